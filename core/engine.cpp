@@ -1,0 +1,617 @@
+#include "core/engine.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/physics.hpp"
+#include "core/physics_world.hpp"
+#include "core/render.hpp"
+#include "core/render_index.hpp"
+
+namespace core {
+
+namespace {
+constexpr float kDegToRad = 3.14159265f / 180.0f;
+// Waits land on the frame whose clock reaches them, despite float steps like 0.1 = 5 × 0.02.
+constexpr double kWaitEpsilon = 1e-6;
+}  // namespace
+
+// ---- components ----
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    UpdateLive();
+}
+
+void Component::UpdateLive() {
+    bool live = enabled_ && object_->activeInHierarchy() && !object_->destroyed();
+    if (live == live_) return;
+    live_ = live;
+    OnLiveChanged(live);
+}
+
+void Behaviour::OnLiveChanged(bool live) { engine().OnBehaviourLive(*this, live); }
+
+void Behaviour::StartSequence(Sequence sequence) {
+    if (sequence.Done()) return;
+    // A behaviour on a switched-off object cannot run sequences: the routine just ends.
+    if (!gameObject().activeInHierarchy() || gameObject().destroyed()) return;
+    engine().AddSequence(*this, sequence.Release());
+}
+
+void Behaviour::StopAllSequences() { engine().StopSequences(*this); }
+
+// ---- objects ----
+
+GameObject::GameObject(Engine& engine, std::string objectName, GameObject* parent)
+    : name(std::move(objectName)), engine_(&engine), parent_(parent) {
+    if (parent) {
+        parent->children_.push_back(this);
+        activeInHierarchy_ = parent->activeInHierarchy_;
+        screenSpace_ = parent->screenSpace_;
+    }
+}
+
+GameObject::~GameObject() = default;
+
+void GameObject::Attach(std::unique_ptr<Component> component, Behaviour* behaviour,
+                        bool hasUpdate) {
+    component->object_ = this;
+    component->order_ = engine_->nextOrder_++;
+    if (behaviour) behaviour->hasUpdate_ = hasUpdate;
+    Component* raw = component.get();
+    components_.push_back(std::move(component));
+    if (dynamic_cast<Collider*>(raw) || dynamic_cast<SpriteRenderer*>(raw)) hasSpatialParts_ = true;
+    if (behaviour && activeInHierarchy_) {
+        if (engine_->buildDepth_ > 0)
+            engine_->pendingWake_.push_back(behaviour);
+        else
+            engine_->WakeUp(*behaviour);
+    }
+    raw->UpdateLive();
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    bool parentActive = !parent_ || parent_->activeInHierarchy_;
+    if (parentActive) engine_->PropagateActive(*this, active);
+}
+
+void GameObject::SetLocalPosition(Vec3 p) {
+    if (localPosition_ == p) return;
+    localPosition_ = p;
+    MarkMoved();
+}
+
+void GameObject::SetLocalScale(Vec3 s) {
+    if (localScale_ == s) return;
+    localScale_ = s;
+    MarkMoved();
+}
+
+void GameObject::SetLocalRotation(float degrees) {
+    if (localRotation_ == degrees) return;
+    localRotation_ = degrees;
+    MarkMoved();
+}
+
+void GameObject::MarkMoved() {
+    // Children follow, so the whole subtree's world transforms are stale.
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->worldDirty_ = true;
+        if (o->hasSpatialParts_ && o->activeInHierarchy_) engine_->QueueMoved(*o);
+        for (GameObject* c : o->children_) stack.push_back(c);
+    }
+}
+
+void GameObject::Refresh() const {
+    if (!worldDirty_) return;
+    if (!parent_) {
+        worldPosition_ = localPosition_;
+        worldScale_ = localScale_;
+        worldRotation_ = localRotation_;
+    } else {
+        Vec3 pp = parent_->position();
+        Vec3 ps = parent_->lossyScale();
+        float pr = parent_->rotation();
+        float c = std::cos(pr * kDegToRad), s = std::sin(pr * kDegToRad);
+        float x = localPosition_.x * ps.x, y = localPosition_.y * ps.y;
+        worldPosition_ = {pp.x + x * c - y * s, pp.y + x * s + y * c, pp.z + localPosition_.z};
+        worldScale_ = {ps.x * localScale_.x, ps.y * localScale_.y, ps.z * localScale_.z};
+        worldRotation_ = pr + localRotation_;
+    }
+    worldDirty_ = false;
+}
+
+Vec3 GameObject::position() const {
+    Refresh();
+    return worldPosition_;
+}
+
+Vec3 GameObject::lossyScale() const {
+    Refresh();
+    return worldScale_;
+}
+
+float GameObject::rotation() const {
+    Refresh();
+    return worldRotation_;
+}
+
+void GameObject::SetPosition(Vec3 world) {
+    if (!parent_) {
+        SetLocalPosition(world);
+        return;
+    }
+    Vec3 pp = parent_->position();
+    Vec3 ps = parent_->lossyScale();
+    float pr = parent_->rotation();
+    float c = std::cos(-pr * kDegToRad), s = std::sin(-pr * kDegToRad);
+    float dx = world.x - pp.x, dy = world.y - pp.y;
+    float x = dx * c - dy * s, y = dx * s + dy * c;
+    SetLocalPosition({ps.x != 0 ? x / ps.x : 0, ps.y != 0 ? y / ps.y : 0, world.z - pp.z});
+}
+
+Vec3 GameObject::TransformPoint(Vec3 local) const {
+    Vec3 p = position();
+    Vec3 s = lossyScale();
+    float r = rotation();
+    float c = std::cos(r * kDegToRad), sn = std::sin(r * kDegToRad);
+    float x = local.x * s.x, y = local.y * s.y;
+    return {p.x + x * c - y * sn, p.y + x * sn + y * c, p.z + local.z};
+}
+
+void GameObject::SetParent(GameObject* newParent) {
+    Vec3 world = position();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    }
+    parent_ = newParent;
+    if (newParent) newParent->children_.push_back(this);
+    bool shouldBeActive = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    if (shouldBeActive != activeInHierarchy_) engine_->PropagateActive(*this, shouldBeActive);
+    SetPosition(world);
+    MarkMoved();
+}
+
+// ---- engine ----
+
+Engine::Engine(ProgressStore& store, AudioBackend& audio, uint64_t seed)
+    : store_(store),
+      audio_(audio),
+      random_(seed),
+      physics_(std::make_unique<PhysicsWorld>()),
+      render_(std::make_unique<RenderIndex>()) {}
+
+Engine::~Engine() {
+    // Components unregister from the physics and render indexes as they go; no hooks run.
+    shuttingDown_ = true;
+    for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
+        (*it)->destroyRequested_ = true;
+        for (auto& c : (*it)->components_) c->UpdateLive();
+    }
+    for (SequenceEntry& e : sequences_)
+        if (e.handle) e.handle.destroy();
+    sequences_.clear();
+    objects_.clear();
+}
+
+GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
+    auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), parent));
+    GameObject& ref = *object;
+    objects_.push_back(std::move(object));
+    ref.self_ = std::prev(objects_.end());
+    return ref;
+}
+
+GameObject& Engine::CreateUiRoot(std::string name) {
+    GameObject& root = CreateObject(std::move(name));
+    root.screenSpace_ = true;
+    return root;
+}
+
+GameObject& Engine::Instantiate(const Template& prefab, Vec3 position, GameObject* parent) {
+    assert(prefab && "instantiating an empty template");
+    GameObject& root = CreateObject(prefab.name, parent);
+    // Built switched off so no hook sees a half-made tree.
+    root.activeSelf_ = false;
+    root.activeInHierarchy_ = false;
+    ++buildDepth_;
+    prefab.build(root);
+    --buildDepth_;
+    if (parent)
+        root.SetPosition(position);
+    else
+        root.SetLocalPosition(position);
+    if (prefab.active) root.SetActive(true);
+    return root;
+}
+
+void Engine::Destroy(GameObject& object, float delay) {
+    if (delay > 0) {
+        timedDestroys_.push_back({Ref(object), clock_.time + delay});
+        return;
+    }
+    if (object.destroyRequested_) return;
+    object.destroyRequested_ = true;
+    destroyQueue_.push_back(&object);
+}
+
+void Engine::KeepAcrossScenes(GameObject& object) {
+    GameObject* root = &object;
+    while (root->parent_) root = root->parent_;
+    root->keptAcrossScenes_ = true;
+}
+
+GameObject* Engine::FindRoot(const std::string& name) const {
+    for (const auto& o : objects_)
+        if (!o->parent_ && !o->destroyRequested_ && o->name == name) return o.get();
+    return nullptr;
+}
+
+void Engine::PropagateActive(GameObject& root, bool active) {
+    // Collect first: hooks may change the tree while it is being walked.
+    std::vector<GameObject*> changed;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (o->activeInHierarchy_ == active) continue;
+        if (active && !o->activeSelf_) continue;
+        o->activeInHierarchy_ = active;
+        changed.push_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    for (GameObject* o : changed) {
+        if (active) o->worldDirty_ = true;
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            auto* b = dynamic_cast<Behaviour*>(c);
+            if (active && b && !b->awoken_) {
+                if (buildDepth_ > 0)
+                    pendingWake_.push_back(b);
+                else
+                    WakeUp(*b);
+            }
+            c->UpdateLive();
+        }
+        if (active && o->hasSpatialParts_) QueueMoved(*o);
+    }
+}
+
+void Engine::WakeUp(Behaviour& b) {
+    if (b.awoken_) return;
+    b.awoken_ = true;
+    b.Awake();
+}
+
+void Engine::OnBehaviourLive(Behaviour& b, bool live) {
+    if (shuttingDown_) return;
+    if (live) {
+        if (buildDepth_ > 0 && !b.awoken_) return;  // enabled after its wake-up
+        if (b.hasUpdate_) updating_.insert(&b);
+        if (!b.started_) pendingStart_.push_back(&b);
+        b.OnEnable();
+    } else {
+        updating_.erase(&b);
+        if (!b.gameObject().activeInHierarchy() || b.gameObject().destroyed()) StopSequences(b);
+        if (b.awoken_) b.OnDisable();
+    }
+}
+
+// ---- sequences ----
+
+void Engine::AddSequence(Behaviour& owner, Sequence::Handle handle) {
+    const auto& p = handle.promise();
+    sequences_.push_back({&owner, handle, clock_.time + (p.waitFrame ? 0 : p.waitSeconds),
+                          clock_.frameCount});
+}
+
+void Engine::StopSequences(Behaviour& owner) {
+    for (SequenceEntry& e : sequences_) {
+        if (e.owner != &owner || e.cancelled) continue;
+        e.cancelled = true;
+        // A routine that stops itself is destroyed once it has suspended.
+        if (!e.running && e.handle) {
+            e.handle.destroy();
+            e.handle = {};
+        }
+    }
+}
+
+void Engine::ResumeSequences() {
+    // Sequences started while resuming wait for the next frame.
+    size_t count = sequences_.size();
+    for (size_t i = 0; i < count; ++i) {
+        SequenceEntry& e = sequences_[i];
+        if (e.cancelled || !e.handle) continue;
+        if (e.suspendedFrame >= clock_.frameCount) continue;
+        if (clock_.time + kWaitEpsilon < e.resumeAt) continue;
+        Sequence::Handle h = e.handle;
+        e.running = true;
+        h.resume();
+        // The vector may have grown while the routine ran.
+        SequenceEntry& after = sequences_[i];
+        after.running = false;
+        if (after.cancelled || h.done()) {
+            h.destroy();
+            after.handle = {};
+            after.cancelled = true;
+            continue;
+        }
+        const auto& p = h.promise();
+        after.resumeAt = clock_.time + (p.waitFrame ? 0 : p.waitSeconds);
+        after.suspendedFrame = clock_.frameCount;
+    }
+    std::erase_if(sequences_, [](const SequenceEntry& e) { return e.cancelled || !e.handle; });
+}
+
+// ---- the frame ----
+
+void Engine::DispatchTap() {
+    if (!input_.tapBegan) return;
+    // The topmost control under the tap gets the click; the tap is still seen by everyone else.
+    std::vector<Button*> shown = ShownButtons();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        Button* b = *it;
+        if (b->Contains(input_.tapPosition)) {
+            if (b->onClick) b->onClick();
+            return;
+        }
+    }
+    if (!mainCamera()) return;
+    if (GameObject* hit = HitTest(ScreenToWorld(input_.tapPosition))) {
+        Ref<GameObject> target(hit);
+        std::vector<Behaviour*> behaviours;
+        for (auto& c : hit->components_)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
+        for (Behaviour* b : behaviours)
+            if (target && b->IsLive()) b->OnTap();
+    }
+}
+
+void Engine::RunStarts() {
+    // Behaviours made during a Start get theirs in the same pass.
+    while (!pendingStart_.empty()) {
+        std::vector<Behaviour*> batch;
+        batch.swap(pendingStart_);
+        std::sort(batch.begin(), batch.end(), ByOrder{});
+        for (Behaviour* b : batch) {
+            if (b->started_ || !b->IsLive()) continue;
+            b->started_ = true;
+            b->Start();
+        }
+    }
+}
+
+void Engine::Frame(float unscaledSeconds, const PlatformInput& platformInput) {
+    clock_.Advance(unscaledSeconds);
+    input_.tapBegan = platformInput.tapBegan;
+    input_.tapPosition = platformInput.tapPosition;
+
+    DispatchTap();
+    RunStarts();
+
+    updateSnapshot_.assign(updating_.begin(), updating_.end());
+    for (Behaviour* b : updateSnapshot_) {
+        // Switched off or unstarted by an earlier Update this frame.
+        if (!b->IsLive() || !b->started_) continue;
+        b->Update();
+    }
+
+    ResumeSequences();
+
+    for (GameObject* o : moved_) {
+        o->queuedAsMoved_ = false;
+        if (!o->activeInHierarchy_) continue;
+        for (auto& c : o->components_) {
+            if (!c->IsLive()) continue;
+            if (auto* col = dynamic_cast<Collider*>(c.get()))
+                physics_->Moved(*col);
+            else if (auto* sprite = dynamic_cast<SpriteRenderer*>(c.get()))
+                render_->Moved(*sprite);
+        }
+    }
+    moved_.clear();
+    physics_->Step(clock_.deltaTime, [](GameObject& a, GameObject& b) {
+        Ref<GameObject> refA(a), refB(b);
+        auto deliver = [](const Ref<GameObject>& self, const Ref<GameObject>& other) {
+            std::vector<Behaviour*> behaviours;
+            for (auto& c : self->components_)
+                if (auto* beh = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(beh);
+            for (Behaviour* beh : behaviours) {
+                if (!self || !other || !self->activeInHierarchy()) return;
+                beh->OnTriggerEnter(*other);
+            }
+        };
+        deliver(refA, refB);
+        if (refA && refB && refB->activeInHierarchy()) deliver(refB, refA);
+    });
+
+    for (size_t i = 0; i < timedDestroys_.size();) {
+        if (clock_.time + kWaitEpsilon >= timedDestroys_[i].at) {
+            if (GameObject* o = timedDestroys_[i].object.get()) Destroy(*o);
+            timedDestroys_.erase(timedDestroys_.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    FlushDestroys();
+    ApplySceneLoad();
+}
+
+void Engine::QueueMoved(GameObject& o) {
+    if (o.queuedAsMoved_) return;
+    o.queuedAsMoved_ = true;
+    moved_.push_back(&o);
+}
+
+void Engine::FlushDestroys() {
+    std::vector<GameObject*> gone;
+    while (!destroyQueue_.empty()) {
+        std::vector<GameObject*> batch;
+        batch.swap(destroyQueue_);
+        for (GameObject* o : batch) DestroyNow(*o, gone);
+    }
+    if (gone.empty()) return;
+    std::erase_if(moved_, [](GameObject* o) { return o->destroyRequested_; });
+    for (GameObject* o : gone) objects_.erase(o->self_);
+}
+
+void Engine::DestroyNow(GameObject& root, std::vector<GameObject*>& gone) {
+    // Children first go out of every index, then the tree leaves the parent and memory.
+    std::vector<GameObject*> tree;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        tree.push_back(o);
+        for (GameObject* c : o->children_) stack.push_back(c);
+    }
+    for (GameObject* o : tree) {
+        if (!o->alive_) continue;  // already gone with an earlier root
+        o->destroyRequested_ = true;
+        for (auto& c : o->components_) {
+            c->UpdateLive();
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                StopSequences(*b);
+                std::erase(pendingStart_, b);
+            }
+        }
+        o->alive_.reset();
+        gone.push_back(o);
+    }
+    if (root.parent_ && !root.parent_->destroyRequested_) {
+        auto& siblings = root.parent_->children_;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), &root));
+    }
+}
+
+// ---- scenes ----
+
+void Engine::RegisterScene(int index, std::string name, SceneBuilder builder) {
+    scenes_[index] = {std::move(name), std::move(builder)};
+}
+
+void Engine::LoadScene(int index) { requestedScene_ = index; }
+
+const std::string& Engine::sceneName() const {
+    static const std::string none;
+    auto it = scenes_.find(sceneIndex_);
+    return it == scenes_.end() ? none : it->second.name;
+}
+
+void Engine::ApplySceneLoad() {
+    if (requestedScene_ < 0) return;
+    int index = requestedScene_;
+    requestedScene_ = -1;
+    LoadSceneNow(index);
+}
+
+void Engine::LoadSceneNow(int index) {
+    auto it = scenes_.find(index);
+    assert(it != scenes_.end() && "no scene registered at this index");
+    for (const auto& o : objects_)
+        if (!o->parent_ && !o->keptAcrossScenes_ && !o->destroyRequested_) {
+            o->destroyRequested_ = true;
+            destroyQueue_.push_back(o.get());
+        }
+    FlushDestroys();
+    timedDestroys_.clear();
+    sceneIndex_ = index;
+    // Everything is built before anything wakes, then all wake in creation order.
+    ++buildDepth_;
+    it->second.builder(*this);
+    --buildDepth_;
+    std::vector<Behaviour*> wake;
+    wake.swap(pendingWake_);
+    std::sort(wake.begin(), wake.end(), ByOrder{});
+    for (Behaviour* b : wake) {
+        // Woken already by an earlier Awake that switched its object on, or switched off since.
+        if (b->awoken_ || b->gameObject().destroyed() || !b->gameObject().activeInHierarchy())
+            continue;
+        WakeUp(*b);
+        // Its liveness was settled during the build without hooks; announce it now.
+        if (b->IsLive()) {
+            if (b->hasUpdate_) updating_.insert(b);
+            if (!b->started_) pendingStart_.push_back(b);
+            b->OnEnable();
+        }
+    }
+}
+
+// ---- view ----
+
+GameObject* Engine::HitTest(Vec2 worldPoint) { return physics_->HitTest(worldPoint); }
+
+Camera* Engine::mainCamera() const {
+    Camera* best = nullptr;
+    for (Camera* c : cameras_)
+        if (!best || c->order() < best->order()) best = c;
+    return best;
+}
+
+Vec2 Engine::ScreenToWorld(Vec2 screen) const {
+    Camera* camera = mainCamera();
+    if (!camera) return screen;
+    Vec3 eye = camera->gameObject().position();
+    float unit = camera->PixelsPerUnit();
+    return {eye.x + (screen.x - kScreenWidth / 2) / unit,
+            eye.y - (screen.y - kScreenHeight / 2) / unit};
+}
+
+Vec2 Engine::WorldToScreen(Vec3 world) const {
+    Camera* camera = mainCamera();
+    if (!camera) return {world.x, world.y};
+    Vec3 eye = camera->gameObject().position();
+    float unit = camera->PixelsPerUnit();
+    return {kScreenWidth / 2 + (world.x - eye.x) * unit,
+            kScreenHeight / 2 - (world.y - eye.y) * unit};
+}
+
+void Engine::RegisterCamera(Camera* camera, bool live) {
+    std::erase(cameras_, camera);
+    if (live) cameras_.push_back(camera);
+}
+
+void Engine::RegisterButton(Button* button, bool live) {
+    std::erase(buttons_, button);
+    if (live) buttons_.push_back(button);
+}
+
+void Engine::RegisterLabel(Label* label, bool live) {
+    std::erase(labels_, label);
+    if (live) labels_.push_back(label);
+}
+
+std::vector<Button*> Engine::ShownButtons() const {
+    std::vector<Button*> shown;
+    for (Button* b : buttons_)
+        if (b->interactable) shown.push_back(b);
+    std::sort(shown.begin(), shown.end(),
+              [](Button* a, Button* b) { return a->order() < b->order(); });
+    return shown;
+}
+
+std::vector<Label*> Engine::ShownLabels() const {
+    std::vector<Label*> shown = labels_;
+    std::sort(shown.begin(), shown.end(),
+              [](Label* a, Label* b) { return a->order() < b->order(); });
+    return shown;
+}
+
+void Engine::Render(RenderBackend& backend) {
+    for (GameObject* o : moved_)
+        for (auto& c : o->components_)
+            if (auto* sprite = dynamic_cast<SpriteRenderer*>(c.get()); sprite && sprite->IsLive())
+                render_->Moved(*sprite);
+    render_->Draw(*this, backend);
+}
+
+}  // namespace core

@@ -1,0 +1,209 @@
+#pragma once
+
+// The engine: owns every scene object, the services behaviours use (clock, input, randomness,
+// log, saved progress, sound) and the frame loop.
+//
+// Frame order: read input → button clicks and taps on objects → Start for behaviours not yet
+// started → Update (creation order) → sequences whose wait is over → physics (sync, step,
+// trigger enters to both objects) → deferred destroys, then a requested scene load. Rendering
+// is a separate call so the update-only paths (tests, benchmarks) skip it.
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/clock.hpp"
+#include "core/log.hpp"
+#include "core/object.hpp"
+#include "core/platform.hpp"
+#include "core/random.hpp"
+
+namespace core {
+
+class ProgressStore;
+class PhysicsWorld;
+class RenderIndex;
+class Camera;
+class Button;
+class Label;
+class Collider;
+class SpriteRenderer;
+
+// A prefab: builds a fresh object tree under the root it is given. The root is positioned by
+// Instantiate and starts active unless `active` is false.
+struct Template {
+    std::string name;
+    std::function<void(GameObject& root)> build;
+    bool active = true;
+    explicit operator bool() const { return static_cast<bool>(build); }
+};
+
+// This frame's pointer input.
+struct Input {
+    bool tapBegan = false;
+    Vec2 tapPosition;  // logical screen pixels
+};
+
+class Engine {
+public:
+    Engine(ProgressStore& store, AudioBackend& audio, uint64_t seed = 1);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // ---- services ----
+    GameClock& clock() { return clock_; }
+    Random& random() { return random_; }
+    Log& log() { return log_; }
+    ProgressStore& store() { return store_; }
+    AudioBackend& audio() { return audio_; }
+    const Input& input() const { return input_; }
+
+    // ---- objects ----
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // A root for screen-space UI; every object created under it is UI too.
+    GameObject& CreateUiRoot(std::string name);
+    GameObject& Instantiate(const Template& prefab, Vec3 position, GameObject* parent = nullptr);
+    // Destroys at the end of this frame, or after `delay` seconds of game time.
+    void Destroy(GameObject& object, float delay = 0);
+    // The object (a root) survives scene loads.
+    void KeepAcrossScenes(GameObject& object);
+    size_t objectCount() const { return objects_.size(); }
+    // First root-level object with this name, or nullptr. Not for per-frame use.
+    GameObject* FindRoot(const std::string& name) const;
+    // Every component of type T on objects active in the hierarchy, in creation order. Not for
+    // per-frame use.
+    template <class T>
+    std::vector<T*> FindAll() const;
+    template <class T>
+    T* FindFirst() const {
+        auto all = FindAll<T>();
+        return all.empty() ? nullptr : all.front();
+    }
+
+    // ---- scenes ----
+    using SceneBuilder = std::function<void(Engine&)>;
+    void RegisterScene(int index, std::string name, SceneBuilder builder);
+    // Takes effect at the end of the current frame.
+    void LoadScene(int index);
+    // Replaces the scene at once; for start-up, outside a frame.
+    void LoadSceneNow(int index);
+    int sceneIndex() const { return sceneIndex_; }
+    const std::string& sceneName() const;
+
+    // ---- frame ----
+    void Frame(float unscaledSeconds, const PlatformInput& input);
+    void Render(RenderBackend& backend);
+
+    // ---- physics and the view ----
+    // The object whose collider holds the world point, the nearest to the camera first.
+    GameObject* HitTest(Vec2 worldPoint);
+    Camera* mainCamera() const;
+    Vec2 ScreenToWorld(Vec2 screen) const;
+    Vec2 WorldToScreen(Vec3 world) const;
+
+    // Shown buttons and labels, for the headless dump and the script's `press`.
+    std::vector<Button*> ShownButtons() const;
+    std::vector<Label*> ShownLabels() const;
+
+    // Internal plumbing used by components.
+    PhysicsWorld& physics() { return *physics_; }
+    RenderIndex& renderIndex() { return *render_; }
+    void RegisterCamera(Camera* camera, bool live);
+    void RegisterButton(Button* button, bool live);
+    void RegisterLabel(Label* label, bool live);
+    uint64_t frameNumber() const { return clock_.frameCount; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Behaviour;
+
+    struct ByOrder {
+        bool operator()(const Behaviour* a, const Behaviour* b) const {
+            return a->order() < b->order();
+        }
+    };
+    struct SequenceEntry {
+        Behaviour* owner;
+        Sequence::Handle handle;
+        double resumeAt;
+        uint64_t suspendedFrame;
+        bool running = false;
+        bool cancelled = false;
+    };
+    struct TimedDestroy {
+        Ref<GameObject> object;
+        double at;
+    };
+
+    void PropagateActive(GameObject& root, bool active);
+    void WakeUp(Behaviour& behaviour);
+    void OnBehaviourLive(Behaviour& behaviour, bool live);
+    void AddSequence(Behaviour& owner, Sequence::Handle handle);
+    void StopSequences(Behaviour& owner);
+    void ResumeSequences();
+    void DispatchTap();
+    void RunStarts();
+    void FlushDestroys();
+    void DestroyNow(GameObject& object, std::vector<GameObject*>& gone);
+    void ApplySceneLoad();
+    void QueueMoved(GameObject& object);
+
+    ProgressStore& store_;
+    AudioBackend& audio_;
+    GameClock clock_;
+    Random random_;
+    Log log_;
+    Input input_;
+
+    // A list, so a destroy anywhere in a long run costs the same.
+    std::list<std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<TimedDestroy> timedDestroys_;
+    uint64_t nextOrder_ = 1;
+    bool shuttingDown_ = false;
+    int buildDepth_ = 0;  // while > 0, wake-ups wait for the end of the build
+    std::vector<Behaviour*> pendingWake_;
+
+    std::set<Behaviour*, ByOrder> updating_;
+    std::vector<Behaviour*> updateSnapshot_;
+    std::vector<Behaviour*> pendingStart_;
+    std::vector<SequenceEntry> sequences_;
+    std::vector<GameObject*> moved_;
+
+    std::vector<Camera*> cameras_;
+    std::vector<Button*> buttons_;
+    std::vector<Label*> labels_;
+
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<RenderIndex> render_;
+
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder builder;
+    };
+    std::map<int, SceneEntry> scenes_;
+    int sceneIndex_ = -1;
+    int requestedScene_ = -1;
+};
+
+template <class T>
+std::vector<T*> Engine::FindAll() const {
+    std::vector<T*> found;
+    for (const auto& object : objects_) {
+        if (!object->activeInHierarchy() || object->destroyed()) continue;
+        for (const auto& c : object->components())
+            if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+    }
+    return found;
+}
+
+inline Engine& Component::engine() const { return object_->engine(); }
+
+}  // namespace core

@@ -1,0 +1,240 @@
+#pragma once
+
+// The scene graph: objects with a transform, children by index and components. Behaviours are
+// the components that hold the game's code; the engine calls their hooks.
+
+#include <cassert>
+#include <list>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/math.hpp"
+#include "core/sequence.hpp"
+
+namespace core {
+
+class Engine;
+class GameObject;
+
+// A weak handle: reads empty once its object has been destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) : ptr_(target) {
+        if (target) alive_ = target->AliveToken();
+    }
+    Ref(T& target) : Ref(&target) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+    T* get() const { return alive_.expired() ? nullptr : ptr_; }
+    T* operator->() const {
+        T* p = get();
+        assert(p && "used an empty reference");
+        return p;
+    }
+    T& operator*() const { return *operator->(); }
+    explicit operator bool() const { return get() != nullptr; }
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+
+private:
+    T* ptr_ = nullptr;
+    std::weak_ptr<const void> alive_;
+};
+
+// ---- components ----
+
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    GameObject& gameObject() const { return *object_; }
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled, on an object that is active in the hierarchy and not destroyed.
+    bool IsLive() const { return live_; }
+
+    std::weak_ptr<const void> AliveToken() const;
+    uint64_t order() const { return order_; }
+
+protected:
+    // The engine's own components react here when they start or stop taking part in the scene.
+    virtual void OnLiveChanged(bool live) { (void)live; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    void UpdateLive();
+
+    GameObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool live_ = false;
+    uint64_t order_ = 0;  // creation order
+};
+
+// The base of every behaviour. Each hook has an empty default, so a class overrides only what it
+// uses; only behaviours that override `Update` are visited each frame.
+class Behaviour : public Component {
+public:
+    // When the object is first active: at scene load after the whole scene is built and before any
+    // Start, or inside Instantiate/SetActive. Fields set by the scene data are there already.
+    virtual void Awake() {}
+    // After Awake whenever the behaviour becomes enabled on an active object.
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    // Once, before the first Update; every object of the loaded scene has woken by then.
+    virtual void Start() {}
+    // Each frame while enabled and active, in creation order.
+    virtual void Update() {}
+    // After the physics step, for a trigger contact that began between this object's collider and
+    // `other`'s. Called on the behaviours of both objects, enabled or not.
+    virtual void OnTriggerEnter(GameObject& other) { (void)other; }
+    // A tap hit this object's collider.
+    virtual void OnTap() {}
+
+    // Lets a sequence go on across frames; it belongs to this behaviour, ends when its object is
+    // switched off or destroyed, or with StopAllSequences. The first step has already run.
+    void StartSequence(Sequence sequence);
+    void StopAllSequences();
+
+protected:
+    void OnLiveChanged(bool live) override;
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool hasUpdate_ = false;
+};
+
+// ---- objects ----
+
+class GameObject {
+public:
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    std::string name;
+    std::string tag;
+
+    Engine& engine() const { return *engine_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    bool destroyed() const { return destroyRequested_; }
+
+    // UI objects live in logical screen pixels (origin top left, y down) and draw over the world.
+    bool screenSpace() const { return screenSpace_; }
+
+    // ---- transform ----
+    Vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 p);
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalScale(Vec3 s);
+    float localRotation() const { return localRotation_; }  // degrees about z
+    void SetLocalRotation(float degrees);
+
+    Vec3 position() const;  // world
+    void SetPosition(Vec3 world);
+    Vec3 lossyScale() const;
+    float rotation() const;  // world, degrees
+    // Maps a point given in this object's space to world space.
+    Vec3 TransformPoint(Vec3 local) const;
+
+    // ---- hierarchy ----
+    GameObject* parent() const { return parent_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    GameObject* child(int index) const {
+        assert(index >= 0 && index < childCount() && "no such child");
+        return children_[index];
+    }
+    // Moves this object under `parent` (nullptr for a root), keeping its world position.
+    void SetParent(GameObject* parent);
+
+    // ---- components ----
+    template <class T, class... Args>
+    T& Add(Args&&... args);
+    template <class T>
+    T* Get() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* GetInChildren() const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    std::weak_ptr<const void> AliveToken() const { return alive_; }
+
+private:
+    friend class Engine;
+    friend class Component;
+    GameObject(Engine& engine, std::string objectName, GameObject* parent);
+    void Attach(std::unique_ptr<Component> component, Behaviour* behaviour, bool hasUpdate);
+    void MarkMoved();
+    void Refresh() const;
+
+    Engine* engine_;
+    std::list<std::unique_ptr<GameObject>>::iterator self_;  // the engine's entry
+    GameObject* parent_;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyRequested_ = false;
+    bool screenSpace_ = false;
+    bool keptAcrossScenes_ = false;
+    bool queuedAsMoved_ = false;
+    bool hasSpatialParts_ = false;  // a collider or a renderer that follows the transform
+
+    Vec3 localPosition_;
+    Vec3 localScale_{1, 1, 1};
+    float localRotation_ = 0;
+
+    // World transform, computed when asked for after a change.
+    mutable bool worldDirty_ = true;
+    mutable Vec3 worldPosition_;
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable float worldRotation_ = 0;
+};
+
+inline std::weak_ptr<const void> Component::AliveToken() const { return object_->AliveToken(); }
+
+template <class T, class... Args>
+T& GameObject::Add(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "components derive from core::Component");
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *component;
+    Behaviour* behaviour = nullptr;
+    bool hasUpdate = false;
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+        behaviour = &ref;
+        // Only behaviours that override Update join the per-frame loop.
+        hasUpdate = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
+    }
+    Attach(std::move(component), behaviour, hasUpdate);
+    return ref;
+}
+
+template <class T>
+T* GameObject::GetInChildren() const {
+    if (T* t = Get<T>()) return t;
+    for (GameObject* c : children_)
+        if (T* t = c->GetInChildren<T>()) return t;
+    return nullptr;
+}
+
+}  // namespace core

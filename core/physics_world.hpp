@@ -1,0 +1,43 @@
+#pragma once
+
+// The engine's side of physics; Box2D stays in physics.cpp.
+
+#include <functional>
+#include <memory>
+
+#include "core/math.hpp"
+
+namespace core {
+
+class Collider;
+class Rigidbody;
+class GameObject;
+
+class PhysicsWorld {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    // A static collider's object moved: its fixture is made again at the new place.
+    void Moved(Collider& collider);
+    void Add(Rigidbody& body);
+    void Remove(Rigidbody& body);
+
+    // Copies moving transforms in, steps, copies simulated bodies out, then reports each contact
+    // that began during the step. The callback may change the scene.
+    void Step(float dt, const std::function<void(GameObject&, GameObject&)>& onEnter);
+    GameObject* HitTest(Vec2 point) const;
+
+    size_t bodyCount() const;
+    size_t staticFixtureCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace core

@@ -1,0 +1,114 @@
+#pragma once
+
+// What the engine asks of the machine. platform/ implements these with SDL2; tests use the
+// null versions declared here, so no behaviour needs a window or a sound device.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/math.hpp"
+
+namespace core {
+
+// ---- drawing ----
+
+struct ScreenVertex {
+    float x, y;  // logical screen pixels, origin top left
+    Color color;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+struct TextStyle {
+    float fontSize = 32;  // pixel height on the logical screen
+    Color color = colors::White;
+    TextAlign align = TextAlign::Center;
+    bool bold = true;
+    Color outline{0, 0, 0, 0};  // alpha 0 = no outline
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual void BeginFrame(Color clear) = 0;
+    virtual void DrawTriangles(const std::vector<ScreenVertex>& vertices,
+                               const std::vector<int>& indices) = 0;
+    // `anchor` is the middle of the text's line box horizontally aligned by `style.align`.
+    virtual void DrawText(const std::string& text, Vec2 anchor, const TextStyle& style) = 0;
+    virtual void EndFrame() = 0;
+    // Writes the last finished frame as a PNG; false with `error` set on failure.
+    virtual bool SavePng(const std::string& path, std::string& error) = 0;
+};
+
+// Draws nothing; for behaviour tests and the update-only benchmark.
+class NullRenderBackend final : public RenderBackend {
+public:
+    void BeginFrame(Color) override {}
+    void DrawTriangles(const std::vector<ScreenVertex>& v, const std::vector<int>&) override {
+        trianglesVertices += v.size();
+    }
+    void DrawText(const std::string&, Vec2, const TextStyle&) override { ++texts; }
+    void EndFrame() override {}
+    bool SavePng(const std::string&, std::string& error) override {
+        error = "no picture without a renderer";
+        return false;
+    }
+    size_t trianglesVertices = 0;
+    size_t texts = 0;
+};
+
+// ---- sound ----
+
+// Mono samples in [-1, 1], made by our own synthesis at start-up.
+struct SoundClip {
+    std::string name;
+    int sampleRate = 44100;
+    std::vector<float> samples;
+};
+using Sound = std::shared_ptr<const SoundClip>;
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    // Starts a voice and returns its id (0 when it could not start).
+    virtual int Play(const SoundClip& clip, float volume, float pitch, bool loop) = 0;
+    virtual void SetVolume(int voice, float volume) = 0;
+    virtual void Stop(int voice) = 0;
+};
+
+// Keeps a record of what would have played, for tests.
+class NullAudioBackend final : public AudioBackend {
+public:
+    struct Played {
+        std::string name;
+        float volume, pitch;
+        bool loop;
+    };
+    int Play(const SoundClip& clip, float volume, float pitch, bool loop) override {
+        played.push_back({clip.name, volume, pitch, loop});
+        return ++lastVoice;
+    }
+    void SetVolume(int, float) override {}
+    void Stop(int) override {}
+    std::vector<Played> played;
+    int lastVoice = 0;
+};
+
+}  // namespace core
+
+namespace core {
+
+// What the machine reports once per frame.
+struct PlatformInput {
+    bool quit = false;
+    bool tapBegan = false;
+    Vec2 tapPosition;  // logical screen pixels
+};
+
+// The logical screen every layout is made for; windows letterbox it.
+inline constexpr float kScreenWidth = 540;
+inline constexpr float kScreenHeight = 960;
+
+}  // namespace core

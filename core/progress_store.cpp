@@ -1,0 +1,494 @@
+#include "core/progress_store.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <system_error>
+#include <thread>
+
+namespace core {
+
+// ---- MemoryStore ----
+
+bool MemoryStore::HasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
+
+int MemoryStore::GetInt(const std::string& key, int defaultValue) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const int* value = std::get_if<int>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+void MemoryStore::SetInt(const std::string& key, int value) {
+    values_[key] = value;
+}
+
+std::string MemoryStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const std::string* value = std::get_if<std::string>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+void MemoryStore::SetString(const std::string& key, const std::string& value) {
+    values_[key] = value;
+}
+
+void MemoryStore::DeleteKey(const std::string& key) {
+    values_.erase(key);
+}
+
+std::vector<std::pair<std::string, ProgressStore::Value>> MemoryStore::All() const {
+    return {values_.begin(), values_.end()};
+}
+
+// ---- SqliteStore ----
+
+namespace {
+
+constexpr const char* kFileName = "progress.db";
+// Files SQLite may keep beside the database; a stray one next to a fresh save would be replayed
+// into it, so they travel with a damaged file.
+constexpr const char* kSideFiles[] = {"-wal", "-shm", "-journal"};
+
+std::string OsReason(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+    if (!dir.empty() && dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// mkdir -p with 0700 for every folder we create; existing folders are left as they are.
+bool MakeDirs(const std::string& dir, std::string& error) {
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = dir.find('/', pos + 1);
+        const std::string prefix = dir.substr(0, pos);
+        if (prefix.empty() || prefix.back() == '/') continue;
+        struct stat st {};
+        if (::stat(prefix.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) continue;
+            error =
+                "can't create the save folder " + dir + ": " + prefix + " is a file, not a folder";
+            return false;
+        }
+        if (errno != ENOENT || (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)) {
+            error = "can't create the save folder " + dir + ": " + OsReason(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string InUseMessage(const std::string& path) {
+    return "the save " + path + " is in use by another running copy of Tumblet";
+}
+
+std::string Timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Renames `path` (and its side files) to a free "<path>.damaged-<time>[-N]" name.
+bool MoveAside(const std::string& path, std::string& backup, std::string& error) {
+    const std::string base = path + ".damaged-" + Timestamp();
+    backup = base;
+    for (int n = 1; PathExists(backup) || PathExists(backup + "-wal"); ++n) {
+        backup = base + "-" + std::to_string(n);
+    }
+    if (std::rename(path.c_str(), backup.c_str()) != 0) {
+        error = OsReason(errno);
+        return false;
+    }
+    for (const char* side : kSideFiles) {
+        const std::string from = path + side;
+        if (PathExists(from) && std::rename(from.c_str(), (backup + side).c_str()) != 0) {
+            error = from + ": " + OsReason(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Another copy of the game holds this while it runs. The lock lives on a side file so that it
+// also covers moving a damaged database aside, which SQLite's own lock can't.
+int TakeLock(const std::string& lockPath, std::chrono::milliseconds wait, std::string& error,
+             bool& busy) {
+    busy = false;
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = OsReason(errno);
+        return -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) {
+            error = OsReason(errno);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            busy = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::close(fd);
+    return -1;
+}
+
+enum class Outcome { Ok, Damaged, Busy, Failed };
+
+struct Attempt {
+    Outcome outcome = Outcome::Ok;
+    std::string detail;  // the reason for Damaged, the full sentence for Failed
+};
+
+// Anything that doesn't fit an int or a text (edited by hand) reads as "no usable value".
+using Cached = std::variant<std::monostate, int, std::string>;
+
+}  // namespace
+
+struct SqliteStore::Impl {
+    std::string path;
+    int lockFd = -1;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    std::map<std::string, Cached> cache;
+    std::function<void(const std::string&)> sink;
+
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl() {
+        CloseDb();
+        if (lockFd >= 0) ::close(lockFd);
+    }
+
+    void CloseDb() {
+        sqlite3_finalize(upsert);
+        sqlite3_finalize(remove);
+        upsert = remove = nullptr;
+        sqlite3_close(db);
+        db = nullptr;
+        cache.clear();
+    }
+
+    Attempt Classify(int rc) const {
+        switch (rc & 0xff) {
+            case SQLITE_NOTADB:
+            case SQLITE_CORRUPT:
+                return {Outcome::Damaged, sqlite3_errmsg(db)};
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+                return {Outcome::Busy, {}};
+            default: {
+                std::string text = "can't use the save " + path + ": " + sqlite3_errmsg(db);
+                if (const int err = sqlite3_system_errno(db)) text += " (" + OsReason(err) + ")";
+                return {Outcome::Failed, text};
+            }
+        }
+    }
+
+    // Runs a statement that returns nothing we need.
+    int Exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+    // Runs a statement whose rows are text, collecting the first column of each.
+    int Rows(const char* sql, std::vector<std::string>& rows) const {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            rows.emplace_back(text ? text : "");
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // Empty when the progress table is missing (we create it) or usable as ours.
+    int SchemaProblem(std::string& problem) const {
+        std::vector<std::string> kind;
+        int rc = Rows("SELECT type FROM sqlite_master WHERE name = 'progress'", kind);
+        if (rc != SQLITE_OK || kind.empty()) return rc;
+        if (kind.front() != "table") {
+            problem = "'progress' is a " + kind.front() + ", not a table";
+            return SQLITE_OK;
+        }
+        std::vector<std::string> columns;
+        rc = Rows(
+            "SELECT name || ':' || upper(type) || ':' || pk FROM pragma_table_info('progress') "
+            "ORDER BY cid",
+            columns);
+        if (rc != SQLITE_OK) return rc;
+        if (columns != std::vector<std::string>{"key:TEXT:1", "value::0"}) {
+            problem = "the progress table has an unexpected layout";
+        }
+        return SQLITE_OK;
+    }
+
+    int LoadCache() {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM progress", -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            std::string key(keyText ? keyText : "", sqlite3_column_bytes(stmt, 0));
+            Cached value;
+            if (sqlite3_column_type(stmt, 1) == SQLITE_INTEGER) {
+                const sqlite3_int64 number = sqlite3_column_int64(stmt, 1);
+                if (number >= std::numeric_limits<int>::min() &&
+                    number <= std::numeric_limits<int>::max()) {
+                    value = static_cast<int>(number);
+                }
+            } else if (sqlite3_column_type(stmt, 1) == SQLITE_TEXT) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+                value = std::string(text ? text : "", sqlite3_column_bytes(stmt, 1));
+            }
+            cache[std::move(key)] = std::move(value);
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // Opens the database, makes sure it is sound and ours, and loads the cache.
+    Attempt Connect(std::chrono::milliseconds lockWait) {
+        int rc =
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) return Classify(rc);
+        sqlite3_extended_result_codes(db, 1);
+        // Until the file is known to be sound, closing must not fold a -wal into it (or delete
+        // that -wal): a damaged save is kept exactly as found.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_busy_timeout(db, static_cast<int>(lockWait.count()));
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            return {Outcome::Failed, "can't write the save " + path + ": the file is read-only"};
+        }
+        // Exclusive before the first access: the lock is then held for the connection's life and
+        // WAL keeps its index in our memory instead of a -shm file.
+        if ((rc = Exec("PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) return Classify(rc);
+        if ((rc = Exec("BEGIN EXCLUSIVE")) != SQLITE_OK) return Classify(rc);
+        if ((rc = Exec("COMMIT")) != SQLITE_OK) {
+            Exec("ROLLBACK");
+            return Classify(rc);
+        }
+        // Checked before anything writes, for the same reason.
+        std::vector<std::string> check;
+        if ((rc = Rows("PRAGMA quick_check", check)) != SQLITE_OK) return Classify(rc);
+        if (check != std::vector<std::string>{"ok"}) {
+            return {Outcome::Damaged, check.empty() ? "integrity check failed" : check.front()};
+        }
+        std::string problem;
+        if ((rc = SchemaProblem(problem)) != SQLITE_OK) return Classify(rc);
+        if (!problem.empty()) return {Outcome::Damaged, problem};
+
+        if ((rc = Exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return Classify(rc);
+        if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return Classify(rc);
+        rc = Exec("CREATE TABLE IF NOT EXISTS progress(key TEXT PRIMARY KEY, value NOT NULL)");
+        if (rc != SQLITE_OK) return Classify(rc);
+        const auto prepare = [this](const char* sql, sqlite3_stmt** stmt) {
+            return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+        };
+        rc = prepare(
+            "INSERT INTO progress(key, value) VALUES(?1, ?2) "
+            "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+            &upsert);
+        if (rc != SQLITE_OK) return Classify(rc);
+        if ((rc = prepare("DELETE FROM progress WHERE key = ?1", &remove)) != SQLITE_OK) {
+            return Classify(rc);
+        }
+        if ((rc = LoadCache()) != SQLITE_OK) return Classify(rc);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        return {};
+    }
+
+    // One statement in autocommit mode: a committed transaction of its own.
+    void Run(sqlite3_stmt* stmt, const std::string& key) {
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) {
+            const std::string message =
+                "couldn't save progress \"" + key + "\" to " + path + ": " + sqlite3_errmsg(db);
+            sqlite3_reset(stmt);
+            if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+            // A faulty sink must not turn a failed save into a crash.
+            try {
+                if (sink) sink(message);
+            } catch (...) {
+            }
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+
+    void BindKey(sqlite3_stmt* stmt, const std::string& key) {
+        sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+};
+
+SqliteStore::SqliteStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+SqliteStore::~SqliteStore() = default;
+
+SqliteStore::OpenResult SqliteStore::Open(const std::string& dir,
+                                          std::chrono::milliseconds lockWait) {
+    OpenResult result;
+    if (dir.empty()) {
+        result.error = "no folder was given for the save";
+        return result;
+    }
+    if (!MakeDirs(dir, result.error)) return result;
+
+    auto impl = std::make_unique<Impl>();
+    impl->path = JoinPath(dir, kFileName);
+    impl->sink = [](const std::string& message) {
+        std::fprintf(stderr, "tumblet: %s\n", message.c_str());
+    };
+
+    const std::string lockPath = impl->path + ".lock";
+    bool busy = false;
+    std::string reason;
+    impl->lockFd = TakeLock(lockPath, lockWait, reason, busy);
+    if (impl->lockFd < 0) {
+        result.error = busy ? InUseMessage(impl->path)
+                            : "can't create the save in " + dir + " (" + lockPath + "): " + reason;
+        return result;
+    }
+
+    Attempt attempt = impl->Connect(lockWait);
+    if (attempt.outcome == Outcome::Damaged) {
+        impl->CloseDb();
+        std::string backup;
+        if (!MoveAside(impl->path, backup, reason)) {
+            result.error = std::string(kFileName) + " at " + impl->path + " is damaged (" +
+                           attempt.detail + ") and couldn't be moved aside: " + reason;
+            return result;
+        }
+        result.warnings.push_back(std::string(kFileName) + " at " + impl->path + " is damaged (" +
+                                  attempt.detail + "); kept it as " + backup +
+                                  " and started a fresh save");
+        attempt = impl->Connect(lockWait);
+        if (attempt.outcome == Outcome::Damaged) {
+            attempt = {Outcome::Failed, "a fresh save at " + impl->path +
+                                            " can't be made either (" + attempt.detail + ")"};
+        }
+    }
+    switch (attempt.outcome) {
+        case Outcome::Ok:
+            result.store.reset(new SqliteStore(std::move(impl)));
+            break;
+        case Outcome::Busy:
+            result.error = InUseMessage(impl->path);
+            break;
+        case Outcome::Damaged:
+        case Outcome::Failed:
+            result.error = attempt.detail;
+            break;
+    }
+    return result;
+}
+
+std::string SqliteStore::DefaultDir() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/') return JoinPath(data, "tumblet");
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && env[0] != '\0') {
+        home = env;
+    } else {
+        passwd entry{};
+        passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        if (getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_dir) {
+            home = found->pw_dir;
+        }
+    }
+    // No home at all: an empty folder, which Open refuses with a clear message.
+    if (home.empty()) return {};
+    return JoinPath(home, ".local/share/tumblet");
+}
+
+void SqliteStore::SetErrorSink(std::function<void(const std::string&)> sink) {
+    impl_->sink = std::move(sink);
+}
+
+std::string SqliteStore::Path() const {
+    return impl_->path;
+}
+
+bool SqliteStore::HasKey(const std::string& key) const {
+    return impl_->cache.count(key) != 0;
+}
+
+int SqliteStore::GetInt(const std::string& key, int defaultValue) const {
+    const auto it = impl_->cache.find(key);
+    if (it == impl_->cache.end()) return defaultValue;
+    const int* value = std::get_if<int>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+void SqliteStore::SetInt(const std::string& key, int value) {
+    impl_->cache[key] = value;
+    impl_->BindKey(impl_->upsert, key);
+    sqlite3_bind_int(impl_->upsert, 2, value);
+    impl_->Run(impl_->upsert, key);
+}
+
+std::string SqliteStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    const auto it = impl_->cache.find(key);
+    if (it == impl_->cache.end()) return defaultValue;
+    const std::string* value = std::get_if<std::string>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+void SqliteStore::SetString(const std::string& key, const std::string& value) {
+    impl_->cache[key] = value;
+    impl_->BindKey(impl_->upsert, key);
+    sqlite3_bind_text64(impl_->upsert, 2, value.data(), value.size(), SQLITE_TRANSIENT,
+                        SQLITE_UTF8);
+    impl_->Run(impl_->upsert, key);
+}
+
+void SqliteStore::DeleteKey(const std::string& key) {
+    impl_->cache.erase(key);
+    impl_->BindKey(impl_->remove, key);
+    impl_->Run(impl_->remove, key);
+}
+
+std::vector<std::pair<std::string, ProgressStore::Value>> SqliteStore::All() const {
+    std::vector<std::pair<std::string, Value>> all;
+    for (const auto& [key, value] : impl_->cache) {
+        if (const int* number = std::get_if<int>(&value)) {
+            all.emplace_back(key, *number);
+        } else if (const std::string* text = std::get_if<std::string>(&value)) {
+            all.emplace_back(key, *text);
+        }
+    }
+    return all;
+}
+
+}  // namespace core

@@ -1,0 +1,357 @@
+#include "core/engine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/physics.hpp"
+#include "core/physics_world.hpp"
+#include "core/progress_store.hpp"
+#include "core/render.hpp"
+
+namespace core {
+namespace {
+
+constexpr float kStep = 1.0f / 60;
+
+struct Journal {
+    std::vector<std::string> lines;
+    void Add(std::string s) { lines.push_back(std::move(s)); }
+};
+
+// Writes every hook it gets into a shared journal.
+class Recorder : public Behaviour {
+public:
+    Recorder(Journal& journal, std::string id) : journal(journal), id(std::move(id)) {}
+    void Awake() override { journal.Add(id + ".Awake"); }
+    void Start() override { journal.Add(id + ".Start"); }
+    void Update() override { journal.Add(id + ".Update"); }
+    void OnTriggerEnter(GameObject& other) override { journal.Add(id + ".Enter:" + other.name); }
+    void OnTap() override { journal.Add(id + ".Tap"); }
+    Journal& journal;
+    std::string id;
+};
+
+class Quiet : public Behaviour {};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void Build(std::function<void(Engine&)> builder) {
+        engine.RegisterScene(0, "test", std::move(builder));
+        engine.LoadSceneNow(0);
+    }
+    void Frames(int n, bool tap = false, Vec2 at = {270, 480}) {
+        for (int i = 0; i < n; ++i) {
+            PlatformInput input;
+            input.tapBegan = tap;
+            input.tapPosition = at;
+            engine.Frame(kStep, input);
+        }
+    }
+    MemoryStore store;
+    NullAudioBackend audio;
+    Engine engine{store, audio, 7};
+    Journal journal;
+};
+
+TEST_F(EngineTest, WakesEverythingBeforeAnyStartThenUpdatesInCreationOrder) {
+    Build([&](Engine& e) {
+        e.CreateObject("a").Add<Recorder>(journal, "a");
+        e.CreateObject("b").Add<Recorder>(journal, "b");
+    });
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"a.Awake", "b.Awake"}));
+    Frames(2);
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"a.Awake", "b.Awake", "a.Start", "b.Start", "a.Update",
+                                        "b.Update", "a.Update", "b.Update"}));
+}
+
+TEST_F(EngineTest, InactiveObjectsWakeWhenFirstActivatedAndStartOnlyOnce) {
+    GameObject* obj = nullptr;
+    Build([&](Engine& e) {
+        obj = &e.CreateObject("late");
+        obj->Add<Recorder>(journal, "late");
+        obj->SetActive(false);
+    });
+    Frames(1);
+    EXPECT_TRUE(journal.lines.empty());
+    obj->SetActive(true);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"late.Awake"}));
+    Frames(1);
+    obj->SetActive(false);
+    Frames(1);
+    obj->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"late.Awake", "late.Start", "late.Update",
+                                                       "late.Update"}));
+}
+
+TEST_F(EngineTest, DisabledBehaviourSkipsUpdateButItsObjectStaysActive) {
+    Recorder* r = nullptr;
+    Build([&](Engine& e) { r = &e.CreateObject("a").Add<Recorder>(journal, "a"); });
+    Frames(1);
+    r->SetEnabled(false);
+    journal.lines.clear();
+    Frames(2);
+    EXPECT_TRUE(journal.lines.empty());
+    EXPECT_TRUE(r->gameObject().activeInHierarchy());
+}
+
+// ---- sequences ----
+
+class Sequencer : public Behaviour {
+public:
+    Sequence Steps(std::vector<std::string>& out, double wait) {
+        out.push_back("first");
+        co_await Wait(wait);
+        out.push_back("second");
+        co_await NextFrame();
+        out.push_back("third");
+    }
+};
+
+TEST_F(EngineTest, SequenceRunsItsFirstStepEagerlyAndWaitsOnScaledTime) {
+    Sequencer* s = nullptr;
+    Build([&](Engine& e) { s = &e.CreateObject("s").Add<Sequencer>(); });
+    std::vector<std::string> out;
+    engine.clock().timeScale = 1.2f;
+    s->StartSequence(s->Steps(out, 0.1));
+    EXPECT_EQ(out, (std::vector<std::string>{"first"}));
+    // 0.1 s at 1.2 × 1/60 per frame is exactly five frames.
+    Frames(4);
+    EXPECT_EQ(out.size(), 1u);
+    Frames(1);
+    EXPECT_EQ(out.size(), 2u);
+    Frames(1);
+    EXPECT_EQ(out.back(), "third");
+}
+
+TEST_F(EngineTest, TimeScaleZeroHoldsWaits) {
+    Sequencer* s = nullptr;
+    Build([&](Engine& e) { s = &e.CreateObject("s").Add<Sequencer>(); });
+    std::vector<std::string> out;
+    s->StartSequence(s->Steps(out, 0.05));
+    engine.clock().timeScale = 0;
+    Frames(30);
+    EXPECT_EQ(out.size(), 1u);
+    engine.clock().timeScale = 1;
+    Frames(3);
+    EXPECT_EQ(out.size(), 2u);
+}
+
+TEST_F(EngineTest, SequencesEndWhenStoppedOrWhenTheirObjectIsSwitchedOff) {
+    Sequencer* a = nullptr;
+    Sequencer* b = nullptr;
+    GameObject* other = nullptr;
+    Build([&](Engine& e) {
+        a = &e.CreateObject("a").Add<Sequencer>();
+        other = &e.CreateObject("b");
+        b = &other->Add<Sequencer>();
+    });
+    std::vector<std::string> outA, outB, outOnB;
+    a->StartSequence(a->Steps(outA, 0.05));
+    b->StartSequence(b->Steps(outB, 0.05));
+    // Started on b's behaviour by someone else: it belongs to b.
+    b->StartSequence(a->Steps(outOnB, 0.05));
+    a->StopAllSequences();
+    other->SetActive(false);
+    other->SetActive(true);
+    Frames(10);
+    EXPECT_EQ(outA.size(), 1u);
+    EXPECT_EQ(outB.size(), 1u);
+    EXPECT_EQ(outOnB.size(), 1u);
+}
+
+class SelfStopper : public Behaviour {
+public:
+    Sequence StopMyself(int& after) {
+        co_await NextFrame();
+        StopAllSequences();
+        ++after;  // the current step still finishes
+        co_await NextFrame();
+        ++after;
+    }
+};
+
+TEST_F(EngineTest, SequenceThatStopsItsOwnBehaviourFinishesTheCurrentStepOnly) {
+    SelfStopper* s = nullptr;
+    Build([&](Engine& e) { s = &e.CreateObject("s").Add<SelfStopper>(); });
+    int after = 0;
+    s->StartSequence(s->StopMyself(after));
+    Frames(5);
+    EXPECT_EQ(after, 1);
+}
+
+// ---- handles and destroying ----
+
+TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesHandles) {
+    GameObject* obj = nullptr;
+    Build([&](Engine& e) {
+        obj = &e.CreateObject("doomed");
+        e.CreateObject("child", obj).Add<Recorder>(journal, "child");
+    });
+    Ref<GameObject> handle(obj);
+    Ref<GameObject> child(obj->child(0));
+    Ref<Recorder> behaviour(obj->child(0)->Get<Recorder>());
+    engine.Destroy(*obj);
+    EXPECT_TRUE(handle);  // still there for the rest of the frame
+    Frames(1);
+    EXPECT_FALSE(handle);
+    EXPECT_FALSE(child);
+    EXPECT_FALSE(behaviour);
+}
+
+TEST_F(EngineTest, DelayedDestroyWaitsOnTheGameClock) {
+    GameObject* obj = nullptr;
+    Build([&](Engine& e) { obj = &e.CreateObject("doomed"); });
+    Ref<GameObject> handle(obj);
+    engine.Destroy(*obj, 0.5f);
+    Frames(29);
+    EXPECT_TRUE(handle);
+    Frames(2);
+    EXPECT_FALSE(handle);
+}
+
+TEST_F(EngineTest, InstantiateWakesTheCloneAtOnceAndInactiveTemplatesStayAsleep) {
+    Build([](Engine&) {});
+    Template active{"thing", [&](GameObject& root) {
+                        root.Add<Recorder>(journal, "clone");
+                        engine.CreateObject("part", &root);
+                    }};
+    GameObject& clone = engine.Instantiate(active, {1, 2, 0.3f});
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"clone.Awake"}));
+    EXPECT_EQ(clone.child(0)->position(), (Vec3{1, 2, 0.3f}));
+    Template inactive = active;
+    inactive.active = false;
+    GameObject& sleeping = engine.Instantiate(inactive, {});
+    EXPECT_FALSE(sleeping.activeSelf());
+    EXPECT_EQ(journal.lines.size(), 1u);
+}
+
+TEST_F(EngineTest, SceneLoadHappensAtTheEndOfTheFrameAndKeepsKeptObjects) {
+    GameObject* kept = nullptr;
+    engine.RegisterScene(1, "other", [&](Engine& e) { e.CreateObject("fresh"); });
+    Build([&](Engine& e) {
+        kept = &e.CreateObject("kept");
+        e.KeepAcrossScenes(*kept);
+        e.CreateObject("old");
+    });
+    Ref<GameObject> keptRef(kept);
+    engine.LoadScene(1);
+    EXPECT_NE(engine.FindRoot("old"), nullptr);
+    Frames(1);
+    EXPECT_EQ(engine.sceneName(), "other");
+    EXPECT_EQ(engine.FindRoot("old"), nullptr);
+    EXPECT_NE(engine.FindRoot("fresh"), nullptr);
+    EXPECT_TRUE(keptRef);
+}
+
+// ---- transforms ----
+
+TEST_F(EngineTest, ChildrenFollowTheirParentsTransform) {
+    GameObject* parent = nullptr;
+    GameObject* child = nullptr;
+    Build([&](Engine& e) {
+        parent = &e.CreateObject("p");
+        child = &e.CreateObject("c", parent);
+    });
+    child->SetLocalPosition({1, 0, 0});
+    parent->SetLocalPosition({2, 3, 0});
+    parent->SetLocalScale({-2, 1, 1});
+    EXPECT_FLOAT_EQ(child->position().x, 0);
+    EXPECT_FLOAT_EQ(child->position().y, 3);
+    child->SetPosition({5, 5, 0});
+    EXPECT_FLOAT_EQ(child->localPosition().x, -1.5f);
+    EXPECT_FLOAT_EQ(child->localPosition().y, 2);
+}
+
+// ---- physics ----
+
+TEST_F(EngineTest, TriggerEnterReachesBothObjectsAfterTheStep) {
+    GameObject* mover = nullptr;
+    Build([&](Engine& e) {
+        mover = &e.CreateObject("mover");
+        mover->Add<Recorder>(journal, "m");
+        Collider::Box(*mover, {1, 1}, {}, true);
+        mover->SetLocalPosition({-5, 0, 0});
+        GameObject& still = e.CreateObject("still");
+        still.Add<Recorder>(journal, "s");
+        Collider::Circle(still, 0.5f);
+    });
+    Frames(2);
+    journal.lines.clear();
+    mover->SetLocalPosition({0.2f, 0, 0});
+    Frames(1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"m.Update", "s.Update", "m.Enter:still",
+                                                       "s.Enter:mover"}));
+    journal.lines.clear();
+    Frames(1);  // staying inside is not a new contact
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"m.Update", "s.Update"}));
+}
+
+TEST_F(EngineTest, StaticCollidersShareBodiesAndInactiveObjectsHoldNone) {
+    std::vector<GameObject*> coins;
+    Build([&](Engine& e) {
+        for (int i = 0; i < 50; ++i) {
+            GameObject& coin = e.CreateObject("coin");
+            coin.SetLocalPosition({0, float(i), 0});
+            Collider::Circle(coin, 0.2f);
+            coins.push_back(&coin);
+        }
+        Collider::Box(e.CreateObject("player"), {1, 1}, {}, true);
+    });
+    EXPECT_EQ(engine.physics().bodyCount(), 2u);
+    EXPECT_EQ(engine.physics().staticFixtureCount(), 50u);
+    for (GameObject* c : coins) c->SetActive(false);
+    EXPECT_EQ(engine.physics().staticFixtureCount(), 0u);
+}
+
+TEST_F(EngineTest, StaticColliderFollowsItsObjectWhenMoved) {
+    GameObject* coin = nullptr;
+    Build([&](Engine& e) {
+        coin = &e.CreateObject("coin");
+        Collider::Circle(*coin, 0.2f);
+    });
+    coin->SetLocalPosition({3, 4, 0});
+    Frames(1);
+    EXPECT_EQ(engine.HitTest({3, 4}), coin);
+    EXPECT_EQ(engine.HitTest({0, 0}), nullptr);
+}
+
+TEST_F(EngineTest, HitTestPicksTheObjectNearestTheCameraAndTapsReachIt) {
+    Build([&](Engine& e) {
+        GameObject& cam = e.CreateObject("camera");
+        cam.SetLocalPosition({0, 0, -10});
+        cam.Add<Camera>(5.0f);
+        for (float z : {0.5f, 0.2f, 0.9f}) {
+            GameObject& o = e.CreateObject("z" + std::to_string(z).substr(0, 3));
+            o.SetLocalPosition({0, 0, z});
+            o.Add<Recorder>(journal, o.name);
+            Collider::Box(o, {2, 2});
+        }
+    });
+    EXPECT_EQ(engine.HitTest({0.1f, 0.1f})->name, "z0.2");
+    Frames(1);
+    journal.lines.clear();
+    Frames(1, true, {270, 480});
+    EXPECT_EQ(journal.lines.front(), "z0.2.Tap");
+}
+
+TEST_F(EngineTest, ButtonClickCallsItsOperationAndTheTapIsSeenByEveryone) {
+    int clicks = 0;
+    Build([&](Engine& e) {
+        GameObject& ui = e.CreateUiRoot("canvas");
+        GameObject& b = e.CreateObject("restart", &ui);
+        b.SetLocalPosition({100, 100, 0});
+        b.Add<Button>("Restart", Vec2{80, 40}, [&] { ++clicks; });
+    });
+    ASSERT_EQ(engine.ShownButtons().size(), 1u);
+    Frames(1, true, {110, 90});
+    Frames(1, true, {300, 300});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(engine.input().tapBegan);
+}
+
+}  // namespace
+}  // namespace core

@@ -1,0 +1,598 @@
+#include "core/progress_store.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+
+namespace core {
+namespace {
+
+namespace fs = std::filesystem;
+using Entries = std::vector<std::pair<std::string, ProgressStore::Value>>;
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "tumblet-store-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string DbPath() const { return path_ + "/progress.db"; }
+
+  private:
+    std::string path_;
+};
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs plain SQL on a save as an outside tool would; returns the SQLite result code.
+int RawSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open(path.c_str(), &db);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc;
+}
+
+std::unique_ptr<SqliteStore> OpenStore(const std::string& dir) {
+    auto opened = SqliteStore::Open(dir);
+    EXPECT_EQ(opened.error, "");
+    EXPECT_TRUE(opened.warnings.empty());
+    return std::move(opened.store);
+}
+
+// The reads every store must agree with, given what it should hold.
+void ExpectHolds(const ProgressStore& store, const Entries& expected) {
+    EXPECT_EQ(store.All(), expected);
+    for (const auto& [key, value] : expected) {
+        SCOPED_TRACE("key " + key);
+        EXPECT_TRUE(store.HasKey(key));
+        if (const int* number = std::get_if<int>(&value)) {
+            EXPECT_EQ(store.GetInt(key, -7), *number);
+            EXPECT_EQ(store.GetString(key, "fallback"), "fallback");
+        } else {
+            EXPECT_EQ(store.GetString(key, "fallback"), std::get<std::string>(value));
+            EXPECT_EQ(store.GetInt(key, -7), -7);
+        }
+    }
+    EXPECT_FALSE(store.HasKey("absent"));
+    EXPECT_EQ(store.GetInt("absent", 9), 9);
+    EXPECT_EQ(store.GetInt("absent"), 0);
+    EXPECT_EQ(store.GetString("absent", "none"), "none");
+    EXPECT_EQ(store.GetString("absent"), "");
+}
+
+// Forks; the child runs `body` and exits with its result without returning into the test.
+pid_t Spawn(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    return pid;
+}
+
+int WaitExitCode(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Built by appending: g++ 12 -O2 warns falsely on `"k" + std::to_string(i)`.
+std::string NumberedKey(int i) {
+    std::string key = "k";
+    key += std::to_string(i);
+    return key;
+}
+
+bool ReadFull(int fd, void* data, size_t size) {
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// ---- the same behaviour from both stores ----
+
+struct RoundTripCase {
+    const char* name;
+    std::function<void(ProgressStore&)> act;
+    Entries expected;
+};
+
+const RoundTripCase kRoundTrips[] = {
+    {"Ints",
+     [](ProgressStore& s) {
+         s.SetInt("coins", 42);
+         s.SetInt("debt", -5);
+         s.SetInt("max", INT_MAX);
+         s.SetInt("min", INT_MIN);
+         s.SetInt("zero", 0);
+     },
+     {{"coins", 42}, {"debt", -5}, {"max", INT_MAX}, {"min", INT_MIN}, {"zero", 0}}},
+    {"Texts",
+     [](ProgressStore& s) {
+         s.SetString("empty", "");
+         s.SetString("name", "Ada");
+         s.SetString("nul", std::string("a\0b", 3));
+         s.SetString("utf8", "h\u00e9llo \u2713");
+     },
+     {{"empty", std::string()},
+      {"name", std::string("Ada")},
+      {"nul", std::string("a\0b", 3)},
+      {"utf8", std::string("h\u00e9llo \u2713")}}},
+    {"OverwriteSameType",
+     [](ProgressStore& s) {
+         s.SetInt("best", 1);
+         s.SetInt("best", 2);
+         s.SetString("skin", "red");
+         s.SetString("skin", "blue");
+     },
+     {{"best", 2}, {"skin", std::string("blue")}}},
+    {"OverwriteOtherType",
+     [](ProgressStore& s) {
+         s.SetInt("a", 1);
+         s.SetString("a", "one");
+         s.SetString("b", "two");
+         s.SetInt("b", 2);
+     },
+     {{"a", std::string("one")}, {"b", 2}}},
+    {"Delete",
+     [](ProgressStore& s) {
+         s.SetInt("keep", 1);
+         s.SetInt("drop", 2);
+         s.SetString("dropText", "x");
+         s.DeleteKey("drop");
+         s.DeleteKey("dropText");
+         s.DeleteKey("never-set");
+     },
+     {{"keep", 1}}},
+    {"SortedByKeyBytes",
+     [](ProgressStore& s) {
+         s.SetInt("b", 1);
+         s.SetInt("a", 2);
+         s.SetInt("B", 3);
+         s.SetInt("", 4);
+     },
+     {{"", 4}, {"B", 3}, {"a", 2}, {"b", 1}}},
+    {"KeyLooksLikeSql",
+     [](ProgressStore& s) { s.SetString("x'); DROP TABLE progress; --", "'\"?1"); },
+     {{"x'); DROP TABLE progress; --", std::string("'\"?1")}}},
+};
+
+enum class Kind { Memory, Sqlite };
+
+class StoreRoundTrip : public ::testing::TestWithParam<std::tuple<Kind, RoundTripCase>> {};
+
+TEST_P(StoreRoundTrip, HoldsWhatWasWritten) {
+    const auto& [kind, c] = GetParam();
+    if (kind == Kind::Memory) {
+        MemoryStore store;
+        ExpectHolds(store, {});
+        c.act(store);
+        ExpectHolds(store, c.expected);
+        return;
+    }
+    TempDir dir;
+    {
+        auto store = OpenStore(dir.path());
+        ASSERT_NE(store, nullptr);
+        ExpectHolds(*store, {});
+        c.act(*store);
+        ExpectHolds(*store, c.expected);
+    }
+    SCOPED_TRACE("after reopening");
+    auto reopened = OpenStore(dir.path());
+    ASSERT_NE(reopened, nullptr);
+    ExpectHolds(*reopened, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStores, StoreRoundTrip,
+                         ::testing::Combine(::testing::Values(Kind::Memory, Kind::Sqlite),
+                                            ::testing::ValuesIn(kRoundTrips)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == Kind::Memory
+                                                    ? "Memory"
+                                                    : "Sqlite") +
+                                    std::get<1>(info.param).name;
+                         });
+
+// ---- the file on disk ----
+
+TEST(SqliteStore, FileIsPlainSqliteWithTypedValues) {
+    TempDir dir;
+    {
+        auto store = OpenStore(dir.path());
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->Path(), dir.DbPath());
+        store->SetInt("coins", 42);
+        store->SetString("name", "Ada");
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dir.DbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::vector<std::string> rows;
+    const auto collect = [](void* out, int columns, char** values, char**) {
+        std::string row;
+        for (int i = 0; i < columns; ++i) row += std::string(i ? "|" : "") + values[i];
+        static_cast<std::vector<std::string>*>(out)->push_back(row);
+        return 0;
+    };
+    const char* sql =
+        "SELECT sql FROM sqlite_master WHERE name = 'progress';"
+        "PRAGMA journal_mode;"
+        "SELECT key, typeof(value), value FROM progress ORDER BY key;";
+    EXPECT_EQ(sqlite3_exec(db, sql, collect, &rows, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "CREATE TABLE progress(key TEXT PRIMARY KEY, value NOT NULL)", "wal",
+                        "coins|integer|42", "name|text|Ada"}));
+}
+
+TEST(SqliteStore, HandEditedValuesOfTheWrongShapeReadAsDefault) {
+    struct Case {
+        const char* key;
+        const char* literal;
+        std::optional<ProgressStore::Value> readable;  // nullopt: neither int nor text
+    };
+    const Case cases[] = {
+        {"int32max", "2147483647", INT_MAX},     {"int32min", "-2147483648", INT_MIN},
+        {"tooBig", "2147483648", std::nullopt},  {"tooSmall", "-2147483649", std::nullopt},
+        {"huge", "1099511627776", std::nullopt}, {"real", "3.5", std::nullopt},
+        {"blob", "x'00ff'", std::nullopt},       {"text", "'12'", std::string("12")},
+    };
+    TempDir dir;
+    { ASSERT_NE(OpenStore(dir.path()), nullptr); }
+    for (const Case& c : cases) {
+        const std::string sql =
+            std::string("INSERT INTO progress VALUES('") + c.key + "', " + c.literal + ")";
+        ASSERT_EQ(RawSql(dir.DbPath(), sql), SQLITE_OK) << sql;
+    }
+    auto store = OpenStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    Entries readable;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_TRUE(store->HasKey(c.key));
+        if (c.readable) {
+            readable.emplace_back(c.key, *c.readable);
+            continue;
+        }
+        EXPECT_EQ(store->GetInt(c.key, -7), -7);
+        EXPECT_EQ(store->GetString(c.key, "fallback"), "fallback");
+    }
+    std::sort(readable.begin(), readable.end());
+    EXPECT_EQ(store->All(), readable);
+    EXPECT_EQ(store->GetInt("int32min", 0), INT_MIN);
+    EXPECT_EQ(store->GetInt("text", -7), -7);  // a number written as text stays text
+}
+
+TEST(SqliteStore, CreatesMissingFoldersPrivately) {
+    TempDir dir;
+    const std::string nested = dir.path() + "/a/b/c";
+    auto store = OpenStore(nested);
+    ASSERT_NE(store, nullptr);
+    for (const std::string& folder : {dir.path() + "/a", dir.path() + "/a/b", nested}) {
+        struct stat st {};
+        ASSERT_EQ(stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+    EXPECT_TRUE(fs::exists(nested + "/progress.db"));
+}
+
+TEST(SqliteStore, UnusableFolderIsAClearError) {
+    TempDir dir;
+    const std::string file = dir.path() + "/plain-file";
+    WriteBytes(file, "not a folder");
+    for (const std::string& folder : {file, file + "/sub", file + "/a/b", std::string()}) {
+        SCOPED_TRACE("folder '" + folder + "'");
+        const auto opened = SqliteStore::Open(folder, std::chrono::milliseconds(0));
+        EXPECT_EQ(opened.store, nullptr);
+        EXPECT_NE(opened.error.find(folder.empty() ? "no folder" : folder), std::string::npos)
+            << opened.error;
+    }
+    EXPECT_EQ(ReadBytes(file), "not a folder");
+}
+
+// ---- damaged saves ----
+
+enum class Damage { Garbage, GarbageWithWal, Truncated, WrongTable };
+
+// Leaves a damaged progress.db (and maybe a stray -wal) in `dir`.
+void MakeDamaged(const TempDir& dir, Damage damage) {
+    const std::string db = dir.DbPath();
+    switch (damage) {
+        case Damage::Garbage:
+        case Damage::GarbageWithWal: {
+            std::string junk;
+            for (int i = 0; i < 300; ++i) junk += "this is no database #" + std::to_string(i);
+            WriteBytes(db, junk);
+            if (damage == Damage::GarbageWithWal) WriteBytes(db + "-wal", "stray wal bytes");
+            break;
+        }
+        case Damage::Truncated: {
+            {
+                auto store = OpenStore(dir.path());
+                ASSERT_NE(store, nullptr);
+                for (int i = 0; i < 200; ++i) {
+                    store->SetString("level" + std::to_string(i), std::string(300, 'a' + i % 26));
+                }
+            }
+            const auto size = fs::file_size(db);
+            ASSERT_GT(size, 16384u);
+            fs::resize_file(db, size / 2);
+            break;
+        }
+        case Damage::WrongTable:
+            ASSERT_EQ(RawSql(db,
+                             "CREATE TABLE progress(id INTEGER, score REAL, extra);"
+                             "INSERT INTO progress VALUES(1, 2.5, 'x');"),
+                      SQLITE_OK);
+            break;
+    }
+}
+
+std::vector<std::string> Backups(const TempDir& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("progress.db.damaged-", 0) == 0 && name.find("-wal") == std::string::npos) {
+            found.push_back(entry.path().string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+class DamagedSave : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedSave, IsKeptAsideAndAFreshSaveStarts) {
+    TempDir dir;
+    MakeDamaged(dir, GetParam());
+    const std::string original = ReadBytes(dir.DbPath());
+    const std::string originalWal = ReadBytes(dir.DbPath() + "-wal");
+
+    auto opened = SqliteStore::Open(dir.path());
+    ASSERT_NE(opened.store, nullptr) << opened.error;
+    EXPECT_EQ(opened.error, "");
+    const auto backups = Backups(dir);
+    ASSERT_EQ(backups.size(), 1u);
+    ASSERT_EQ(opened.warnings.size(), 1u);
+    const std::string& warning = opened.warnings.front();
+    EXPECT_NE(warning.find(dir.DbPath() + " "), std::string::npos) << warning;
+    EXPECT_NE(warning.find(backups.front()), std::string::npos) << warning;
+    EXPECT_EQ(warning.find('\n'), std::string::npos);
+    EXPECT_EQ(ReadBytes(backups.front()), original);
+    if (GetParam() == Damage::GarbageWithWal) {
+        EXPECT_EQ(ReadBytes(backups.front() + "-wal"), originalWal);
+    }
+
+    EXPECT_TRUE(opened.store->All().empty());
+    opened.store->SetInt("coins", 3);
+    opened.store.reset();
+    auto reopened = OpenStore(dir.path());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->All(), (Entries{{"coins", 3}}));
+}
+
+std::string DamageName(const ::testing::TestParamInfo<Damage>& info) {
+    const char* names[] = {"Garbage", "GarbageWithWal", "Truncated", "WrongTable"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedSave,
+                         ::testing::Values(Damage::Garbage, Damage::GarbageWithWal,
+                                           Damage::Truncated, Damage::WrongTable),
+                         DamageName);
+
+TEST(SqliteStore, SecondDamageNeverOverwritesTheFirstBackup) {
+    TempDir dir;
+    std::vector<std::string> contents;
+    for (int round = 0; round < 2; ++round) {
+        contents.push_back("garbage round " + std::to_string(round) + std::string(600, '#'));
+        WriteBytes(dir.DbPath(), contents.back());
+        const auto opened = SqliteStore::Open(dir.path());
+        ASSERT_NE(opened.store, nullptr) << opened.error;
+        EXPECT_EQ(opened.warnings.size(), 1u);
+    }
+    const auto backups = Backups(dir);
+    ASSERT_EQ(backups.size(), 2u);
+    std::vector<std::string> kept = {ReadBytes(backups[0]), ReadBytes(backups[1])};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, contents);
+}
+
+// ---- other processes ----
+
+TEST(SqliteStore, SecondRunningCopyIsRefused) {
+    TempDir dir;
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = Spawn([&] {
+        close(ready[0]);
+        close(release[1]);
+        auto opened = SqliteStore::Open(dir.path());
+        if (!opened.store) return 2;
+        opened.store->SetInt("owner", 1);
+        if (write(ready[1], "r", 1) != 1) return 3;
+        char byte;
+        while (read(release[0], &byte, 1) > 0) {
+        }
+        return 0;
+    });
+    ASSERT_GT(child, 0);
+    close(ready[1]);
+    close(release[0]);
+    char byte = 0;
+    const bool childReady = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+
+    if (childReady) {
+        const auto second = SqliteStore::Open(dir.path(), std::chrono::milliseconds(50));
+        EXPECT_EQ(second.store, nullptr);
+        EXPECT_EQ(second.error,
+                  "the save " + dir.DbPath() + " is in use by another running copy of Tumblet");
+        // SQLite's own lock refuses outside readers too, not only our lock file.
+        EXPECT_EQ(RawSql(dir.DbPath(), "SELECT count(*) FROM progress"), SQLITE_BUSY);
+    }
+    close(release[1]);
+    EXPECT_EQ(WaitExitCode(child), 0);
+    ASSERT_TRUE(childReady);
+
+    auto afterwards = OpenStore(dir.path());
+    ASSERT_NE(afterwards, nullptr);
+    EXPECT_EQ(afterwards->GetInt("owner"), 1);
+}
+
+TEST(SqliteStore, EveryReturnedWriteSurvivesSigkill) {
+    TempDir dir;
+    int progress[2];
+    ASSERT_EQ(pipe(progress), 0);
+    const pid_t child = Spawn([&] {
+        close(progress[0]);
+        auto opened = SqliteStore::Open(dir.path());
+        if (!opened.store) return 2;
+        for (int i = 0; i < 1000000; ++i) {
+            opened.store->SetInt(NumberedKey(i), i);
+            if (write(progress[1], &i, sizeof i) != sizeof i) return 3;
+        }
+        return 4;
+    });
+    ASSERT_GT(child, 0);
+    close(progress[1]);
+
+    std::random_device entropy;
+    const int killAfter = std::uniform_int_distribution<int>(20, 300)(entropy);
+    int last = -1, reported = 0;
+    while (reported < killAfter && ReadFull(progress[0], &reported, sizeof reported)) {
+        EXPECT_EQ(reported, last + 1);
+        last = reported;
+    }
+    kill(child, SIGKILL);
+    // Writes that returned just before the kill were reported too; they must be on disk.
+    while (ReadFull(progress[0], &reported, sizeof reported)) last = reported;
+    close(progress[0]);
+    EXPECT_EQ(WaitExitCode(child), 128 + SIGKILL);
+    ASSERT_GE(last, killAfter) << "child stopped early";
+
+    auto store = OpenStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    for (int i = 0; i <= last; ++i) {
+        ASSERT_EQ(store->GetInt(NumberedKey(i), -1), i) << "write " << i << " lost";
+    }
+}
+
+// A full disk is faked with a file size limit in a child, so the test process keeps its own.
+TEST(SqliteStore, FailedWriteIsReportedOnceAndKeptInMemory) {
+    TempDir dir;
+    const pid_t child = Spawn([&] {
+        auto opened = SqliteStore::Open(dir.path());
+        if (!opened.store) return 2;
+        SqliteStore& store = *opened.store;
+        std::vector<std::string> reports;
+        store.SetErrorSink([&](const std::string& message) { reports.push_back(message); });
+        store.SetInt("before", 1);
+
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit normal{};
+        getrlimit(RLIMIT_FSIZE, &normal);
+        rlimit small = normal;
+        small.rlim_cur = 64 * 1024;
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 3;
+        const std::string big(1 << 20, 'x');
+        store.SetString("big", big);
+        if (reports.size() != 1) return 10 + static_cast<int>(std::min<size_t>(reports.size(), 9));
+        if (reports[0].find("\"big\"") == std::string::npos) return 4;
+        if (reports[0].find(store.Path()) == std::string::npos) return 5;
+        store.SetString("big2", big);
+        if (reports.size() != 2) return 6;
+        if (store.GetString("big") != big || store.GetInt("before") != 1) return 7;
+
+        setrlimit(RLIMIT_FSIZE, &normal);
+        store.SetInt("after", 3);
+        return reports.size() == 2 ? 0 : 8;
+    });
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(WaitExitCode(child), 0);
+
+    auto store = OpenStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->All(), (Entries{{"after", 3}, {"before", 1}}));
+}
+
+// ---- where the save lives ----
+
+class EnvGuard {
+  public:
+    explicit EnvGuard(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) saved_ = value;
+    }
+    ~EnvGuard() { Set(saved_ ? saved_->c_str() : nullptr); }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+    void Set(const char* value) const {
+        if (value) {
+            setenv(name_, value, 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+TEST(SqliteStore, DefaultDirFollowsXdgThenHome) {
+    struct Case {
+        const char* xdg;  // nullptr: unset
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/data/xdg", "/home/ada", "/data/xdg/tumblet"},
+        {"/data/xdg/", "/home/ada", "/data/xdg/tumblet"},
+        {"relative/xdg", "/home/ada", "/home/ada/.local/share/tumblet"},
+        {"", "/home/ada", "/home/ada/.local/share/tumblet"},
+        {nullptr, "/home/ada", "/home/ada/.local/share/tumblet"},
+    };
+    EnvGuard xdg("XDG_DATA_HOME"), home("HOME");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
+        xdg.Set(c.xdg);
+        home.Set(c.home);
+        EXPECT_EQ(SqliteStore::DefaultDir(), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace core
