@@ -26,7 +26,7 @@ int Animator::GetInteger(const std::string& parameter) const {
 }
 
 void Animator::OnEnable() {
-    if (current_.empty() && !defaultState.empty()) Play(defaultState);
+    if ((current_.empty() || playOnEnable) && !defaultState.empty()) Play(defaultState);
 }
 
 void Animator::Update() {

@@ -23,6 +23,8 @@ public:
     // The state entered when the "Movement" parameter takes a value.
     std::map<int, std::string> movementStates;
     std::string defaultState;
+    // Plays the default state from its start each time the animator is switched on (effects).
+    bool playOnEnable = false;
     float speed = 1;
 
     // Plays a state from its start (layer 0, time 0).

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -285,7 +286,8 @@ struct SqliteStore::Impl {
         // Until the file is known to be sound, closing must not fold a -wal into it (or delete
         // that -wal): a damaged save is kept exactly as found.
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        sqlite3_busy_timeout(db, static_cast<int>(lockWait.count()));
+        sqlite3_busy_timeout(db, static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+                                     lockWait.count(), 0, std::numeric_limits<int>::max())));
         if (sqlite3_db_readonly(db, "main") == 1) {
             return {Outcome::Failed, "can't write the save " + path + ": the file is read-only"};
         }

@@ -1,0 +1,112 @@
+// tumblet: plays in a window, or headless driven by a script.
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <random>
+
+#include "app/game.hpp"
+#include "app/options.hpp"
+#include "app/script.hpp"
+#include "core/progress_store.hpp"
+#include "platform/sdl_audio.hpp"
+#include "platform/sdl_input.hpp"
+#include "platform/sdl_render.hpp"
+#include "platform/sdl_system.hpp"
+
+namespace {
+
+int Fail(const std::string& message, int code = 1) {
+    std::cerr << "tumblet: " << message << "\n";
+    return code;
+}
+
+int PlayInWindow(app::Game& game, platform::SdlSystem& system) {
+    std::string error;
+    auto render = platform::SdlRenderBackend::CreateWindow("Tumblet", error);
+    if (!render) return Fail(error);
+    // Screenshots come from the headless script; the window skips the per-frame read-back.
+    render->SetKeepFrameCopy(false);
+    platform::SdlInput input(*render);
+    double last = platform::NowSeconds();
+    for (;;) {
+        core::PlatformInput frame;
+        input.Poll(frame);
+        if (frame.quit) break;
+        double now = platform::NowSeconds();
+        // A long stall (a dragged window) must not become one huge step.
+        float dt = static_cast<float>(std::min(now - last, 0.1));
+        last = now;
+        game.Frame(frame, dt);
+        game.engine().Render(*render);
+        double spent = platform::NowSeconds() - now;
+        double budget = 1.0 / game.engine().clock().targetFrameRate;
+        if (spent < budget) platform::SleepSeconds(budget - spent);
+    }
+    (void)system;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    app::Options options;
+    std::string error;
+    if (!app::ParseOptions(argc, argv, options, error)) {
+        std::cerr << "tumblet: " << error << "\n" << app::Usage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << app::Usage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "tumblet " << TUMBLET_VERSION << "\n";
+        return 0;
+    }
+
+    std::string saveDir = options.saveDir.empty() ? core::SqliteStore::DefaultDir() : options.saveDir;
+    auto opened = core::SqliteStore::Open(saveDir);
+    for (const std::string& warning : opened.warnings) std::cerr << "tumblet: error: " << warning << "\n";
+    if (!opened.store) return Fail(opened.error);
+
+    scenes::GameData data;
+    if (!app::LoadGameData(scenes::DefaultTuningPath(), data, error)) return Fail(error);
+
+    auto system = platform::SdlSystem::Create(options.headless, error);
+    if (!system) return Fail(error);
+
+    std::unique_ptr<core::AudioBackend> audio;
+    if (!options.headless) audio = platform::SdlAudioBackend::Create(error);
+    if (!audio) {
+        if (!options.headless) std::cerr << "tumblet: playing without sound: " << error << "\n";
+        audio = std::make_unique<core::NullAudioBackend>();
+    }
+
+    uint64_t seed = options.seed ? *options.seed : std::random_device{}();
+    app::Game game(*opened.store, *audio, seed, data);
+    game.engine().log().SetSink([&](const core::Log::Line& line) {
+        if (!options.headless || line.level == core::Log::Level::Warning)
+            std::cerr << (line.level == core::Log::Level::Warning ? "warning: " : "") << line.text
+                      << "\n";
+    });
+    game.Start(options.scene == "home" ? app::kHomeScene : app::kRunScene);
+
+    if (!options.headless) return PlayInWindow(game, *system);
+
+    auto offscreen = platform::SdlRenderBackend::CreateOffscreen(error);
+    if (!offscreen) return Fail(error);
+    auto savePng = [&](const std::string& path, std::string& why) {
+        game.engine().Render(*offscreen);
+        return offscreen->SavePng(path, why);
+    };
+    app::ScriptResult result;
+    if (options.script == "-") {
+        result = app::RunScript(std::cin, std::cout, std::cerr, game, savePng);
+    } else {
+        std::ifstream file(options.script);
+        if (!file) return Fail("cannot read the script " + options.script);
+        result = app::RunScript(file, std::cout, std::cerr, game, savePng);
+    }
+    return result.exitCode;
+}

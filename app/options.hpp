@@ -1,0 +1,25 @@
+#pragma once
+
+// The command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::string script;  // "-" reads standard input
+    std::string saveDir;
+    std::optional<uint64_t> seed;
+    std::string scene = "run";
+    bool help = false;
+    bool version = false;
+};
+
+// False with `error` set for an unknown flag or a bad value.
+bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error);
+std::string Usage();
+
+}  // namespace app

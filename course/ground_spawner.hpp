@@ -1,0 +1,63 @@
+#pragma once
+
+// Builds the hill: one column of ground pieces ahead of the player, from pools of normal and
+// closed grounds and from hazard templates, with a challenge every few steps.
+
+#include <vector>
+
+#include "core/engine.hpp"
+#include "core/object.hpp"
+
+namespace run {
+class ManagerGame;
+}
+
+namespace course {
+
+class GroundSpawner : public core::Behaviour {
+public:
+    core::Ref<run::ManagerGame> gameMan;
+    std::vector<core::Ref<core::GameObject>> inactiveGrounds;
+    std::vector<core::Ref<core::GameObject>> inactiveClosedGrounds;
+    std::vector<core::Ref<core::GameObject>> grounds;
+    std::vector<core::Ref<core::GameObject>> checkPointGrounds;
+    float distanceToNextSpawn = 1.4f;
+    float delayStart = 1;
+    // The template the first entry of `grounds` was made from: the pool clones it.
+    core::Template normalGround;
+    core::Template closedGround;
+    core::Template movingSpike, spikeGround, spikeGroundHard, shakingSpikeGround,
+        shakingSpikeGround2, crazySpikeGround;
+    core::Template superClosedGround;
+    core::Template enemyGround;
+    core::Template groundWithSign;
+    core::Template boulderToSpawn;
+
+    void Awake() override;
+    void SpawnGround();
+
+    int challengeCountDown() const { return challengeCountDown_; }
+    int disabledCountDown() const { return disabledCountDown_; }
+    core::GameObject* groundToSpawn() const { return groundToSpawn_.get(); }
+
+private:
+    core::GameObject& GetInactiveGround(core::Vec3 spawnPos);
+    core::GameObject& GetInactiveClosedGround(core::Vec3 spawnPos);
+    core::GameObject& TakeFromPool(std::vector<core::Ref<core::GameObject>>& pool,
+                                   const core::Template& prefab, core::Vec3 spawnPos);
+    // Makes a piece active at the top of the column.
+    void Append(core::GameObject& piece, bool checkpoint);
+    core::Vec3 At(float height) const;
+    void PlacePlainGround(float height);
+    void PlaceChallenge(float base);
+    void DropBoulder();
+    core::Sequence InitialSpawn();
+    core::Sequence SpawnBoulder();
+
+    core::Ref<core::GameObject> groundToSpawn_;
+    core::Template groundToSpawnTemplate_;
+    int challengeCountDown_ = 0;
+    int disabledCountDown_ = 0;
+};
+
+}  // namespace course

@@ -1,0 +1,513 @@
+#include "platform/sdl_render.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#ifndef TUMBLET_FONT_PATH
+#define TUMBLET_FONT_PATH "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+#endif
+
+namespace platform {
+
+namespace {
+
+constexpr int kLogicalWidth = static_cast<int>(core::kScreenWidth);
+constexpr int kLogicalHeight = static_cast<int>(core::kScreenHeight);
+constexpr float kOutlineLogicalPx = 2;
+constexpr int kMaxFontPx = 1024;
+
+Uint8 ToByte(float c) {
+    if (!(c > 0)) return 0;  // also NaN
+    if (c >= 1) return 255;
+    return static_cast<Uint8>(c * 255.0f + 0.5f);
+}
+
+SDL_Color ToSdl(core::Color c) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
+
+uint32_t PackRgba(SDL_Color c) {
+    return (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a;
+}
+
+// The regular face lives next to the bold one.
+std::string RegularFontPath(const std::string& boldPath) {
+    std::string path = boldPath;
+    const size_t at = path.rfind("-Bold");
+    if (at == std::string::npos) return boldPath;
+    path.erase(at, 5);
+    return path;
+}
+
+// Everything that changes a label's pixels. Alpha shared by fill and outline is left out: it is
+// applied when drawing, so a fading label keeps one texture.
+struct TextKeyView {
+    std::string_view text;
+    int pixelSize;
+    int outlinePx;
+    uint32_t fill;
+    uint32_t outline;
+    int flags;  // bold, alignment
+};
+
+struct TextKey {
+    std::string text;
+    int pixelSize;
+    int outlinePx;
+    uint32_t fill;
+    uint32_t outline;
+    int flags;
+    TextKeyView View() const { return {text, pixelSize, outlinePx, fill, outline, flags}; }
+};
+
+struct TextKeyHash {
+    using is_transparent = void;
+    size_t operator()(const TextKeyView& k) const {
+        size_t h = std::hash<std::string_view>()(k.text);
+        auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+        mix(static_cast<size_t>(k.pixelSize) | (static_cast<size_t>(k.outlinePx) << 16) |
+            (static_cast<size_t>(k.flags) << 24));
+        mix((static_cast<size_t>(k.fill) << 32) | k.outline);
+        return h;
+    }
+    size_t operator()(const TextKey& k) const { return (*this)(k.View()); }
+};
+
+struct TextKeyEqual {
+    using is_transparent = void;
+    static bool Same(const TextKeyView& a, const TextKeyView& b) {
+        return a.pixelSize == b.pixelSize && a.outlinePx == b.outlinePx && a.fill == b.fill &&
+               a.outline == b.outline && a.flags == b.flags && a.text == b.text;
+    }
+    bool operator()(const TextKey& a, const TextKey& b) const { return Same(a.View(), b.View()); }
+    bool operator()(const TextKeyView& a, const TextKey& b) const { return Same(a, b.View()); }
+    bool operator()(const TextKey& a, const TextKeyView& b) const { return Same(a.View(), b); }
+};
+
+struct TextEntry {
+    SDL_Texture* texture = nullptr;  // null for text with nothing visible, e.g. only spaces
+    int width = 0, height = 0;       // texture pixels
+    uint64_t lastUsed = 0;
+};
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+}  // namespace
+
+struct SdlRenderBackend::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Surface* target = nullptr;  // offscreen only
+    SDL_Renderer* renderer = nullptr;
+
+    std::string boldPath = TUMBLET_FONT_PATH;
+    std::string regularPath = RegularFontPath(TUMBLET_FONT_PATH);
+    std::unordered_map<uint64_t, TTF_Font*> fonts;
+    std::unordered_map<TextKey, TextEntry, TextKeyHash, TextKeyEqual> texts;
+
+    std::vector<SDL_Vertex> vertexBuffer;
+    float textScale = 1;  // output pixels per logical pixel, so labels stay sharp when scaled
+    uint64_t frame = 0;
+    bool inFrame = false;
+    bool haveFinishedFrame = false;
+
+    bool keepFrameCopy = true;
+    std::vector<Uint8> frameCopy;  // RGBA32 rows of the whole output
+    int copyWidth = 0, copyHeight = 0;
+    bool haveFrameCopy = false;
+
+    ~Impl() {
+        DropTexts();
+        for (auto& [key, font] : fonts) TTF_CloseFont(font);
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (target != nullptr) SDL_FreeSurface(target);
+        if (window != nullptr) SDL_DestroyWindow(window);
+    }
+
+    void DropTexts() {
+        for (auto& [key, entry] : texts)
+            if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
+        texts.clear();
+    }
+
+    // Fonts are opened once per pixel size, face and outline width.
+    TTF_Font* Font(int pixelSize, bool bold, int outlinePx) {
+        const uint64_t key = static_cast<uint64_t>(pixelSize) | (uint64_t{bold} << 20) |
+                             (static_cast<uint64_t>(outlinePx) << 21);
+        auto it = fonts.find(key);
+        if (it != fonts.end()) return it->second;
+        TTF_Font* font = TTF_OpenFont((bold ? boldPath : regularPath).c_str(), pixelSize);
+        if (font == nullptr && !bold) font = TTF_OpenFont(boldPath.c_str(), pixelSize);
+        if (font != nullptr && outlinePx > 0) TTF_SetFontOutline(font, outlinePx);
+        fonts.emplace(key, font);  // a failure is remembered too, not retried every frame
+        return font;
+    }
+
+    TextEntry MakeText(const TextKeyView& key, SDL_Color fill, SDL_Color outline) {
+        TextEntry entry;
+        const bool bold = (key.flags & 1) != 0;
+        const auto align = static_cast<core::TextAlign>(key.flags >> 1);
+        TTF_Font* fillFont = Font(key.pixelSize, bold, 0);
+        TTF_Font* outlineFont =
+            key.outlinePx > 0 ? Font(key.pixelSize, bold, key.outlinePx) : nullptr;
+        if (fillFont == nullptr || (key.outlinePx > 0 && outlineFont == nullptr)) return entry;
+
+        struct Line {
+            SurfacePtr fill, outline;
+            int width = 0;
+        };
+        std::vector<Line> lines;
+        std::string lineText;
+        size_t start = 0;
+        while (start <= key.text.size()) {
+            size_t end = key.text.find('\n', start);
+            if (end == std::string_view::npos) end = key.text.size();
+            lineText.assign(key.text.substr(start, end - start));
+            if (!lineText.empty() && lineText.back() == '\r') lineText.pop_back();
+            Line line;
+            if (!lineText.empty()) {
+                if (fill.a > 0)
+                    line.fill.reset(TTF_RenderUTF8_Blended(fillFont, lineText.c_str(), fill));
+                if (outlineFont != nullptr)
+                    line.outline.reset(
+                        TTF_RenderUTF8_Blended(outlineFont, lineText.c_str(), outline));
+                if (line.outline) {
+                    line.width = line.outline->w;
+                } else if (line.fill) {
+                    line.width = line.fill->w + 2 * key.outlinePx;
+                }
+            }
+            lines.push_back(std::move(line));
+            start = end + 1;
+        }
+
+        const int lineHeight = TTF_FontHeight(fillFont) + 2 * key.outlinePx;
+        // Lines never overlap, so each can be copied in without blending against its neighbour.
+        int step =
+            std::max(TTF_FontLineSkip(fillFont), TTF_FontHeight(fillFont)) + 2 * key.outlinePx;
+        int width = 0;
+        for (const Line& line : lines) {
+            width = std::max(width, line.width);
+            if (line.fill) step = std::max(step, line.fill->h + 2 * key.outlinePx);
+            if (line.outline) step = std::max(step, line.outline->h);
+        }
+        if (width == 0) return entry;
+        const int height = step * static_cast<int>(lines.size() - 1) + lineHeight;
+
+        SurfacePtr single;
+        if (lines.size() == 1 && key.outlinePx == 0) {
+            single = std::move(lines[0].fill);  // the common case needs no compositing
+        } else {
+            single.reset(
+                SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+            if (!single) return entry;
+            SDL_FillRect(single.get(), nullptr, 0);
+            for (size_t i = 0; i < lines.size(); ++i) {
+                Line& line = lines[i];
+                int x = 0;
+                if (align == core::TextAlign::Center) x = (width - line.width) / 2;
+                if (align == core::TextAlign::Right) x = width - line.width;
+                const int y = static_cast<int>(i) * step;
+                // The first layer is copied (blending onto transparent would darken its edges),
+                // the fill then blends over its outline.
+                bool first = true;
+                if (line.outline) {
+                    SDL_SetSurfaceBlendMode(line.outline.get(), SDL_BLENDMODE_NONE);
+                    SDL_Rect to{x, y, line.outline->w, line.outline->h};
+                    SDL_BlitSurface(line.outline.get(), nullptr, single.get(), &to);
+                    first = false;
+                }
+                if (line.fill) {
+                    SDL_SetSurfaceBlendMode(line.fill.get(),
+                                            first ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                    SDL_Rect to{x + key.outlinePx, y + key.outlinePx, line.fill->w, line.fill->h};
+                    SDL_BlitSurface(line.fill.get(), nullptr, single.get(), &to);
+                }
+            }
+        }
+        if (!single) return entry;
+        entry.texture = SDL_CreateTextureFromSurface(renderer, single.get());
+        if (entry.texture == nullptr) return entry;
+        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        entry.width = single->w;
+        entry.height = single->h;
+        return entry;
+    }
+
+    void Evict() {
+        for (auto it = texts.begin(); it != texts.end();) {
+            if (frame - it->second.lastUsed >= static_cast<uint64_t>(kTextKeepFrames)) {
+                if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
+                it = texts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void CopyFrame() {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
+        if (w != copyWidth || h != copyHeight) {
+            // Reading covers only the letterboxed picture; the bars keep this opaque black.
+            frameCopy.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+            for (size_t i = 3; i < frameCopy.size(); i += 4) frameCopy[i] = 255;
+            copyWidth = w;
+            copyHeight = h;
+        }
+        SDL_Rect all{0, 0, w, h};
+        haveFrameCopy = SDL_RenderReadPixels(renderer, &all, SDL_PIXELFORMAT_RGBA32,
+                                             frameCopy.data(), w * 4) == 0;
+    }
+
+    bool CheckFont(std::string& error) {
+        if (Font(32, true, 0) == nullptr) {
+            error = "could not open the font '" + boldPath + "': " + TTF_GetError();
+            return false;
+        }
+        return true;
+    }
+};
+
+SdlRenderBackend::SdlRenderBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlRenderBackend::~SdlRenderBackend() = default;
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateWindow(const std::string& title,
+                                                                 std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    // Start at the logical size, shrunk to fit a short desktop (leaving room for a title bar).
+    int height = kLogicalHeight;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
+        height = std::min(height, std::max(240, usable.h * 92 / 100));
+    const int width = height * kLogicalWidth / kLogicalHeight;
+    impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (impl->window == nullptr) {
+        error = std::string("could not open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(impl->window, kLogicalWidth / 4, kLogicalHeight / 4);
+    const Uint32 tries[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC,
+                            SDL_RENDERER_ACCELERATED, SDL_RENDERER_SOFTWARE};
+    for (Uint32 flags : tries) {
+        impl->renderer = SDL_CreateRenderer(impl->window, -1, flags);
+        if (impl->renderer != nullptr) break;
+    }
+    if (impl->renderer == nullptr) {
+        error = std::string("could not create a renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (SDL_RenderSetLogicalSize(impl->renderer, kLogicalWidth, kLogicalHeight) != 0) {
+        error = std::string("could not set the logical size: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (!impl->CheckFont(error)) return nullptr;
+    return std::unique_ptr<SdlRenderBackend>(new SdlRenderBackend(std::move(impl)));
+}
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateOffscreen(std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    impl->target = SDL_CreateRGBSurfaceWithFormat(0, kLogicalWidth, kLogicalHeight, 32,
+                                                  SDL_PIXELFORMAT_RGBA32);
+    if (impl->target == nullptr) {
+        error = std::string("could not create the offscreen surface: ") + SDL_GetError();
+        return nullptr;
+    }
+    impl->renderer = SDL_CreateSoftwareRenderer(impl->target);
+    if (impl->renderer == nullptr) {
+        error = std::string("could not create the software renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    impl->keepFrameCopy = false;  // the surface itself is the frame
+    if (!impl->CheckFont(error)) return nullptr;
+    return std::unique_ptr<SdlRenderBackend>(new SdlRenderBackend(std::move(impl)));
+}
+
+void SdlRenderBackend::BeginFrame(core::Color clear) {
+    Impl& m = *impl_;
+    m.inFrame = true;
+    const SDL_Color c = ToSdl(clear);
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+    if (m.window != nullptr) {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(m.renderer, &w, &h) == 0 && w > 0 && h > 0) {
+            m.textScale = std::min(static_cast<float>(w) / kLogicalWidth,
+                                   static_cast<float>(h) / kLogicalHeight);
+        }
+        // Clearing ignores the letterbox; paint the bars black and the screen in its colour.
+        SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m.renderer);
+        SDL_SetRenderDrawColor(m.renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(m.renderer, nullptr);
+    } else {
+        SDL_SetRenderDrawColor(m.renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(m.renderer);
+    }
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderBackend::DrawTriangles(const std::vector<core::ScreenVertex>& vertices,
+                                     const std::vector<int>& indices) {
+    const size_t indexCount = indices.size() - indices.size() % 3;
+    if (vertices.empty() || indexCount == 0) return;
+    std::vector<SDL_Vertex>& out = impl_->vertexBuffer;
+    out.resize(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const core::ScreenVertex& v = vertices[i];
+        out[i] = SDL_Vertex{{v.x, v.y}, ToSdl(v.color), {0, 0}};
+    }
+    // SDL checks every index against the vertex count and refuses the batch if one is out.
+    SDL_RenderGeometry(impl_->renderer, nullptr, out.data(), static_cast<int>(out.size()),
+                       indices.data(), static_cast<int>(indexCount));
+}
+
+void SdlRenderBackend::DrawText(const std::string& text, core::Vec2 anchor,
+                                const core::TextStyle& style) {
+    Impl& m = *impl_;
+    if (text.empty()) return;
+    const float desiredPx = style.fontSize * m.textScale;
+    if (!(desiredPx >= 1)) return;  // also NaN
+    const int pixelSize = static_cast<int>(std::lround(std::min(desiredPx, float{kMaxFontPx})));
+
+    SDL_Color fill = ToSdl(style.color);
+    SDL_Color outline = ToSdl(style.outline);
+    const bool outlined = outline.a > 0;
+    // The stronger alpha is applied when drawing; the texture keeps the ratio of the two.
+    const Uint8 alpha = std::max(fill.a, outlined ? outline.a : Uint8{0});
+    if (alpha == 0) return;
+    fill.a = static_cast<Uint8>((fill.a * 255 + alpha / 2) / alpha);
+    outline.a = outlined ? static_cast<Uint8>((outline.a * 255 + alpha / 2) / alpha) : 0;
+    if (!outlined) outline = {0, 0, 0, 0};
+    const int outlinePx =
+        outlined ? std::max(1, static_cast<int>(std::lround(kOutlineLogicalPx * m.textScale))) : 0;
+
+    const TextKeyView key{text,
+                          pixelSize,
+                          outlinePx,
+                          PackRgba(fill),
+                          PackRgba(outline),
+                          (style.bold ? 1 : 0) | (static_cast<int>(style.align) << 1)};
+    auto it = m.texts.find(key);
+    if (it == m.texts.end()) {
+        TextEntry entry = m.MakeText(key, fill, outline);
+        it = m.texts
+                 .emplace(
+                     TextKey{text, key.pixelSize, key.outlinePx, key.fill, key.outline, key.flags},
+                     entry)
+                 .first;
+    }
+    TextEntry& entry = it->second;
+    entry.lastUsed = m.frame;
+    if (entry.texture == nullptr) return;
+
+    // Texture pixels to logical pixels; also absorbs the rounding of the font size.
+    const float k = style.fontSize / static_cast<float>(pixelSize);
+    const float w = static_cast<float>(entry.width) * k;
+    const float h = static_cast<float>(entry.height) * k;
+    const float inset = static_cast<float>(outlinePx) * k;  // the fill's edge, not the outline's
+    float x = anchor.x - w / 2;
+    if (style.align == core::TextAlign::Left) x = anchor.x - inset;
+    if (style.align == core::TextAlign::Right) x = anchor.x - w + inset;
+    const SDL_FRect dst{x, anchor.y - h / 2, w, h};
+    SDL_SetTextureAlphaMod(entry.texture, alpha);
+    SDL_RenderCopyF(m.renderer, entry.texture, nullptr, &dst);
+}
+
+void SdlRenderBackend::EndFrame() {
+    Impl& m = *impl_;
+    if (m.window != nullptr) {
+        if (m.keepFrameCopy) m.CopyFrame();
+        SDL_RenderPresent(m.renderer);
+    } else {
+        SDL_RenderFlush(m.renderer);
+    }
+    m.Evict();
+    ++m.frame;
+    m.inFrame = false;
+    m.haveFinishedFrame = true;
+}
+
+bool SdlRenderBackend::SavePng(const std::string& path, std::string& error) {
+    Impl& m = *impl_;
+    SurfacePtr copy;
+    SDL_Surface* picture = nullptr;
+    if (m.window != nullptr) {
+        if (!m.haveFrameCopy) {
+            error = "no finished frame to write to '" + path + "' (frame copies " +
+                    (m.keepFrameCopy ? "on" : "off") + ")";
+            return false;
+        }
+        copy.reset(SDL_CreateRGBSurfaceWithFormatFrom(m.frameCopy.data(), m.copyWidth, m.copyHeight,
+                                                      32, m.copyWidth * 4, SDL_PIXELFORMAT_RGBA32));
+        picture = copy.get();
+    } else {
+        if (!m.haveFinishedFrame || m.inFrame) {
+            error = "no finished frame to write to '" + path + "'" +
+                    (m.inFrame ? " while a frame is being drawn" : "");
+            return false;
+        }
+        picture = m.target;
+    }
+    if (picture == nullptr) {
+        error = "could not write '" + path + "': " + SDL_GetError();
+        return false;
+    }
+    if (IMG_SavePNG(picture, path.c_str()) != 0) {
+        error = "could not write '" + path + "': " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool SdlRenderBackend::WindowToLogical(int wx, int wy, core::Vec2& out) const {
+    float x = static_cast<float>(wx), y = static_cast<float>(wy);
+    if (impl_->window != nullptr) SDL_RenderWindowToLogical(impl_->renderer, wx, wy, &x, &y);
+    if (!(x >= 0 && x < core::kScreenWidth && y >= 0 && y < core::kScreenHeight)) return false;
+    out = {x, y};
+    return true;
+}
+
+bool SdlRenderBackend::TouchToLogical(float nx, float ny, core::Vec2& out) const {
+    int w = kLogicalWidth, h = kLogicalHeight;
+    if (impl_->window != nullptr) SDL_GetWindowSize(impl_->window, &w, &h);
+    if (!(nx >= 0 && nx <= 1 && ny >= 0 && ny <= 1)) return false;  // also NaN
+    return WindowToLogical(static_cast<int>(nx * static_cast<float>(w)),
+                           static_cast<int>(ny * static_cast<float>(h)), out);
+}
+
+void SdlRenderBackend::SetKeepFrameCopy(bool keep) {
+    impl_->keepFrameCopy = keep && impl_->window != nullptr;
+    if (!impl_->keepFrameCopy) impl_->haveFrameCopy = false;
+}
+
+void SdlRenderBackend::DropTextCache() {
+    impl_->DropTexts();
+}
+
+bool SdlRenderBackend::Offscreen() const {
+    return impl_->window == nullptr;
+}
+
+size_t SdlRenderBackend::CachedTextCount() const {
+    return impl_->texts.size();
+}
+
+std::string SdlRenderBackend::RendererName() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(impl_->renderer, &info) != 0 || info.name == nullptr) return "unknown";
+    return info.name;
+}
+
+}  // namespace platform

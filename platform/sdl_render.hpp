@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/math.hpp"
+#include "core/platform.hpp"
+
+namespace platform {
+
+// Draws the 540 x 960 logical screen with SDL_Renderer, either into a letterboxed window or into
+// an offscreen surface that needs no display (headless runs and tests).
+class SdlRenderBackend final : public core::RenderBackend {
+  public:
+    // A label texture not drawn for this many frames is freed.
+    static constexpr int kTextKeepFrames = 120;
+
+    // Needs SdlSystem in window mode.
+    static std::unique_ptr<SdlRenderBackend> CreateWindow(const std::string& title,
+                                                          std::string& error);
+    static std::unique_ptr<SdlRenderBackend> CreateOffscreen(std::string& error);
+    ~SdlRenderBackend() override;
+
+    SdlRenderBackend(const SdlRenderBackend&) = delete;
+    SdlRenderBackend& operator=(const SdlRenderBackend&) = delete;
+
+    void BeginFrame(core::Color clear) override;
+    void DrawTriangles(const std::vector<core::ScreenVertex>& vertices,
+                       const std::vector<int>& indices) override;
+    void DrawText(const std::string& text, core::Vec2 anchor,
+                  const core::TextStyle& style) override;
+    void EndFrame() override;
+    // Offscreen: the surface as the last EndFrame left it, so not while a frame is being drawn.
+    // Window: the copy taken just before the last present (see SetKeepFrameCopy).
+    bool SavePng(const std::string& path, std::string& error) override;
+
+    // Window coordinates (as in mouse events) to logical pixels; false inside the letterbox bars.
+    // Offscreen, window coordinates are the surface's pixels.
+    bool WindowToLogical(int wx, int wy, core::Vec2& out) const;
+    // Touch coordinates normalised to the window (0..1) to logical pixels, false in the bars.
+    bool TouchToLogical(float nx, float ny, core::Vec2& out) const;
+
+    // Window mode reads each finished frame back before presenting so SavePng can write it.
+    // That costs a GPU read per frame; turn it off when no screenshots are wanted.
+    void SetKeepFrameCopy(bool keep);
+    // After the graphics device was reset (its textures are gone); labels are remade.
+    void DropTextCache();
+
+    bool Offscreen() const;
+    size_t CachedTextCount() const;
+    std::string RendererName() const;
+
+  private:
+    struct Impl;
+    explicit SdlRenderBackend(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

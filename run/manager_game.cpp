@@ -1,0 +1,332 @@
+#include "run/manager_game.hpp"
+
+#include <string>
+
+#include "core/engine.hpp"
+#include "core/progress_store.hpp"
+#include "run/cam_follow.hpp"
+#include "run/player_controller.hpp"
+
+namespace run {
+
+namespace {
+
+constexpr const char* kNoManager = "No Ad Manager, Please start from home!";
+
+// The bonus on the purple-star target grows with the collection.
+int PurpleStarBonus(int unlocked) {
+    if (unlocked >= 20) return 60;
+    if (unlocked >= 16) return 50;
+    if (unlocked >= 12) return 40;
+    if (unlocked >= 8) return 30;
+    if (unlocked >= 5) return 20;
+    return 0;
+}
+
+void SetText(const core::Ref<core::Label>& label, const std::string& text) {
+    if (label) label->text = text;
+}
+
+void SetActive(const core::Ref<core::GameObject>& object, bool active) {
+    if (object) object->SetActive(active);
+}
+
+}  // namespace
+
+void ManagerGame::WarnNoManager() { engine().log().Warning(kNoManager); }
+
+// ---- start-up and the run ----
+
+void ManagerGame::Start() {
+    core::ProgressStore& store = engine().store();
+    engine().clock().timeScale = 1.2f;
+    gameSpeed_ = 1.2f;
+
+    charactersUnlocked.clear();
+    int creatures = info ? info->Count() : 0;
+    for (int i = 0; i < creatures; ++i) {
+        if (store.HasKey("Character" + std::to_string(i)))
+            charactersUnlocked.push_back(i);
+        else
+            charactersLocked.push_back(i);
+    }
+
+    int selected = store.GetInt("SelectedCharacter");
+    if (info && selected >= 0 && selected < creatures) {
+        if (playerBody) playerBody->image = info->characterSprites[selected];
+        if (playerLeg) playerLeg->color = info->characterColors[selected];
+        if (playerLeg2) playerLeg2->color = info->characterColors[selected];
+        if (playerDeadBodySprite) playerDeadBodySprite->image = info->characterSprites[selected];
+    }
+
+    if (charactersUnlocked.size() == 2) SetActive(starExplaination, true);
+
+    purpleStarCount_ = store.GetInt("PurpleStar");
+    SetText(starText, std::to_string(purpleStarCount_) + " / 5");
+
+    scoreForPurpleStar_ =
+        engine().random().RandomInt(5, 11) + PurpleStarBonus(static_cast<int>(charactersUnlocked.size()));
+
+    // The encounters of a run (the spotted window after five stars, the rare creature of the
+    // tutorial run) join here with their own behaviours.
+
+    coinCount = 0;
+    SetText(coinText, "0");
+    reviveAmount_ = store.GetInt("ReviveAmount");
+
+    int bonus = store.GetInt("BonusCoins");
+    if (bonus <= 0) {
+        SetActive(gameOverBonusCoin, true);
+        store.SetInt("BonusCoins", engine().random().RandomInt(4, 8));
+    } else {
+        store.SetInt("BonusCoins", bonus - 1);
+    }
+}
+
+void ManagerGame::IncreaseScore() {
+    ++score;
+    SetText(scoreText, std::to_string(score));
+    float pace = 1.2f + 0.1f * static_cast<float>(score / 22);
+    engine().clock().timeScale = pace;
+    gameSpeed_ = pace;
+
+    if (meter && meter->activeSelf()) SetText(meterText, std::to_string(scoreForPurpleStar_ - score));
+    if (score >= scoreForPurpleStar_) {
+        if (meter && meter->activeSelf()) meter->SetActive(false);
+        const core::Ref<core::GameObject>& encounter = rareCharacter_ ? rareCharacterObj : purpleStarObj;
+        if (encounter && !encounter->activeSelf()) encounter->SetActive(true);
+    }
+    if (starExplaination && starExplaination->activeSelf()) starExplaination->SetActive(false);
+}
+
+void ManagerGame::increaseCoinCount() {
+    if (collectCoinSound) collectCoinSound->Play();
+    ++coinCount;
+    SetText(coinText, std::to_string(coinCount));
+}
+
+void ManagerGame::increasePerfectJump() {
+    int previous = perfectJump_;
+    perfectJump_ = previous + 1;
+    perfectCounter_ = 1.0f;
+    static constexpr float kTones[] = {0.8f, 0.95f, 1.1f};
+    if (previous >= 0 && previous <= 2 && jumpSound) {
+        jumpSound->pitch = kTones[previous];
+        jumpSound->Play();
+    }
+    if (perfectJump_ >= 3) {
+        ++perfectJumpCount;
+        if (player) player->Invincible(false);
+        perfectJump_ = 0;
+        perfectCounter_ = 0;
+    }
+}
+
+void ManagerGame::resetPerfectJump() {
+    perfectJump_ = 0;
+    perfectCounter_ = 0;
+}
+
+void ManagerGame::Update() {
+    float dt = engine().clock().deltaTime;
+    if (perfectCounter_ > 0) {
+        perfectCounter_ -= dt;
+    } else if (perfectJump_ != 0) {
+        perfectJump_ = 0;
+        perfectCounter_ = 0;
+    }
+    if (perfectBar) {
+        float t = core::Clamp01(dt * 8);
+        core::Vec3 target{static_cast<float>(perfectJump_) / 3.0f, 1, 1};
+        perfectBar->SetLocalScale(core::EaseToward(perfectBar->localScale(), target, t));
+    }
+}
+
+void ManagerGame::becomeInvincible(bool revive) {
+    if (player) player->Invincible(revive);
+}
+
+void ManagerGame::Pause() {
+    if (player) player->SetEnabled(false);
+}
+
+void ManagerGame::Unpause() {
+    if (player) player->SetEnabled(true);
+}
+
+void ManagerGame::PauseForAd() {
+    engine().clock().timeScale = 0;
+    SetActive(bgm, false);
+}
+
+void ManagerGame::UnPauseFromAd() {
+    engine().clock().timeScale = gameSpeed_;
+    SetActive(bgm, true);
+}
+
+void ManagerGame::OpenLeaderboard() {
+    // The leaderboard manager lives in the home scene; a run started on its own has none.
+    WarnNoManager();
+}
+
+void ManagerGame::OpenCharacterMenu() {
+    engine().store().SetInt("OpenCharacterMenu", 1);
+    engine().LoadScene(0);
+}
+
+// ---- the end of a run ----
+
+void ManagerGame::GameOver() {
+    core::ProgressStore& store = engine().store();
+    if (player) {
+        core::GameObject& p = player->gameObject();
+        if (playerDeadBody) playerDeadBody->SetPosition(p.position());
+        p.SetActive(false);
+    }
+    SetActive(playerDeadBody, true);
+    if (playerRb) playerRb->AddImpulse({0, 2});
+
+    if (cam) {
+        cam->follow = false;
+        cam->StartSequence(cam->CamShake());
+    }
+    StartSequence(DelayShowGameOver());
+
+    SetText(endGameHighscoreText, std::to_string(store.GetInt("Highscore")));
+    SetText(endGameScoreText, std::to_string(score));
+
+    int old = store.GetInt("CoinCount");
+    store.SetInt("CoinCount", old + coinCount);
+    StartSequence(CoinIncrease(old, store.GetInt("CoinCount")));
+
+    SetText(endGameStarText, std::to_string(store.GetInt("PurpleStar")) + " / 5");
+    SetText(endGamePerfectText, std::to_string(perfectJumpCount));
+
+    if (!revived_ && store.GetInt("Highscore") < score) {
+        store.SetInt("Highscore", score);
+        SetText(endGameHighscoreText, std::to_string(score));
+        SetActive(crown, true);
+        // Reported to the leaderboard manager of the home scene when there is one.
+        WarnNoManager();
+    }
+    if (hitSound) hitSound->Play();
+}
+
+core::Sequence ManagerGame::DelayShowGameOver() {
+    co_await core::Wait(0.9);
+    if (rareCharacterCaught) {
+        SetActive(caughtWindow, true);
+    } else if (rareCharacter_) {
+        SetReviveWindow();
+        SetActive(reviveWindow, true);
+    } else {
+        SetActive(gameOverScene, true);
+        SetActive(homeButton, true);
+    }
+}
+
+void ManagerGame::SetReviveWindow() {
+    bool known = info && rareCharacterIndex_ >= 0 && rareCharacterIndex_ < info->Count();
+    if (score < scoreForPurpleStar_) {
+        SetText(reviveStepCountText, std::to_string(scoreForPurpleStar_ - score));
+        if (known) SetText(reviveCharacterNameText, info->characterNames[rareCharacterIndex_]);
+    } else {
+        if (reviveStepCountText) reviveStepCountText->gameObject().SetActive(false);
+        SetText(reviveCharacterNameText, "Almost there!");
+    }
+    if (known) {
+        if (reviveWindowCharacterImg)
+            reviveWindowCharacterImg->image = info->characterSprites[rareCharacterIndex_];
+        if (reviveWindowCharacterLeg)
+            reviveWindowCharacterLeg->color = info->characterColors[rareCharacterIndex_];
+        if (reviveWindowCharacterLeg2)
+            reviveWindowCharacterLeg2->color = info->characterColors[rareCharacterIndex_];
+    }
+    SetText(reviveAmountText, std::to_string(reviveAmount_) + " coins");
+    if (reviveAmountText && engine().store().GetInt("CoinCount") < reviveAmount_)
+        reviveAmountText->style.color = core::colors::Red;
+}
+
+void ManagerGame::PayToRevive() {
+    core::ProgressStore& store = engine().store();
+    int coins = store.GetInt("CoinCount");
+    if (coins < reviveAmount_) return;
+    store.SetInt("CoinCount", coins - reviveAmount_);
+    int price = store.GetInt("ReviveAmount");
+    if (price < 300) store.SetInt("ReviveAmount", price + 20);
+    Revive();
+}
+
+void ManagerGame::WatchAdToRevive() {
+    // The rewarded-ad manager lives in the home scene; without it the offer closes.
+    WarnNoManager();
+    CancelRevive();
+}
+
+void ManagerGame::CancelRevive() {
+    SetActive(reviveWindow, false);
+    SetActive(gameOverScene, true);
+    SetActive(homeButton, true);
+}
+
+void ManagerGame::Revive() {
+    revived_ = true;
+    if (cam) cam->follow = true;
+    if (scoreText) scoreText->style.color = core::colors::Red;
+    if (player) {
+        core::GameObject& p = player->gameObject();
+        p.SetActive(true);
+        core::Vec3 at = p.position();
+        p.SetPosition({0, at.y, at.z});
+    }
+    SetActive(playerDeadBody, false);
+    SetActive(reviveWindow, false);
+    StartSequence(DelayRevive());
+}
+
+core::Sequence ManagerGame::DelayRevive() {
+    becomeInvincible(true);
+    co_await core::Wait(1);
+    Unpause();
+}
+
+void ManagerGame::WatchAdToGetBonus() { WarnNoManager(); }
+
+void ManagerGame::GetBonus() {
+    core::ProgressStore& store = engine().store();
+    int old = store.GetInt("CoinCount");
+    store.SetInt("CoinCount", old + 500);
+    StartSequence(CoinIncrease(old, store.GetInt("CoinCount")));
+    SetText(coinText, std::to_string(store.GetInt("CoinCount")));
+    SetActive(gameOverBonusCoin, false);
+    if (endGameCoinsText) {
+        endGameCoinsText->style.fontSize = 130;
+        endGameCoinsText->style.color = core::colors::Yellow;
+    }
+}
+
+core::Sequence ManagerGame::CoinIncrease(int oriCoinCount, int newCoinCount) {
+    SetText(endGameCoinsText, std::to_string(oriCoinCount));
+    co_await core::Wait(2);
+    while (oriCoinCount < newCoinCount) {
+        oriCoinCount += 3;
+        if (collectCoinSound) collectCoinSound->Play();
+        co_await core::Wait(0.1);
+        SetText(endGameCoinsText, std::to_string(oriCoinCount));
+    }
+    SetText(endGameCoinsText, std::to_string(newCoinCount));
+}
+
+void ManagerGame::Restart() { engine().LoadScene(1); }
+
+void ManagerGame::GoHome() {
+    SetActive(fade, true);
+    StartSequence(LoadHome());
+}
+
+core::Sequence ManagerGame::LoadHome() {
+    co_await core::Wait(0.5);
+    engine().LoadScene(0);
+}
+
+}  // namespace run

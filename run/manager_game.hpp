@@ -1,0 +1,117 @@
+#pragma once
+
+// The run scene's manager: sets a run up from the saved progress, counts score, coins and
+// perfect jumps, sets the pace, and ends the run with the results, the revive offer and the bonus.
+
+#include <vector>
+
+#include "core/animator.hpp"
+#include "core/audio.hpp"
+#include "core/object.hpp"
+#include "core/physics.hpp"
+#include "core/render.hpp"
+#include "run/character_info.hpp"
+
+namespace run {
+
+class PlayerController;
+class CamFollow;
+
+class ManagerGame : public core::Behaviour {
+public:
+    int score = 0;
+    int coinCount = 0;
+    int perfectJumpCount = 0;
+    core::Ref<core::Label> scoreText, coinText, starText;
+    core::Ref<core::GameObject> crown;
+    core::Ref<core::Label> endGameHighscoreText, endGameScoreText, endGameCoinsText,
+        endGameStarText, endGamePerfectText;
+    core::Ref<PlayerController> player;
+    core::Ref<core::GameObject> playerDeadBody;
+    core::Ref<core::SpriteRenderer> playerDeadBodySprite;
+    core::Ref<core::Rigidbody> playerRb;
+    core::Ref<core::SpriteRenderer> playerBody, playerLeg, playerLeg2;
+    core::Ref<CamFollow> cam;
+    core::Ref<core::GameObject> perfectBar;
+    const CharacterInfo* info = nullptr;
+    std::vector<int> charactersUnlocked;
+    std::vector<int> charactersLocked;
+    bool rareCharacterCaught = false;
+    bool caughtStar = false;
+    core::Ref<core::GameObject> purpleStarObj;
+    core::Ref<core::GameObject> rareCharacterObj;
+    core::Ref<core::SpriteRenderer> rareCharacterImg, rareCharacterLeg, rareCharacterLeg2;
+    core::Ref<core::GameObject> spottedWindow, spottedWindowPurpleStar, caughtWindow, reviveWindow;
+    core::Ref<core::SpriteRenderer> caughtRareCharacterImg, caughtRareCharacterLeg,
+        caughtRareCharacterLeg2;
+    core::Ref<core::Label> caughtCharacterNameText;
+    core::Ref<core::GameObject> meter;
+    core::Ref<core::Label> meterText;
+    core::Ref<core::SpriteRenderer> reviveWindowCharacterImg, reviveWindowCharacterLeg,
+        reviveWindowCharacterLeg2;
+    core::Ref<core::Label> reviveCharacterNameText, reviveStepCountText, reviveAmountText;
+    core::Ref<core::GameObject> gameOverScene, homeButton, fade;
+    core::Ref<core::AudioSource> collectCoinSound, collectStarSound, jumpSound, hitSound;
+    core::Ref<core::GameObject> bgm;
+    core::Ref<core::GameObject> gameOverBonusCoin;
+    core::Ref<core::GameObject> starExplaination;
+
+    void Start() override;
+    // The perfect-jump meter.
+    void Update() override;
+
+    void IncreaseScore();
+    void increaseCoinCount();
+    void increasePerfectJump();
+    void resetPerfectJump();
+    void becomeInvincible(bool revive);
+    void Pause();
+    void Unpause();
+    void PauseForAd();
+    void UnPauseFromAd();
+
+    // ---- end of a run ----
+    void GameOver();
+    void PayToRevive();
+    void WatchAdToRevive();
+    void CancelRevive();
+    void Revive();
+    void WatchAdToGetBonus();
+    void GetBonus();
+
+    // ---- buttons ----
+    void Restart();
+    void GoHome();
+    void OpenLeaderboard();
+    void OpenCharacterMenu();
+
+    // Read by the headless dump and the tests.
+    int scoreForPurpleStar() const { return scoreForPurpleStar_; }
+    bool rareCharacter() const { return rareCharacter_; }
+    int rareCharacterIndex() const { return rareCharacterIndex_; }
+    bool revived() const { return revived_; }
+    int reviveAmount() const { return reviveAmount_; }
+    int perfectJump() const { return perfectJump_; }
+    float perfectCounter() const { return perfectCounter_; }
+    float gameSpeed() const { return gameSpeed_; }
+
+private:
+    core::Sequence DelayShowGameOver();
+    core::Sequence CoinIncrease(int oriCoinCount, int newCoinCount);
+    core::Sequence DelayRevive();
+    core::Sequence LoadHome();
+    void SetReviveWindow();
+    void WarnNoManager();
+
+    float gameSpeed_ = 0;
+    int perfectJump_ = 0;
+    float perfectCounter_ = 0;
+    int purpleStarCount_ = 0;
+    int scoreForPurpleStar_ = 0;
+    bool rareCharacter_ = false;
+    int rareCharacterIndex_ = 0;
+    int reviveAmount_ = 0;
+    bool revived_ = false;
+};
+
+}  // namespace run

@@ -1,0 +1,181 @@
+#include "run/player_controller.hpp"
+
+#include <algorithm>
+
+#include "core/engine.hpp"
+#include "core/progress_store.hpp"
+#include "course/ground_spawner.hpp"
+#include "run/cam_follow.hpp"
+#include "run/manager_game.hpp"
+
+namespace run {
+
+namespace {
+// The creature stands this far above the origin of its step.
+constexpr float kHeightAboveGround = 1.43f;
+}  // namespace
+
+float PlayerController::GroundY(int index) const {
+    return groundSpawner->grounds[index]->position().y;
+}
+
+void PlayerController::Start() {
+    slowSpeed_ = moveSpeed - 1.4f;
+    oriSpeed_ = moveSpeed;
+    if (characterAnim) {
+        characterAnimOriPos_ = characterAnim->localPosition().y;
+        characterAnimPos_ = characterAnimOriPos_;
+    }
+    playerY_ = GroundY(currentGroundIndex_) + kHeightAboveGround;
+    StartSequence(DelayStart());
+}
+
+core::Sequence PlayerController::DelayStart() {
+    co_await core::Wait(groundSpawner->delayStart);
+    disableTap = false;
+}
+
+void PlayerController::Update() {
+    core::GameObject& self = gameObject();
+    float dt = engine().clock().deltaTime;
+    if (zap_) moveSpeed = 0.1f;
+
+    core::Vec3 p = self.position();
+    p.x += (moveLeft ? -1.0f : 1.0f) * dt * moveSpeed;
+    self.SetPosition(p);
+
+    if (engine().input().tapBegan && !disableTap &&
+        currentGroundIndex_ + 1 < static_cast<int>(groundSpawner->grounds.size())) {
+        ++currentGroundIndex_;
+        gameMan->IncreaseScore();
+        playerY_ = GroundY(currentGroundIndex_) + kHeightAboveGround;
+        isJumping = true;
+        StartSequence(SlowSpeed());
+        groundSpawner->SpawnGround();
+    }
+
+    p = self.position();
+    core::Vec3 target = core::StepToward(p, {p.x, playerY_, p.z}, dt * jumpSpeed);
+    self.SetPosition({target.x, target.y, 0});
+
+    if (characterAnim) {
+        core::Vec3 local = characterAnim->localPosition();
+        float t = core::Clamp01(dt * 20);
+        characterAnim->SetLocalPosition({local.x, core::EaseToward(local.y, characterAnimPos_, t), 0});
+    }
+}
+
+core::Sequence PlayerController::SlowSpeed() {
+    moveSpeed = slowSpeed_;
+    co_await core::Wait(0.2);
+    int i = GetInactiveParticles();
+    if (i != -1) leafParticles[i]->SetActive(true);
+    moveSpeed = oriSpeed_;
+    co_await core::Wait(0.2);
+    if (moveSpeed == oriSpeed_) isJumping = false;
+    co_await core::Wait(2);
+    if (i != -1 && leafParticles[i]) leafParticles[i]->SetActive(false);
+}
+
+int PlayerController::GetInactiveParticles() const {
+    for (size_t i = 0; i < leafParticles.size(); ++i)
+        if (leafParticles[i] && !leafParticles[i]->activeSelf()) return static_cast<int>(i);
+    return -1;
+}
+
+void PlayerController::OnTriggerEnter(core::GameObject& other) {
+    const std::string& tag = other.tag;
+    if (tag == "LeftBoundary" || (tag == "OffHillLeft" && invincible_)) {
+        moveLeft = false;
+        if (characterAnim && characterAnim->localScale().x < 0) {
+            core::Vec3 s = characterAnim->localScale();
+            characterAnim->SetLocalScale({-s.x, s.y, s.z});
+        }
+        StartSequence(MiniHopAnim());
+        if (bounceSound) bounceSound->Play();
+    } else if (tag == "RightBoundary" || (tag == "OffHillRight" && invincible_)) {
+        moveLeft = true;
+        if (characterAnim && characterAnim->localScale().x > 0) {
+            core::Vec3 s = characterAnim->localScale();
+            characterAnim->SetLocalScale({-s.x, s.y, s.z});
+        }
+        StartSequence(MiniHopAnim());
+        if (bounceSound) bounceSound->Play();
+    } else if ((tag == "Die" && !invincible_) || tag == "OffHillLeft" || tag == "OffHillRight") {
+        gameMan->GameOver();
+    } else if (tag == "RareCharacter" && !gameMan->rareCharacterCaught) {
+        // The rare creature's catch arrives with the encounters.
+    } else if (tag == "PurpleStar" && !gameMan->caughtStar) {
+        // The purple star's catch arrives with the encounters.
+    } else if (tag == "Coin") {
+        other.SetActive(false);
+        gameMan->increaseCoinCount();
+    }
+}
+
+core::Sequence PlayerController::MiniHopAnim() {
+    characterAnimPos_ = characterAnimOriPos_ + 1;
+    co_await core::Wait(0.1);
+    characterAnimPos_ = characterAnimOriPos_;
+}
+
+void PlayerController::Perfect() { gameMan->increasePerfectJump(); }
+
+void PlayerController::Invincible(bool revive) {
+    StopAllSequences();
+    invincible_ = true;
+    if (invincibleAnim) invincibleAnim->SetEnabled(true);
+    if (invincibleParticle) invincibleParticle->SetActive(true);
+    if (cam) cam->StartSequence(cam->CamLightShake());
+    if (runAnim) runAnim->speed = 2;
+    Zap();
+    StartSequence(DelayStopInvincible(revive));
+}
+
+void PlayerController::Zap() {
+    zap_ = true;
+    disableTap = true;
+    StartSequence(NoSpeed());
+    currentGroundIndex_ += 5;
+    for (int i = 0; i < 5; ++i) gameMan->IncreaseScore();
+    // The spawner keeps at least five steps above the player once its first pieces are down.
+    currentGroundIndex_ =
+        std::min(currentGroundIndex_, static_cast<int>(groundSpawner->grounds.size()) - 1);
+    playerY_ = GroundY(currentGroundIndex_) + kHeightAboveGround;
+    isJumping = true;
+    for (int i = 0; i < 5; ++i) groundSpawner->SpawnGround();
+    // The checkpoint flags take their place here when the course has them.
+    if (zapSound) zapSound->Play();
+}
+
+core::Sequence PlayerController::NoSpeed() {
+    moveSpeed = 0;
+    co_await core::Wait(1.3);
+    zap_ = false;
+    disableTap = false;
+    moveSpeed = oriSpeed_;
+    co_await core::Wait(0.2);
+    isJumping = false;
+}
+
+core::Sequence PlayerController::DelayStopInvincible(bool revive) {
+    for (int i = 0; i < 4; ++i) {
+        gameMan->IncreaseScore();
+        co_await core::Wait(0.1);
+    }
+    gameMan->IncreaseScore();
+    co_await core::Wait(6);
+    if (revive) co_await core::Wait(5);
+    if (invincibleAnim) invincibleAnim->SetEnabled(false);
+    if (runAnim) runAnim->speed = 1;
+    if (body) body->color = core::colors::White;
+    int selected = engine().store().GetInt("SelectedCharacter");
+    if (leg1 && info && selected >= 0 && selected < info->Count())
+        leg1->color = info->characterColors[selected];
+    if (leg2 && leg1) leg2->color = leg1->color;
+    co_await core::Wait(1);
+    if (invincibleParticle) invincibleParticle->SetActive(false);
+    invincible_ = false;
+}
+
+}  // namespace run

@@ -1,0 +1,41 @@
+#include "scenes/game_data.hpp"
+
+#include "scenes/art.hpp"
+#include "scenes/sounds.hpp"
+
+namespace scenes {
+
+bool MakeGameData(const Tuning& tuning, GameData& out, std::string& error) {
+    GameData data;
+    data.tuning = tuning;
+    for (size_t i = 0; i < tuning.creatures.size(); ++i) {
+        const CreatureLook& look = tuning.creatures[i];
+        bool ok = false;
+        art::BodyShape shape = art::ParseBodyShape(look.shape, ok);
+        if (!ok) {
+            error = "field \"creatures[" + std::to_string(i) + "].shape\" names no body shape: \"" +
+                    look.shape + "\"";
+            return false;
+        }
+        data.characters.characterSprites.push_back(art::CreatureBody(shape, look.body, look.belly));
+        data.characters.characterNames.push_back(look.name);
+        data.characters.characterColors.push_back(look.legs);
+    }
+    GameSounds& s = data.sounds;
+    s.jump = sounds::Jump();
+    s.coin = sounds::Coin();
+    s.hit = sounds::Hit();
+    s.fall = sounds::Fall();
+    s.zap = sounds::Zap();
+    s.perfect = sounds::Perfect();
+    s.bounce = sounds::Bounce();
+    s.boulder = sounds::Boulder();
+    s.countTick = sounds::CountTick();
+    s.button = sounds::Button();
+    s.catchTune = sounds::Catch();
+    s.music = sounds::Music();
+    out = std::move(data);
+    return true;
+}
+
+}  // namespace scenes

@@ -1,0 +1,28 @@
+#pragma once
+
+// Everything the scenes are built from, made once at start-up: the tuning, the creature
+// catalogue with its pictures, and the synthesised sounds.
+
+#include <string>
+
+#include "core/platform.hpp"
+#include "run/character_info.hpp"
+#include "scenes/tuning.hpp"
+
+namespace scenes {
+
+struct GameSounds {
+    core::Sound jump, coin, hit, fall, zap, perfect, bounce, boulder, countTick, button, catchTune,
+        music;
+};
+
+struct GameData {
+    Tuning tuning;
+    run::CharacterInfo characters;
+    GameSounds sounds;
+};
+
+// Builds the pictures and sounds for the tuning; false with `error` for an unknown body shape.
+bool MakeGameData(const Tuning& tuning, GameData& out, std::string& error);
+
+}  // namespace scenes

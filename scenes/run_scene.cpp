@@ -1,0 +1,580 @@
+#include "scenes/run_scene.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "core/animator.hpp"
+#include "core/audio.hpp"
+#include "core/engine.hpp"
+#include "core/physics.hpp"
+#include "core/render.hpp"
+#include "course/boulder.hpp"
+#include "course/ground.hpp"
+#include "course/ground_spawner.hpp"
+#include "run/cam_follow.hpp"
+#include "run/coin_bag.hpp"
+#include "run/manager_game.hpp"
+#include "run/player_controller.hpp"
+#include "run/screen_resizer.hpp"
+#include "scenes/art.hpp"
+
+namespace scenes {
+
+namespace {
+
+using core::Color;
+using core::GameObject;
+using core::Image;
+using core::Ref;
+using core::Vec2;
+using core::Vec3;
+
+// ---- the look of the run ----
+
+constexpr Color kInk{0.16f, 0.13f, 0.2f, 1};
+constexpr Color kCream{1, 0.98f, 0.93f, 1};
+constexpr Color kPanel{0.99f, 0.96f, 0.88f, 1};
+constexpr Color kGreen{0.36f, 0.75f, 0.36f, 1};
+constexpr Color kBlue{0.3f, 0.62f, 0.93f, 1};
+constexpr Color kOrange{0.98f, 0.63f, 0.22f, 1};
+constexpr Color kRose{0.93f, 0.42f, 0.45f, 1};
+constexpr Color kShade{0, 0, 0, 0.38f};
+constexpr Color kOutline{0.12f, 0.1f, 0.16f, 0.85f};
+
+// Where things stand on a step, in the step's own units. The step's top surface is at y = 1,
+// so a creature 1.43 above the step's origin stands on it.
+constexpr float kSurface = 1.0f;
+constexpr float kWalkHeight = 1.43f;
+constexpr float kStepThickness = 0.75f;  // vertical scale of the step pictures
+
+// The UI is laid out on a 1080 x 1920 canvas shown at half size on the logical screen.
+constexpr float kCanvasScale = 0.5f;
+
+// ---- small builders ----
+
+GameObject& Child(GameObject& parent, const std::string& name, Vec3 local = {}) {
+    GameObject& o = parent.engine().CreateObject(name, &parent);
+    o.SetLocalPosition(local);
+    return o;
+}
+
+core::SpriteRenderer& Sprite(GameObject& parent, const std::string& name, Image image,
+                             Vec3 local = {}, Color tint = core::colors::White, int order = 0) {
+    GameObject& o = Child(parent, name, local);
+    return o.Add<core::SpriteRenderer>(std::move(image), tint, order);
+}
+
+core::Label& Text(GameObject& parent, const std::string& name, const std::string& text,
+                  Vec2 at, float size, Color color = kInk,
+                  core::TextAlign align = core::TextAlign::Center, Color outline = {0, 0, 0, 0}) {
+    GameObject& o = Child(parent, name, {at.x, at.y, 0});
+    auto& label = o.Add<core::Label>(text, size, color);
+    label.style.align = align;
+    label.style.outline = outline;
+    return label;
+}
+
+// A pill button with an optional icon and caption; its name is the operation it calls.
+GameObject& MakeButton(GameObject& parent, const std::string& operation, Vec2 at, Vec2 size,
+                       Color fill, Image icon, const std::string& caption,
+                       std::function<void()> onClick) {
+    GameObject& o = Child(parent, operation, {at.x, at.y, 0});
+    o.Add<core::SpriteRenderer>(art::Button(size.x, size.y, fill));
+    float iconX = caption.empty() ? 0 : -size.x / 2 + size.y * 0.55f;
+    if (icon) Sprite(o, "icon", std::move(icon), {iconX, -4, 0});
+    if (!caption.empty()) {
+        auto& label = Text(o, "caption", caption, {icon ? size.y * 0.3f : 0, -2},
+                           size.y * 0.36f, kCream);
+        label.style.outline = {0, 0, 0, 0.25f};
+    }
+    o.Add<core::Button>(operation, size, std::move(onClick));
+    return o;
+}
+
+Image FullScreen(Color color) {
+    return core::MeshBuilder().Rect(0, 0, 1080, 1920, color).Build();
+}
+
+Image Crown() {
+    Color gold{1, 0.8f, 0.15f, 1}, rim{0.78f, 0.5f, 0.05f, 1};
+    return core::MeshBuilder()
+        .Polygon({{-62, -34}, {62, -34}, {70, 40}, {-70, 40}}, rim)
+        .Polygon({{-56, -28}, {56, -28}, {62, 30}, {-62, 30}}, gold)
+        .Triangle({-62, 28}, {-30, 28}, {-52, 70}, gold)
+        .Triangle({-18, 28}, {18, 28}, {0, 80}, gold)
+        .Triangle({30, 28}, {62, 28}, {52, 70}, gold)
+        .Circle(0, 2, 10, core::Color{0.9f, 0.2f, 0.3f, 1})
+        .Build();
+}
+
+// A bar whose pivot is its left end, so scaling x fills it from the left.
+Image MeterFill(float w, float h) {
+    return core::MeshBuilder()
+        .RoundedRect(w / 2, 0, w, h, h / 2, Color{1, 0.84f, 0.2f, 1})
+        .RoundedRect(w / 2, h * 0.18f, w - h * 0.4f, h * 0.3f, h * 0.15f, Color{1, 0.95f, 0.6f, 1})
+        .Build();
+}
+
+// Step limits the creature turns at, or hill edges it falls from.
+void Limits(GameObject& piece, float halfWidth, bool hillEdges) {
+    const char* left = hillEdges ? "OffHillLeft" : "LeftBoundary";
+    const char* right = hillEdges ? "OffHillRight" : "RightBoundary";
+    Image post = hillEdges ? art::HillEdge() : art::StepEdge();
+    for (int side : {-1, 1}) {
+        GameObject& limit = Child(piece, side < 0 ? "leftLimit" : "rightLimit",
+                                  {side * (halfWidth + 0.12f), kWalkHeight, 0});
+        limit.tag = side < 0 ? left : right;
+        core::Collider::Box(limit, {0.24f, 0.8f});
+        Sprite(limit, "post", post, {0, kSurface - kWalkHeight, -0.01f}, core::colors::White, 1);
+    }
+}
+
+// A spike standing on the step at x, deadly to touch.
+GameObject& SpikeAt(GameObject& parent, const std::string& name, float x, SpikeSize size) {
+    GameObject& spike = Child(parent, name, {x, kSurface, -0.02f});
+    spike.tag = "Die";
+    spike.Add<core::SpriteRenderer>(art::Spike(size.width, size.height), core::colors::White, 2);
+    core::Collider::Box(spike, {size.width * 0.8f, size.height * 0.8f}, {0, size.height * 0.4f});
+    return spike;
+}
+
+// The perfect line: the object, then a holder, then the line's picture (child 0 of its child 0).
+GameObject& PerfectLine(GameObject& parent, int index) {
+    GameObject& line = Child(parent, "perfectLine" + std::to_string(index), {0, 0.3f, -0.03f});
+    GameObject& holder = Child(line, "holder");
+    Sprite(holder, "line", art::PerfectLine(), {}, Color{1, 1, 1, 0.9f}, 3);
+    line.SetActive(false);
+    return line;
+}
+
+// ---- course templates ----
+
+core::Template NormalGroundTemplate(const Tuning& tuning) {
+    return {"normalGround", [tuning](GameObject& root) {
+                root.tag = "NormalGround";
+                auto& ground = root.Add<course::Ground>();
+                GameObject& lines = Child(root, "perfectLines");
+                PerfectLine(lines, 0);
+                GameObject& holder = Child(root, "spikeHolder");
+                for (int i = 0; i < 3; ++i) {
+                    GameObject& slot = SpikeAt(holder, "spikeSlot" + std::to_string(i),
+                                               -1.2f + 1.2f * static_cast<float>(i),
+                                               tuning.smallSpike);
+                    slot.SetActive(false);
+                }
+                Sprite(root, "step", art::NormalGround(), {0, kSurface, 0});
+                root.child(2)->SetLocalScale({1, kStepThickness, 1});
+                GameObject& plant = Child(root, "plant", {0, kSurface, 0.02f});
+                plant.Add<core::SpriteRenderer>(art::Plant());
+                plant.SetActive(false);
+                GameObject& coins = Child(root, "coins", {0, kSurface + 0.32f, -0.02f});
+                Ref<GameObject> coin[3];
+                for (int i = 0; i < 3; ++i) {
+                    GameObject& c = Child(coins, "coin" + std::to_string(i + 1),
+                                          {-0.45f + 0.45f * static_cast<float>(i), 0, 0});
+                    c.tag = "Coin";
+                    c.Add<core::SpriteRenderer>(art::Coin(), core::colors::White, 4);
+                    core::Collider::Circle(c, 0.17f);
+                    coin[i] = &c;
+                }
+                coins.SetActive(false);
+                Limits(root, tuning.stepHalfWidth, false);
+                ground.plant = &plant;
+                ground.coins = &coins;
+                ground.coin1 = coin[0];
+                ground.coin2 = coin[1];
+                ground.coin3 = coin[2];
+            }};
+}
+
+core::Template ClosedGroundTemplate(const Tuning& tuning) {
+    return {"closedGround",
+            [tuning](GameObject& root) {
+                root.tag = "ClosedGround";
+                GameObject& top = Child(root, "top");
+                Sprite(top, "capLeft", art::StepEdge(), {-1.1f, kSurface, 0.01f});
+                Sprite(top, "capRight", art::StepEdge(), {1.1f, kSurface, 0.01f});
+                PerfectLine(top, 0);
+                Sprite(root, "step", art::ClosedGround(), {0, kSurface, 0});
+                root.child(1)->SetLocalScale({1, kStepThickness, 1});
+                Limits(root, tuning.stepHalfWidth, false);
+            },
+            false};
+}
+
+// A hazard step: bare rock with hill edges and its spikes.
+core::Template HazardTemplate(const std::string& name, const Tuning& tuning,
+                              std::vector<std::pair<float, bool>> spikes) {
+    return {name, [tuning, spikes](GameObject& root) {
+                root.tag = "HillGround";
+                Sprite(root, "step", art::HazardGround(), {0, kSurface, 0});
+                root.child(0)->SetLocalScale({1, kStepThickness, 1});
+                int i = 0;
+                for (auto [x, large] : spikes)
+                    SpikeAt(root, "spike" + std::to_string(i++), x,
+                            large ? tuning.largeSpike : tuning.smallSpike);
+                Limits(root, tuning.stepHalfWidth, true);
+            }};
+}
+
+core::Template SignGroundTemplate(const Tuning& tuning) {
+    return {"groundWithSign", [tuning](GameObject& root) {
+                root.tag = "HillGround";
+                Sprite(root, "step", art::SignGround(), {0, kSurface, 0});
+                root.child(0)->SetLocalScale({1, kStepThickness, 1});
+                Limits(root, tuning.stepHalfWidth, true);
+            }};
+}
+
+core::Template BoulderTemplate(Ref<run::CamFollow> cam, Ref<course::GroundSpawner> spawner,
+                               Ref<GameObject> bottomDisabler) {
+    return {"boulder", [=](GameObject& root) {
+                root.tag = "Die";
+                core::Collider::Circle(root, 0.4f, {}, true);
+                auto& boulder = root.Add<course::Boulder>();
+                GameObject& roller = Child(root, "roller", {0, 0, -0.05f});
+                roller.Add<core::SpriteRenderer>(art::Boulder(0.45f), core::colors::White, 5);
+                boulder.cam = cam;
+                boulder.ground = spawner;
+                boulder.bottomDisabler = bottomDisabler;
+                boulder.roller = &roller;
+            }};
+}
+
+// ---- the player ----
+
+struct PlayerParts {
+    Ref<run::PlayerController> controller;
+    Ref<core::SpriteRenderer> body, leg1, leg2;
+};
+
+// The walk: legs swing, the body bobs.
+core::Animator::State RunState(Ref<GameObject> body, Ref<GameObject> leg1, Ref<GameObject> leg2) {
+    return {0.36f, true, [=](GameObject&, float t) {
+                float phase = t / 0.36f * 6.2831853f;
+                if (leg1) leg1->SetLocalRotation(28 * std::sin(phase));
+                if (leg2) leg2->SetLocalRotation(-28 * std::sin(phase));
+                if (body) {
+                    Vec3 p = body->localPosition();
+                    body->SetLocalPosition({p.x, -0.27f + 0.025f * std::abs(std::sin(phase)), p.z});
+                }
+            }};
+}
+
+PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
+    GameObject& player = engine.CreateObject("player");
+    player.tag = "Player";
+    player.SetLocalPosition(at);
+    core::Collider::Box(player, {0.46f, 0.52f}, {0, -0.12f}, true);
+    auto& controller = player.Add<run::PlayerController>();
+
+    GameObject& look = Child(player, "characterAnim", {0, 0, -0.05f});
+    GameObject& glow = Child(look, "invincibleParticle", {0, 0.02f, 0.01f});
+    glow.Add<core::SpriteRenderer>(art::ZapGlow(), core::colors::White, 6);
+    auto& glowAnim = glow.Add<core::Animator>();
+    glowAnim.states["Pulse"] = {0.5f, true, [](GameObject& o, float t) {
+                                    float s = 1 + 0.12f * std::sin(t / 0.5f * 6.2831853f);
+                                    o.SetLocalScale({s, s, 1});
+                                }};
+    glowAnim.defaultState = "Pulse";
+    glow.SetActive(false);
+    GameObject& leg1 = Child(look, "leg1", {-0.12f, -0.25f, 0});
+    auto& leg1Sprite = leg1.Add<core::SpriteRenderer>(art::CreatureLeg(), core::colors::White, 7);
+    GameObject& leg2 = Child(look, "leg2", {0.12f, -0.25f, 0});
+    auto& leg2Sprite = leg2.Add<core::SpriteRenderer>(art::CreatureLeg(), core::colors::White, 7);
+    GameObject& body = Child(look, "body", {0, -0.27f, 0});
+    auto& bodySprite = body.Add<core::SpriteRenderer>(data.characters.characterSprites[0],
+                                                      core::colors::White, 8);
+    auto& runAnim = look.Add<core::Animator>();
+    runAnim.states["Run"] = RunState(&body, &leg1, &leg2);
+    runAnim.defaultState = "Run";
+
+    // Flashes the creature while it is invincible.
+    auto& invincibleAnim = player.Add<core::Animator>();
+    Ref<core::SpriteRenderer> bodyRef(bodySprite), leg1Ref(leg1Sprite), leg2Ref(leg2Sprite);
+    invincibleAnim.states["Glow"] = {0.3f, true, [=](GameObject&, float t) {
+                                         float k = 0.5f + 0.5f * std::sin(t / 0.3f * 6.2831853f);
+                                         Color flash{1, 1 - 0.15f * k, 0.55f + 0.45f * (1 - k), 1};
+                                         if (bodyRef) bodyRef->color = flash;
+                                         if (leg1Ref) leg1Ref->color = flash;
+                                         if (leg2Ref) leg2Ref->color = flash;
+                                     }};
+    invincibleAnim.defaultState = "Glow";
+    invincibleAnim.SetEnabled(false);
+
+    for (int i = 0; i < data.tuning.leafParticles; ++i) {
+        GameObject& burst = Child(player, "leafParticles" + std::to_string(i), {0, -0.4f, -0.06f});
+        auto& puff = burst.Add<core::Animator>();
+        std::vector<Ref<GameObject>> leaves;
+        for (int j = 0; j < 4; ++j) {
+            Color leaf = j % 2 ? Color{0.45f, 0.75f, 0.3f, 1} : Color{0.62f, 0.85f, 0.35f, 1};
+            leaves.emplace_back(&Sprite(burst, "leaf", art::Leaf(leaf), {}, core::colors::White, 9)
+                                     .gameObject());
+        }
+        puff.states["Puff"] = {0.6f, false, [leaves](GameObject&, float t) {
+                                   float k = t / 0.6f;
+                                   for (size_t j = 0; j < leaves.size(); ++j) {
+                                       if (!leaves[j]) continue;
+                                       float dir = (static_cast<float>(j) - 1.5f) * 0.5f;
+                                       leaves[j]->SetLocalPosition(
+                                           {dir * k * 0.9f, 0.35f * k - 0.5f * k * k, 0});
+                                       leaves[j]->SetLocalRotation(200 * k * dir);
+                                       float s = k < 0.8f ? 1.0f : (1 - k) * 5;
+                                       leaves[j]->SetLocalScale({s, s, 1});
+                                   }
+                               }};
+        puff.defaultState = "Puff";
+        puff.playOnEnable = true;
+        burst.SetActive(false);
+        controller.leafParticles.emplace_back(&burst);
+    }
+
+    controller.moveSpeed = data.tuning.moveSpeed;
+    controller.moveLeft = data.tuning.moveLeft;
+    controller.jumpSpeed = data.tuning.jumpSpeed;
+    controller.characterAnim = &look;
+    controller.invincibleParticle = &glow;
+    controller.invincibleAnim = &invincibleAnim;
+    controller.runAnim = &runAnim;
+    controller.body = &bodySprite;
+    controller.leg1 = &leg1Sprite;
+    controller.leg2 = &leg2Sprite;
+    controller.info = &data.characters;
+    controller.bounceSound = &player.Add<core::AudioSource>(data.sounds.bounce, 0.6f);
+    controller.zapSound = &player.Add<core::AudioSource>(data.sounds.zap, 0.8f);
+    if (controller.moveLeft) look.SetLocalScale({-1, 1, 1});
+    return {&controller, &bodySprite, &leg1Sprite, &leg2Sprite};
+}
+
+// ---- the screens ----
+
+struct Screens {
+    Ref<GameObject> gameOverScene, homeButton, fade, reviveWindow, crown, perfectBar,
+        starExplaination, bonusBag;
+};
+
+void BuildHud(GameObject& ui, run::ManagerGame& manager) {
+    Color white = core::colors::White;
+    manager.scoreText =
+        &Text(ui, "scoreText", "0", {540, 200}, 150, white, core::TextAlign::Center, kOutline);
+    Sprite(ui, "coinIcon", art::CoinIcon(64), {880, 96, 0});
+    manager.coinText =
+        &Text(ui, "coinText", "0", {930, 96}, 64, white, core::TextAlign::Left, kOutline);
+    GameObject& star = Sprite(ui, "starIcon", art::Star(0.5f), {80, 96, 0}).gameObject();
+    star.SetLocalScale({64, 64, 1});
+    manager.starText =
+        &Text(ui, "starText", "0 / 5", {130, 96}, 56, white, core::TextAlign::Left, kOutline);
+    Sprite(ui, "perfectMeter", art::Meter(420, 40), {540, 330, 0});
+    GameObject& bar = Child(ui, "perfectBar", {340, 330, 0});
+    bar.Add<core::SpriteRenderer>(MeterFill(400, 26));
+    bar.SetLocalScale({0, 1, 1});
+    manager.perfectBar = &bar;
+
+    GameObject& hint = Child(ui, "starExplaination", {540, 1560, 0});
+    hint.Add<core::SpriteRenderer>(art::Panel(900, 200, kPanel));
+    Text(hint, "starHint", "Catch purple stars:\nfive of them bring a rare Tumblet!", {0, 0}, 48);
+    hint.SetActive(false);
+    manager.starExplaination = &hint;
+}
+
+void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manager,
+                  const GameData& data) {
+    Ref<run::ManagerGame> m(manager);
+    GameObject& screen = Child(ui, "gameOverScene");
+    Sprite(screen, "shade", FullScreen(kShade), {540, 960, 0});
+    Sprite(screen, "panel", art::Panel(880, 1060, kPanel), {540, 880, 0});
+    Text(screen, "resultsTitle", "Nice climb!", {540, 420}, 84, kInk);
+    Text(screen, "scoreCaption", "SCORE", {540, 530}, 44, Color{0.45f, 0.4f, 0.5f, 1});
+    manager.endGameScoreText = &Text(screen, "endGameScoreText", "0", {540, 640}, 150, kInk);
+    GameObject& crown = Child(screen, "crown", {800, 560, 0});
+    crown.Add<core::SpriteRenderer>(Crown());
+    Text(crown, "crownText", "New best!", {0, 80}, 40, kRose);
+    crown.SetLocalRotation(-12);
+    crown.SetActive(false);
+    manager.crown = &crown;
+
+    Color caption{0.45f, 0.4f, 0.5f, 1};
+    Text(screen, "bestCaption", "BEST", {320, 790}, 42, caption);
+    manager.endGameHighscoreText = &Text(screen, "endGameHighscoreText", "0", {320, 870}, 76, kInk);
+    Text(screen, "coinsCaption", "COINS", {760, 790}, 42, caption);
+    manager.endGameCoinsText = &Text(screen, "endGameCoinsText", "0", {760, 870}, 76, kInk);
+    Text(screen, "starsCaption", "STARS", {320, 990}, 42, caption);
+    manager.endGameStarText = &Text(screen, "endGameStarText", "0 / 5", {320, 1064}, 60, kInk);
+    Text(screen, "perfectCaption", "PERFECT", {760, 990}, 42, caption);
+    manager.endGamePerfectText = &Text(screen, "endGamePerfectText", "0", {760, 1064}, 60, kInk);
+
+    MakeButton(screen, "Restart", {540, 1230}, {560, 150}, kGreen, art::IconPlay(70), "Play again",
+               [m] {
+                   if (m) m->Restart();
+               });
+    MakeButton(screen, "OpenCharacterMenu", {370, 1420}, {300, 130}, kBlue,
+               art::IconCharacter(64), "", [m] {
+                   if (m) m->OpenCharacterMenu();
+               });
+    MakeButton(screen, "OpenLeaderboard", {710, 1420}, {300, 130}, kOrange,
+               art::IconLeaderboard(64), "", [m] {
+                   if (m) m->OpenLeaderboard();
+               });
+
+    // The bonus bag: part of the results, shown in the runs the bonus countdown allows.
+    GameObject& bag = Child(screen, "gameOverBonusCoin", {540, 1640, 0});
+    bag.Add<core::SpriteRenderer>(art::Panel(520, 170, Color{1, 0.93f, 0.7f, 1}));
+    Sprite(bag, "bag", art::CoinBag(120), {-170, 0, 0});
+    Text(bag, "bonusText", "+500", {30, -22}, 64, Color{0.8f, 0.55f, 0.05f, 1});
+    Sprite(bag, "adIcon", art::IconAd(48), {30, 40, 0}, Color{0.45f, 0.4f, 0.5f, 1});
+    Text(bag, "bonusHint", "Watch", {130, 40}, 36, Color{0.45f, 0.4f, 0.5f, 1});
+    auto& coinBag = bag.Add<run::CoinBag>();
+    coinBag.gameMan = m;
+    Ref<run::CoinBag> bagRef(coinBag);
+    bag.Add<core::Button>("WatchAdToGetBonus", Vec2{520, 170}, [bagRef] {
+        if (bagRef) bagRef->OnTap();
+    });
+    bag.SetActive(false);
+    manager.gameOverBonusCoin = &bag;
+    screen.SetActive(false);
+    manager.gameOverScene = &screen;
+
+    GameObject& home = MakeButton(ui, "GoHome", {130, 1810}, {170, 130}, kRose, art::IconHome(64),
+                                  "", [m] {
+                                      if (m) m->GoHome();
+                                  });
+    home.SetActive(false);
+    manager.homeButton = &home;
+
+    // The revive offer.
+    GameObject& revive = Child(ui, "reviveWindow");
+    Sprite(revive, "shade", FullScreen(kShade), {540, 960, 0});
+    Sprite(revive, "panel", art::Panel(860, 1100, kPanel), {540, 900, 0});
+    Text(revive, "reviveTitle", "Keep climbing?", {540, 430}, 76, kInk);
+    GameObject& portrait = Child(revive, "portrait", {540, 700, 0});
+    portrait.SetLocalScale({300, 300, 1});
+    auto& leg1 = Sprite(portrait, "leg1", art::CreatureLeg(), {-0.12f, 0.02f, 0});
+    auto& leg2 = Sprite(portrait, "leg2", art::CreatureLeg(), {0.12f, 0.02f, 0});
+    auto& image = Sprite(portrait, "image", data.characters.characterSprites[0], {0, 0, 0});
+    manager.reviveWindowCharacterImg = &image;
+    manager.reviveWindowCharacterLeg = &leg1;
+    manager.reviveWindowCharacterLeg2 = &leg2;
+    manager.reviveCharacterNameText = &Text(revive, "reviveCharacterNameText", "", {540, 800}, 60, kInk);
+    manager.reviveStepCountText =
+        &Text(revive, "reviveStepCountText", "", {540, 900}, 72, Color{0.35f, 0.3f, 0.6f, 1});
+    Text(revive, "reviveHint", "A rare Tumblet is near!", {540, 990}, 44, Color{0.45f, 0.4f, 0.5f, 1});
+    manager.reviveAmountText = &Text(revive, "reviveAmountText", "", {540, 1090}, 56, kInk);
+    MakeButton(revive, "PayToRevive", {540, 1200}, {520, 140}, kGreen, art::CoinIcon(64),
+               "Revive", [m] {
+                   if (m) m->PayToRevive();
+               });
+    MakeButton(revive, "WatchAdToRevive", {540, 1370}, {520, 140}, kBlue, art::IconAd(64),
+               "Watch", [m] {
+                   if (m) m->WatchAdToRevive();
+               });
+    MakeButton(revive, "CancelRevive", {860, 420}, {120, 120}, kRose, art::IconClose(56), "", [m] {
+        if (m) m->CancelRevive();
+    });
+    revive.SetActive(false);
+    manager.reviveWindow = &revive;
+
+    // Covers the screen while the home scene loads.
+    GameObject& fade = Child(ui, "fade", {540, 960, 0});
+    auto& cover = fade.Add<core::SpriteRenderer>(FullScreen(Color{0.1f, 0.08f, 0.14f, 1}));
+    Ref<core::SpriteRenderer> coverRef(cover);
+    auto& fadeIn = fade.Add<core::Animator>();
+    fadeIn.states["FadeIn"] = {0.5f, false, [coverRef](GameObject&, float t) {
+                                   if (coverRef) coverRef->color = {1, 1, 1, core::Clamp01(t / 0.5f)};
+                               }};
+    fadeIn.defaultState = "FadeIn";
+    fadeIn.playOnEnable = true;
+    fade.SetActive(false);
+    manager.fade = &fade;
+    (void)engine;
+}
+
+}  // namespace
+
+void BuildRunScene(core::Engine& engine, const GameData& data) {
+    const Tuning& tuning = data.tuning;
+    float d = tuning.distanceToNextSpawn;
+
+    // ---- the manager and its sounds ----
+    GameObject& managerObject = engine.CreateObject("gameManager");
+    auto& manager = managerObject.Add<run::ManagerGame>();
+    manager.info = &data.characters;
+    manager.collectCoinSound = &managerObject.Add<core::AudioSource>(data.sounds.coin, 0.7f);
+    manager.collectStarSound = &managerObject.Add<core::AudioSource>(data.sounds.catchTune, 0.8f);
+    manager.jumpSound = &managerObject.Add<core::AudioSource>(data.sounds.jump, 0.8f);
+    manager.hitSound = &managerObject.Add<core::AudioSource>(data.sounds.hit, 0.9f);
+    GameObject& bgm = engine.CreateObject("bgm");
+    bgm.Add<core::AudioSource>(data.sounds.music, 0.35f, true, true);
+    manager.bgm = &bgm;
+
+    // ---- the spawner and the starting steps ----
+    GameObject& spawnerObject = engine.CreateObject("groundSpawner");
+    auto& spawner = spawnerObject.Add<course::GroundSpawner>();
+    spawner.gameMan = &manager;
+    spawner.distanceToNextSpawn = d;
+    spawner.delayStart = tuning.delayStart;
+    spawner.normalGround = NormalGroundTemplate(tuning);
+    spawner.closedGround = ClosedGroundTemplate(tuning);
+    spawner.spikeGround = HazardTemplate("spikeGround", tuning, {{0, false}});
+    spawner.spikeGroundHard = HazardTemplate("spikeGroundHard", tuning, {{-0.8f, false}, {0.8f, false}});
+    spawner.movingSpike = HazardTemplate("movingSpike", tuning, {{-1.6f, true}});
+    spawner.shakingSpikeGround = HazardTemplate("shakingSpikeGround", tuning, {{0.9f, false}});
+    spawner.shakingSpikeGround2 = HazardTemplate("shakingSpikeGround2", tuning, {{-0.9f, false}});
+    spawner.crazySpikeGround = HazardTemplate("crazySpikeGround", tuning, {{0.4f, true}});
+    spawner.groundWithSign = SignGroundTemplate(tuning);
+    for (int i = 0; i < tuning.startingGrounds; ++i) {
+        GameObject& piece = engine.Instantiate(spawner.normalGround,
+                                               {0, d * static_cast<float>(i), 0.1f * static_cast<float>(i)});
+        if (auto* g = piece.Get<course::Ground>(); g && g->plant) {
+            g->plant->SetActive(true);
+            g->plant->SetPosition({i % 2 ? 1.2f : -1.3f, g->plant->position().y, g->plant->position().z});
+        }
+        spawner.grounds.emplace_back(&piece);
+        spawner.checkPointGrounds.emplace_back(&piece);
+    }
+
+    // ---- the player, its fall and the camera ----
+    PlayerParts player = BuildPlayer(engine, data, {0, kWalkHeight, 0});
+    GameObject& dead = engine.CreateObject("playerDeadBody");
+    dead.SetLocalPosition({0, kWalkHeight, -0.5f});
+    auto& deadSprite = Sprite(dead, "sprite", data.characters.characterSprites[0], {0, -0.27f, 0},
+                              core::colors::White, 8);
+    deadSprite.gameObject().SetLocalScale({1, -1, 1});  // fallen on its back
+    auto& rb = dead.Add<core::Rigidbody>(0.6f, 0.2f);
+    dead.SetActive(false);
+
+    GameObject& cameraObject = engine.CreateObject("camera");
+    cameraObject.SetLocalPosition({0, kWalkHeight + 3, -10});
+    auto& camera = cameraObject.Add<core::Camera>(tuning.orthographicSize,
+                                                  Color{0.62f, 0.82f, 0.98f, 1});
+    auto& follow = cameraObject.Add<run::CamFollow>();
+    follow.player = &player.controller->gameObject();
+    follow.followSpeed = tuning.followSpeed;
+    cameraObject.Add<run::ScreenResizer>().cam = &camera;
+    Sprite(cameraObject, "sky", art::Sky(), {0, 0, 200});
+    Sprite(cameraObject, "hills", art::HillBackdrop(), {0, -tuning.orthographicSize, 150});
+    GameObject& bottomDisabler = Child(cameraObject, "bottomDisabler",
+                                       {0, -tuning.orthographicSize - tuning.disablerBelowView, 10});
+    spawner.boulderToSpawn = BoulderTemplate(&follow, &spawner, &bottomDisabler);
+
+    run::PlayerController& controller = *player.controller;
+    controller.groundSpawner = &spawner;
+    controller.cam = &follow;
+    controller.gameMan = &manager;
+
+    manager.player = player.controller;
+    manager.playerBody = player.body;
+    manager.playerLeg = player.leg1;
+    manager.playerLeg2 = player.leg2;
+    manager.playerDeadBody = &dead;
+    manager.playerDeadBodySprite = &deadSprite;
+    manager.playerRb = &rb;
+    manager.cam = &follow;
+
+    // ---- the screens ----
+    GameObject& ui = engine.CreateUiRoot("canvas");
+    ui.SetLocalScale({kCanvasScale, kCanvasScale, 1});
+    BuildHud(ui, manager);
+    BuildResults(ui, engine, manager, data);
+}
+
+}  // namespace scenes

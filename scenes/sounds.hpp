@@ -1,0 +1,25 @@
+#pragma once
+
+// Every sound in the game, synthesised at start-up. Each call builds the clip afresh and gives
+// the same samples every time; callers keep the result.
+
+#include "core/platform.hpp"
+
+namespace scenes::sounds {
+
+using core::Sound;
+
+Sound Jump();       // soft rising boing, ~0.13 s; played at several pitches
+Sound Coin();       // bright two-note ding
+Sound Hit();        // thud and crunch when the creature is hit
+Sound Fall();       // descending whistle
+Sound Zap();        // rising electric sweep
+Sound Perfect();    // sparkling chime
+Sound Bounce();     // tiny tick when turning at a step's end
+Sound Boulder();    // low rumble, ~0.6 s
+Sound CountTick();  // tiny click for the coin count-up
+Sound Button();     // UI click
+Sound Catch();      // happy rising arpeggio
+Sound Music();      // cheerful background loop (~15 s), seamless when looped
+
+}  // namespace scenes::sounds

@@ -1,0 +1,50 @@
+#pragma once
+
+// The run's tuning values and the creature catalogue, read from one data file and checked
+// field by field: a missing or mistyped field is an error that names it.
+
+#include <string>
+#include <vector>
+
+#include "core/math.hpp"
+
+namespace scenes {
+
+struct CreatureLook {
+    std::string name;
+    std::string shape;  // a body shape of the art recipes
+    core::Color body, belly, legs;
+};
+
+struct SpikeSize {
+    float width = 0, height = 0;
+};
+
+struct Tuning {
+    // The player.
+    float moveSpeed = 0;
+    float jumpSpeed = 0;
+    bool moveLeft = false;
+    int leafParticles = 0;
+    // The course.
+    float distanceToNextSpawn = 0;
+    float delayStart = 0;
+    float stepHalfWidth = 0;  // where a step's limits stand
+    int startingGrounds = 0;
+    SpikeSize smallSpike, largeSpike;
+    // The camera.
+    float orthographicSize = 0;
+    int followSpeed = 0;
+    float disablerBelowView = 0;  // how far below the view the boulders' marker rides
+    // The catalogue, indexed by creature index.
+    std::vector<CreatureLook> creatures;
+};
+
+// Parses the JSON text; on failure returns false with `error` naming the field.
+bool ParseTuning(const std::string& text, Tuning& out, std::string& error);
+// Reads and parses a file; the error names the file too.
+bool LoadTuning(const std::string& path, Tuning& out, std::string& error);
+// Where the game's data file lives.
+std::string DefaultTuningPath();
+
+}  // namespace scenes

@@ -1,0 +1,262 @@
+#include "platform/sdl_render.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/sdl_system.hpp"
+
+namespace platform {
+namespace {
+
+constexpr core::Color kBlue{0, 0, 1, 1};
+constexpr core::Color kGrey{0.5f, 0.5f, 0.5f, 1};
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+// A PNG read back into memory.
+class Picture {
+  public:
+    explicit Picture(const std::string& path) {
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        if (loaded == nullptr) return;
+        surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+    }
+    ~Picture() { SDL_FreeSurface(surface_); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    bool Loaded() const { return surface_ != nullptr; }
+    int Width() const { return surface_->w; }
+    int Height() const { return surface_->h; }
+    Pixel At(int x, int y) const {
+        const auto* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    struct Box {
+        int count = 0, minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+    };
+    // The bounds of the pixels matching `pred` within rows [y0, y1).
+    Box Find(const std::function<bool(Pixel)>& pred, int y0 = 0, int y1 = 1 << 30) const {
+        Box box;
+        for (int y = std::max(0, y0); y < std::min(Height(), y1); ++y) {
+            for (int x = 0; x < Width(); ++x) {
+                if (!pred(At(x, y))) continue;
+                ++box.count;
+                box.minX = std::min(box.minX, x);
+                box.maxX = std::max(box.maxX, x);
+                box.minY = std::min(box.minY, y);
+                box.maxY = std::max(box.maxY, y);
+            }
+        }
+        return box;
+    }
+
+  private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+bool Whitish(Pixel p) {
+    return p.r > 200 && p.g > 200 && p.b > 200;
+}
+bool Blackish(Pixel p) {
+    return p.r < 40 && p.g < 40 && p.b < 40;
+}
+
+class OffscreenRender : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        system_ = SdlSystem::Create(true, error);
+        ASSERT_NE(system_, nullptr) << error;
+        render_ = SdlRenderBackend::CreateOffscreen(error);
+        ASSERT_NE(render_, nullptr) << error;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';  // parameterised names contain slashes
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("tumblet_render_" + std::to_string(getpid()) + "_" + name + ".png"))
+                    .string();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+        render_.reset();
+        system_.reset();
+    }
+
+    // One frame with `draw`, written out and read back.
+    std::unique_ptr<Picture> Frame(core::Color clear, const std::function<void()>& draw) {
+        render_->BeginFrame(clear);
+        draw();
+        render_->EndFrame();
+        std::string error;
+        EXPECT_TRUE(render_->SavePng(path_, error)) << error;
+        return std::make_unique<Picture>(path_);
+    }
+
+    std::unique_ptr<SdlSystem> system_;
+    std::unique_ptr<SdlRenderBackend> render_;
+    std::string path_;
+};
+
+TEST_F(OffscreenRender, DrawsTrianglesAndTextIntoThePng) {
+    const std::vector<core::ScreenVertex> triangle = {{100, 100, core::colors::Red},
+                                                      {300, 100, core::colors::Red},
+                                                      {200, 300, core::colors::Red}};
+    auto picture = Frame(kBlue, [&] {
+        render_->DrawTriangles(triangle, {0, 1, 2});
+        // A bad index makes SDL refuse the batch rather than read past the vertices.
+        render_->DrawTriangles(triangle, {0, 1, 7});
+        core::TextStyle style;
+        style.fontSize = 48;
+        render_->DrawText("Tumble 123", {270, 700}, style);
+    });
+    ASSERT_TRUE(picture->Loaded());
+    ASSERT_EQ(picture->Width(), 540);
+    ASSERT_EQ(picture->Height(), 960);
+
+    const Pixel inside = picture->At(200, 150);
+    EXPECT_EQ(inside.r, 255);
+    EXPECT_EQ(inside.g, 0);
+    EXPECT_EQ(inside.b, 0);
+    const Pixel corner = picture->At(5, 5);
+    EXPECT_EQ(corner.b, 255);
+    EXPECT_EQ(corner.r, 0);
+
+    const Picture::Box text = picture->Find(Whitish);
+    EXPECT_GT(text.count, 300);
+    EXPECT_GT(text.minY, 700 - 48);
+    EXPECT_LT(text.maxY, 700 + 48);
+}
+
+struct AnchorCase {
+    const char* name;
+    const char* text;
+    core::TextAlign align;
+    float x;
+    bool lastLineOnly;  // measure the line below the anchor, to see lines aligned one by one
+};
+
+class TextAnchor : public OffscreenRender, public ::testing::WithParamInterface<AnchorCase> {};
+
+TEST_P(TextAnchor, PlacesTheTextBoxByAlignment) {
+    const AnchorCase c = GetParam();
+    constexpr float kY = 400;
+    auto picture = Frame(kBlue, [&] {
+        core::TextStyle style;
+        style.fontSize = 40;
+        style.align = c.align;
+        render_->DrawText(c.text, {c.x, kY}, style);
+    });
+    ASSERT_TRUE(picture->Loaded());
+    const Picture::Box all = picture->Find(Whitish);
+    ASSERT_GT(all.count, 0);
+    EXPECT_NEAR((all.minY + all.maxY) / 2.0, kY, 6.0) << "the box is centred on the anchor";
+
+    const Picture::Box box =
+        c.lastLineOnly ? picture->Find(Whitish, static_cast<int>(kY) + 4) : all;
+    ASSERT_GT(box.count, 0);
+    switch (c.align) {
+        case core::TextAlign::Left:
+            EXPECT_GE(box.minX, c.x);
+            EXPECT_LE(box.minX, c.x + 6);
+            break;
+        case core::TextAlign::Center:
+            EXPECT_NEAR((box.minX + box.maxX) / 2.0, c.x, 3.0);
+            break;
+        case core::TextAlign::Right:
+            EXPECT_LE(box.maxX, c.x);
+            EXPECT_GE(box.maxX, c.x - 6);
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Aligns, TextAnchor,
+    ::testing::Values(
+        AnchorCase{"Left", "Hello", core::TextAlign::Left, 40, false},
+        AnchorCase{"Center", "Hello", core::TextAlign::Center, 270, false},
+        AnchorCase{"Right", "Hello", core::TextAlign::Right, 500, false},
+        AnchorCase{"CenterLines", "Wide top line\nOK", core::TextAlign::Center, 270, true},
+        AnchorCase{"RightLines", "Wide top line\nOK", core::TextAlign::Right, 500, true}),
+    [](const ::testing::TestParamInfo<AnchorCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OffscreenRender, OutlineDrawsBehindTheFill) {
+    for (bool outlined : {false, true}) {
+        auto picture = Frame(kGrey, [&] {
+            core::TextStyle style;
+            style.fontSize = 40;
+            if (outlined) style.outline = {0, 0, 0, 1};
+            render_->DrawText("Outline", {270, 480}, style);
+        });
+        ASSERT_TRUE(picture->Loaded());
+        EXPECT_GT(picture->Find(Whitish).count, 100) << outlined;
+        const int dark = picture->Find(Blackish).count;
+        if (outlined) {
+            EXPECT_GT(dark, 100);
+        } else {
+            EXPECT_EQ(dark, 0);
+        }
+    }
+}
+
+TEST_F(OffscreenRender, TextCacheReusesLabelsAndForgetsOldOnes) {
+    core::TextStyle style;
+    auto frame = [&](const std::function<void()>& draw) {
+        render_->BeginFrame(kBlue);
+        draw();
+        render_->EndFrame();
+    };
+    frame([&] {
+        render_->DrawText("Score 1", {270, 100}, style);
+        render_->DrawText("Score 1", {270, 200}, style);
+    });
+    EXPECT_EQ(render_->CachedTextCount(), 1u);
+
+    core::TextStyle faded = style;
+    faded.color.a = 0.5f;  // fading is applied when drawing, not baked into a new texture
+    frame([&] {
+        render_->DrawText("Score 1", {270, 100}, faded);
+        render_->DrawText("Best", {270, 200}, style);
+    });
+    EXPECT_EQ(render_->CachedTextCount(), 2u);
+
+    core::TextStyle red = style;
+    red.color = core::colors::Red;
+    frame([&] { render_->DrawText("Best", {270, 200}, red); });
+    EXPECT_EQ(render_->CachedTextCount(), 3u);
+
+    // Only the red label stays in use; the others go once they have been idle long enough.
+    for (int i = 0; i < SdlRenderBackend::kTextKeepFrames; ++i)
+        frame([&] { render_->DrawText("Best", {270, 200}, red); });
+    EXPECT_EQ(render_->CachedTextCount(), 1u);
+}
+
+TEST_F(OffscreenRender, SavePngFailsClearly) {
+    std::string error;
+    EXPECT_FALSE(render_->SavePng(path_, error)) << "nothing drawn yet";
+    EXPECT_NE(error.find(path_), std::string::npos) << error;
+
+    render_->BeginFrame(kBlue);
+    error.clear();
+    EXPECT_FALSE(render_->SavePng(path_, error)) << "half a frame";
+    render_->EndFrame();
+
+    const std::string unwritable = "/nonexistent-tumblet-dir/shot.png";
+    error.clear();
+    EXPECT_FALSE(render_->SavePng(unwritable, error));
+    EXPECT_NE(error.find(unwritable), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace platform
