@@ -31,9 +31,13 @@ Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
     });
 }
 
-void Game::Start(int scene) { engine_.LoadSceneNow(scene); }
+void Game::Start(int scene) {
+    engine_.LoadSceneNow(scene);
+}
 
-void Game::Frame(const core::PlatformInput& input, float seconds) { engine_.Frame(seconds, input); }
+void Game::Frame(const core::PlatformInput& input, float seconds) {
+    engine_.Frame(seconds, input);
+}
 
 nlohmann::json Game::Dump() {
     using nlohmann::json;

@@ -21,7 +21,7 @@ constexpr float kFixedStep = 1.0f / 60;
 bool LoadGameData(const std::string& tuningPath, scenes::GameData& out, std::string& error);
 
 class Game {
-public:
+  public:
     Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
          const scenes::GameData& data);
 
@@ -32,7 +32,7 @@ public:
     // The state the headless script prints; `log` holds the lines since the previous dump.
     nlohmann::json Dump();
 
-private:
+  private:
     const scenes::GameData& data_;
     core::Engine engine_;
     size_t logCursor_ = 0;

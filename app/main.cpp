@@ -65,9 +65,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::string saveDir = options.saveDir.empty() ? core::SqliteStore::DefaultDir() : options.saveDir;
+    std::string saveDir =
+        options.saveDir.empty() ? core::SqliteStore::DefaultDir() : options.saveDir;
     auto opened = core::SqliteStore::Open(saveDir);
-    for (const std::string& warning : opened.warnings) std::cerr << "tumblet: error: " << warning << "\n";
+    for (const std::string& warning : opened.warnings)
+        std::cerr << "tumblet: error: " << warning << "\n";
     if (!opened.store) return Fail(opened.error);
 
     scenes::GameData data;

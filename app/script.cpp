@@ -84,8 +84,7 @@ ScriptResult RunScript(std::istream& in, std::ostream& out, std::ostream& err, G
             for (core::Button* b : game.engine().ShownButtons())
                 if (b->name == w[1]) target = b;
             if (!target) {
-                err << "script line " << number << ": no control named " << w[1]
-                    << " is shown\n";
+                err << "script line " << number << ": no control named " << w[1] << " is shown\n";
                 continue;
             }
             tapAt(target->Center());

@@ -11,7 +11,7 @@
 namespace core {
 
 class Animator final : public Behaviour {
-public:
+  public:
     struct State {
         float length = 1;  // seconds at speed 1
         bool loop = true;
@@ -37,7 +37,7 @@ public:
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     void Apply();
     std::string current_;
     float time_ = 0;

@@ -8,7 +8,7 @@
 namespace core {
 
 class AudioSource final : public Component {
-public:
+  public:
     explicit AudioSource(Sound clip = nullptr, float volume = 1, bool loop = false,
                          bool playOnAwake = false)
         : clip(std::move(clip)), loop(loop), playOnAwake(playOnAwake), volume_(volume) {}
@@ -26,10 +26,10 @@ public:
     void SetVolume(float volume);
     bool playing() const { return voice_ != 0; }
 
-protected:
+  protected:
     void OnLiveChanged(bool live) override;
 
-private:
+  private:
     float volume_;
     int voice_ = 0;
 };

@@ -7,7 +7,7 @@ namespace core {
 // The game clock. Every wait and every motion scaled by frame time reads `deltaTime`, so a time
 // scale of 0 pauses them all; `unscaledDeltaTime` is the frame's real length.
 class GameClock {
-public:
+  public:
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
     float timeScale = 1;
@@ -39,7 +39,7 @@ public:
     // The machine's local time now, as ticks.
     static uint64_t SystemLocalTicks();
 
-private:
+  private:
     uint64_t localBase_ = SystemLocalTicks();
     uint64_t localOffset_ = 0;
 };

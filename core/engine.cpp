@@ -31,7 +31,9 @@ void Component::UpdateLive() {
     OnLiveChanged(live);
 }
 
-void Behaviour::OnLiveChanged(bool live) { engine().OnBehaviourLive(*this, live); }
+void Behaviour::OnLiveChanged(bool live) {
+    engine().OnBehaviourLive(*this, live);
+}
 
 void Behaviour::StartSequence(Sequence sequence) {
     if (sequence.Done()) return;
@@ -40,7 +42,9 @@ void Behaviour::StartSequence(Sequence sequence) {
     engine().AddSequence(*this, sequence.Release());
 }
 
-void Behaviour::StopAllSequences() { engine().StopSequences(*this); }
+void Behaviour::StopAllSequences() {
+    engine().StopSequences(*this);
+}
 
 // ---- objects ----
 
@@ -309,8 +313,8 @@ void Engine::OnBehaviourLive(Behaviour& b, bool live) {
 
 void Engine::AddSequence(Behaviour& owner, Sequence::Handle handle) {
     const auto& p = handle.promise();
-    sequences_.push_back({&owner, handle, clock_.time + (p.waitFrame ? 0 : p.waitSeconds),
-                          clock_.frameCount});
+    sequences_.push_back(
+        {&owner, handle, clock_.time + (p.waitFrame ? 0 : p.waitSeconds), clock_.frameCount});
 }
 
 void Engine::StopSequences(Behaviour& owner) {
@@ -499,7 +503,9 @@ void Engine::RegisterScene(int index, std::string name, SceneBuilder builder) {
     scenes_[index] = {std::move(name), std::move(builder)};
 }
 
-void Engine::LoadScene(int index) { requestedScene_ = index; }
+void Engine::LoadScene(int index) {
+    requestedScene_ = index;
+}
 
 const std::string& Engine::sceneName() const {
     static const std::string none;
@@ -548,7 +554,9 @@ void Engine::LoadSceneNow(int index) {
 
 // ---- view ----
 
-GameObject* Engine::HitTest(Vec2 worldPoint) { return physics_->HitTest(worldPoint); }
+GameObject* Engine::HitTest(Vec2 worldPoint) {
+    return physics_->HitTest(worldPoint);
+}
 
 Camera* Engine::mainCamera() const {
     Camera* best = nullptr;

@@ -50,7 +50,7 @@ struct Input {
 };
 
 class Engine {
-public:
+  public:
     Engine(ProgressStore& store, AudioBackend& audio, uint64_t seed = 1);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -119,7 +119,7 @@ public:
     void RegisterLabel(Label* label, bool live);
     uint64_t frameNumber() const { return clock_.frameCount; }
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class Behaviour;
@@ -204,6 +204,8 @@ std::vector<T*> Engine::FindAll() const {
     return found;
 }
 
-inline Engine& Component::engine() const { return object_->engine(); }
+inline Engine& Component::engine() const {
+    return object_->engine();
+}
 
 }  // namespace core

@@ -8,7 +8,7 @@ namespace core {
 
 // The platform log: info and warning lines that tests and the headless dump read.
 class Log {
-public:
+  public:
     enum class Level { Info, Warning };
     struct Line {
         Level level;
@@ -27,7 +27,7 @@ public:
     // Where lines also go as they are written (the app prints them to stderr).
     void SetSink(std::function<void(const Line&)> sink) { sink_ = std::move(sink); }
 
-private:
+  private:
     void Write(Level level, const std::string& text) {
         lines_.push_back({level, text});
         if (sink_) sink_(lines_.back());

@@ -32,7 +32,9 @@ inline constexpr Color Red{1, 0, 0, 1};
 inline constexpr Color Yellow{1, 0.921569f, 0.0156863f, 1};
 }  // namespace colors
 
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 // Moves `from` toward `to` by at most `maxDistance`; lands exactly on `to` when closer.
 inline Vec3 StepToward(Vec3 from, Vec3 to, float maxDistance) {
@@ -43,7 +45,11 @@ inline Vec3 StepToward(Vec3 from, Vec3 to, float maxDistance) {
 }
 
 // One frame of the eased approach: moves by the fraction t of the remaining distance.
-inline float EaseToward(float from, float to, float t) { return from + (to - from) * t; }
-inline Vec3 EaseToward(Vec3 from, Vec3 to, float t) { return from + (to - from) * t; }
+inline float EaseToward(float from, float to, float t) {
+    return from + (to - from) * t;
+}
+inline Vec3 EaseToward(Vec3 from, Vec3 to, float t) {
+    return from + (to - from) * t;
+}
 
 }  // namespace core

@@ -36,13 +36,14 @@ MeshBuilder& MeshBuilder::RoundedRect(float cx, float cy, float w, float h, floa
     if (radius <= 0) return Rect(cx, cy, w, h, color);
     std::vector<Vec2> pts;
     const float ix = w / 2 - radius, iy = h / 2 - radius;
-    const Vec2 corners[4] = {{cx + ix, cy + iy}, {cx - ix, cy + iy}, {cx - ix, cy - iy},
-                             {cx + ix, cy - iy}};
+    const Vec2 corners[4] = {
+        {cx + ix, cy + iy}, {cx - ix, cy + iy}, {cx - ix, cy - iy}, {cx + ix, cy - iy}};
     constexpr int kSteps = 6;
     for (int c = 0; c < 4; ++c) {
         for (int s = 0; s <= kSteps; ++s) {
             const float a = (c * 90.0f + s * 90.0f / kSteps) * kPi / 180.0f;
-            pts.push_back({corners[c].x + radius * std::cos(a), corners[c].y + radius * std::sin(a)});
+            pts.push_back(
+                {corners[c].x + radius * std::cos(a), corners[c].y + radius * std::sin(a)});
         }
     }
     return Polygon(pts, color);
@@ -76,7 +77,10 @@ MeshBuilder& MeshBuilder::Stroke(Vec2 a, Vec2 b, float width, Color color) {
     const float len = std::sqrt(dx * dx + dy * dy);
     if (len > 0) {
         const float nx = -dy / len * width / 2, ny = dx / len * width / 2;
-        Polygon({{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}},
+        Polygon({{a.x + nx, a.y + ny},
+                 {b.x + nx, b.y + ny},
+                 {b.x - nx, b.y - ny},
+                 {a.x - nx, a.y - ny}},
                 color);
     }
     Circle(a.x, a.y, width / 2, color, 12);

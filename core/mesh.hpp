@@ -22,7 +22,7 @@ using Image = std::shared_ptr<const Mesh>;
 
 // Builds a mesh from filled primitives, painted in the order they are added.
 class MeshBuilder {
-public:
+  public:
     MeshBuilder& Polygon(const std::vector<Vec2>& points, Color color);  // convex, any winding
     MeshBuilder& Triangle(Vec2 a, Vec2 b, Vec2 c, Color color);
     MeshBuilder& Rect(float cx, float cy, float w, float h, Color color);
@@ -38,7 +38,7 @@ public:
 
     Image Build() const;
 
-private:
+  private:
     Mesh mesh_;
 };
 

@@ -21,7 +21,7 @@ class GameObject;
 // A weak handle: reads empty once its object has been destroyed.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : ptr_(target) {
@@ -41,7 +41,7 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<const void> alive_;
 };
@@ -49,7 +49,7 @@ private:
 // ---- components ----
 
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -66,11 +66,11 @@ public:
     std::weak_ptr<const void> AliveToken() const;
     uint64_t order() const { return order_; }
 
-protected:
+  protected:
     // The engine's own components react here when they start or stop taking part in the scene.
     virtual void OnLiveChanged(bool live) { (void)live; }
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     void UpdateLive();
@@ -84,7 +84,7 @@ private:
 // The base of every behaviour. Each hook has an empty default, so a class overrides only what it
 // uses; only behaviours that override `Update` are visited each frame.
 class Behaviour : public Component {
-public:
+  public:
     // When the object is first active: at scene load after the whole scene is built and before any
     // Start, or inside Instantiate/SetActive. Fields set by the scene data are there already.
     virtual void Awake() {}
@@ -106,10 +106,10 @@ public:
     void StartSequence(Sequence sequence);
     void StopAllSequences();
 
-protected:
+  protected:
     void OnLiveChanged(bool live) override;
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     bool awoken_ = false;
@@ -120,7 +120,7 @@ private:
 // ---- objects ----
 
 class GameObject {
-public:
+  public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
@@ -178,7 +178,7 @@ public:
 
     std::weak_ptr<const void> AliveToken() const { return alive_; }
 
-private:
+  private:
     friend class Engine;
     friend class Component;
     GameObject(Engine& engine, std::string objectName, GameObject* parent);
@@ -211,7 +211,9 @@ private:
     mutable float worldRotation_ = 0;
 };
 
-inline std::weak_ptr<const void> Component::AliveToken() const { return object_->AliveToken(); }
+inline std::weak_ptr<const void> Component::AliveToken() const {
+    return object_->AliveToken();
+}
 
 template <class T, class... Args>
 T& GameObject::Add(Args&&... args) {

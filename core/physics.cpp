@@ -79,7 +79,8 @@ struct PhysicsWorld::Impl : public b2ContactListener {
             box.SetAsBox(hw, hh, b2Vec2(center.x, center.y), angle);
             def.shape = &box;
         } else {
-            circle.m_radius = std::max(0.001f, c.radius * std::max(std::abs(scale.x), std::abs(scale.y)));
+            circle.m_radius =
+                std::max(0.001f, c.radius * std::max(std::abs(scale.x), std::abs(scale.y)));
             circle.m_p.Set(center.x, center.y);
             def.shape = &circle;
         }
@@ -244,8 +245,12 @@ GameObject* PhysicsWorld::HitTest(Vec2 point) const {
     return query.best;
 }
 
-size_t PhysicsWorld::bodyCount() const { return static_cast<size_t>(impl_->world.GetBodyCount()); }
-size_t PhysicsWorld::staticFixtureCount() const { return impl_->staticFixtures; }
+size_t PhysicsWorld::bodyCount() const {
+    return static_cast<size_t>(impl_->world.GetBodyCount());
+}
+size_t PhysicsWorld::staticFixtureCount() const {
+    return impl_->staticFixtures;
+}
 
 // ---- components ----
 
@@ -264,11 +269,13 @@ void Rigidbody::OnLiveChanged(bool live) {
 }
 
 void Rigidbody::AddImpulse(Vec2 impulse) {
-    if (auto* b = static_cast<b2Body*>(body)) b->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
+    if (auto* b = static_cast<b2Body*>(body))
+        b->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
 }
 
 Vec2 Rigidbody::velocity() const {
-    if (auto* b = static_cast<b2Body*>(body)) return {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
+    if (auto* b = static_cast<b2Body*>(body))
+        return {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
     return {};
 }
 

@@ -11,7 +11,7 @@ namespace core {
 // another. Colliders that never move share one static body; set `moving` for those that move
 // every frame so they get a body of their own that follows the transform.
 class Collider final : public Component {
-public:
+  public:
     enum class Shape { Box, Circle };
 
     Collider(Shape shape, Vec2 size, float radius, Vec2 offset, bool moving)
@@ -34,13 +34,13 @@ public:
     void* body = nullptr;
     void* fixture = nullptr;
 
-protected:
+  protected:
     void OnLiveChanged(bool live) override;
 };
 
 // A body that the physics world moves: gravity and impulses (the fallen creature).
 class Rigidbody final : public Component {
-public:
+  public:
     explicit Rigidbody(float gravityScale = 1, float mass = 1)
         : gravityScale(gravityScale), mass(mass) {}
     float gravityScale;
@@ -51,7 +51,7 @@ public:
 
     void* body = nullptr;
 
-protected:
+  protected:
     void OnLiveChanged(bool live) override;
 };
 

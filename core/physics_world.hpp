@@ -14,7 +14,7 @@ class Rigidbody;
 class GameObject;
 
 class PhysicsWorld {
-public:
+  public:
     PhysicsWorld();
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -35,7 +35,7 @@ public:
     size_t bodyCount() const;
     size_t staticFixtureCount() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

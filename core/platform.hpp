@@ -30,7 +30,7 @@ struct TextStyle {
 };
 
 class RenderBackend {
-public:
+  public:
     virtual ~RenderBackend() = default;
     virtual void BeginFrame(Color clear) = 0;
     virtual void DrawTriangles(const std::vector<ScreenVertex>& vertices,
@@ -44,7 +44,7 @@ public:
 
 // Draws nothing; for behaviour tests and the update-only benchmark.
 class NullRenderBackend final : public RenderBackend {
-public:
+  public:
     void BeginFrame(Color) override {}
     void DrawTriangles(const std::vector<ScreenVertex>& v, const std::vector<int>&) override {
         trianglesVertices += v.size();
@@ -70,7 +70,7 @@ struct SoundClip {
 using Sound = std::shared_ptr<const SoundClip>;
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     // Starts a voice and returns its id (0 when it could not start).
     virtual int Play(const SoundClip& clip, float volume, float pitch, bool loop) = 0;
@@ -80,7 +80,7 @@ public:
 
 // Keeps a record of what would have played, for tests.
 class NullAudioBackend final : public AudioBackend {
-public:
+  public:
     struct Played {
         std::string name;
         float volume, pitch;

@@ -7,7 +7,7 @@ namespace core {
 // The game's one generator. Its own arithmetic (not <random>'s distributions) keeps a seeded
 // session identical across standard libraries.
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 0x7457u) { Seed(seed); }
 
     void Seed(uint64_t seed);
@@ -18,7 +18,7 @@ public:
     // Uniform in [min, max], both bounds reachable.
     float RandomFloat(float min, float max);
 
-private:
+  private:
     uint64_t state_[4] = {};
 };
 

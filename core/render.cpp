@@ -13,7 +13,9 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265f / 180.0f;
 
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 // Appends a mesh placed by a 2D transform; `flipY` turns its y-up units into screen pixels.
 void AppendMesh(const Mesh& mesh, Vec2 origin, Vec2 scale, float degrees, float unit, bool flipY,
@@ -23,7 +25,8 @@ void AppendMesh(const Mesh& mesh, Vec2 origin, Vec2 scale, float degrees, float 
     for (const Mesh::Vertex& v : mesh.vertices) {
         float x = v.x * scale.x, y = v.y * scale.y;
         float rx = x * c - y * s, ry = x * s + y * c;
-        vertices.push_back({origin.x + rx * unit, flipY ? origin.y - ry * unit : origin.y + ry * unit,
+        vertices.push_back({origin.x + rx * unit,
+                            flipY ? origin.y - ry * unit : origin.y + ry * unit,
                             Multiply(v.color, tint)});
     }
     for (int i : mesh.indices) indices.push_back(base + i);
@@ -40,9 +43,15 @@ void SpriteRenderer::OnLiveChanged(bool live) {
         engine().renderIndex().Remove(*this);
 }
 
-void Label::OnLiveChanged(bool live) { engine().RegisterLabel(this, live); }
-void Button::OnLiveChanged(bool live) { engine().RegisterButton(this, live); }
-void Camera::OnLiveChanged(bool live) { engine().RegisterCamera(this, live); }
+void Label::OnLiveChanged(bool live) {
+    engine().RegisterLabel(this, live);
+}
+void Button::OnLiveChanged(bool live) {
+    engine().RegisterButton(this, live);
+}
+void Camera::OnLiveChanged(bool live) {
+    engine().RegisterCamera(this, live);
+}
 
 Vec2 Button::Center() const {
     Vec3 p = gameObject().position();
@@ -138,9 +147,9 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
             const GameObject& o = sprite->gameObject();
             Vec3 p = o.position();
             Vec3 s = o.lossyScale();
-            float reach = std::max({std::abs(m.minX), std::abs(m.maxX), std::abs(m.minY),
-                                    std::abs(m.maxY)}) *
-                          std::max(std::abs(s.x), std::abs(s.y));
+            float reach =
+                std::max({std::abs(m.minX), std::abs(m.maxX), std::abs(m.minY), std::abs(m.maxY)}) *
+                std::max(std::abs(s.x), std::abs(s.y));
             if (std::abs(p.x - eye.x) - reach > halfWidth) return;
             if (std::abs(p.y - eye.y) - reach > halfHeight) return;
             visible_.push_back(sprite);
@@ -169,8 +178,8 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
             Vec3 s = o.lossyScale();
             Vec2 origin{kScreenWidth / 2 + (p.x - eye.x) * unit,
                         kScreenHeight / 2 - (p.y - eye.y) * unit};
-            AppendMesh(*sprite->image, origin, {s.x, s.y}, o.rotation(), unit, true,
-                       sprite->color, vertices_, indices_);
+            AppendMesh(*sprite->image, origin, {s.x, s.y}, o.rotation(), unit, true, sprite->color,
+                       vertices_, indices_);
         }
     }
 

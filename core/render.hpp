@@ -15,8 +15,9 @@ namespace core {
 // A picture drawn at its object's transform, tinted by `color`. World sprites are drawn far to
 // near by z (the camera looks toward +z), then by `sortingOrder`; UI in creation order.
 class SpriteRenderer final : public Component {
-public:
-    explicit SpriteRenderer(Image image = nullptr, Color color = colors::White, int sortingOrder = 0)
+  public:
+    explicit SpriteRenderer(Image image = nullptr, Color color = colors::White,
+                            int sortingOrder = 0)
         : image(std::move(image)), color(color), sortingOrder(sortingOrder) {}
     Image image;
     Color color;
@@ -26,14 +27,14 @@ public:
     int bucket = 0;
     int slot = -1;
 
-protected:
+  protected:
     void OnLiveChanged(bool live) override;
 };
 
 // A line of text. On a UI object the position is in screen pixels; on a world object it follows
 // the camera.
 class Label final : public Component {
-public:
+  public:
     explicit Label(std::string text = "", float fontSize = 32, Color color = colors::White)
         : text(std::move(text)) {
         style.fontSize = fontSize;
@@ -42,14 +43,14 @@ public:
     std::string text;
     TextStyle style;
 
-protected:
+  protected:
     void OnLiveChanged(bool live) override;
 };
 
 // A screen-space control bound to one operation. Its `name` is the operation's name, which the
 // headless script presses and the dump lists.
 class Button final : public Component {
-public:
+  public:
     Button(std::string name, Vec2 size, std::function<void()> onClick)
         : name(std::move(name)), size(size), onClick(std::move(onClick)) {}
     std::string name;
@@ -60,13 +61,13 @@ public:
     bool Contains(Vec2 screen) const;
     Vec2 Center() const;
 
-protected:
+  protected:
     void OnLiveChanged(bool live) override;
 };
 
 // An orthographic camera at its object's x and y; `orthographicSize` is half the view height.
 class Camera final : public Component {
-public:
+  public:
     explicit Camera(float orthographicSize = 5, Color background = {0.6f, 0.8f, 1.0f, 1})
         : orthographicSize(orthographicSize), background(background) {}
     float orthographicSize;
@@ -74,7 +75,7 @@ public:
 
     float PixelsPerUnit() const { return kScreenHeight / (2 * orthographicSize); }
 
-protected:
+  protected:
     void OnLiveChanged(bool live) override;
 };
 

@@ -15,7 +15,7 @@ class Label;
 class Engine;
 
 class RenderIndex {
-public:
+  public:
     void Add(SpriteRenderer& sprite);
     void Remove(SpriteRenderer& sprite);
     void Moved(SpriteRenderer& sprite);
@@ -25,7 +25,7 @@ public:
 
     size_t worldSpriteCount() const { return worldCount_; }
 
-private:
+  private:
     static constexpr float kBucketHeight = 4;
     static constexpr int kLargeBucket = INT32_MIN;  // sprites too tall to file by height
     std::vector<SpriteRenderer*>& BucketFor(int key) { return buckets_[key]; }

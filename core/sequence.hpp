@@ -11,7 +11,7 @@
 namespace core {
 
 class [[nodiscard]] Sequence {
-public:
+  public:
     struct promise_type {
         double waitSeconds = 0;  // what the last suspension asked for
         bool waitFrame = false;
@@ -42,7 +42,7 @@ public:
     // Gives the coroutine to the scheduler, which destroys it when it ends or is stopped.
     Handle Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     explicit Sequence(Handle handle) : handle_(handle) {}
     void Reset() {
         if (handle_) handle_.destroy();

@@ -18,7 +18,9 @@ void Boulder::SetMovePos() {
     movePos_ = {gameObject().position().x, p.y + kRestAbovePiece, p.z};
 }
 
-void Boulder::Start() { SetMovePos(); }
+void Boulder::Start() {
+    SetMovePos();
+}
 
 void Boulder::Update() {
     core::GameObject& self = gameObject();

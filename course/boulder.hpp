@@ -13,7 +13,7 @@ namespace course {
 class GroundSpawner;
 
 class Boulder : public core::Behaviour {
-public:
+  public:
     core::Ref<run::CamFollow> cam;
     core::Ref<GroundSpawner> ground;
     int groundIndex = 0;
@@ -27,7 +27,7 @@ public:
 
     core::Vec3 movePos() const { return movePos_; }
 
-private:
+  private:
     void SetMovePos();
     core::Vec3 movePos_;
 };

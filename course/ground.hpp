@@ -7,7 +7,7 @@
 namespace course {
 
 class Ground : public core::Behaviour {
-public:
+  public:
     core::Ref<core::GameObject> plant;
     core::Ref<core::GameObject> coins;
     core::Ref<core::GameObject> coin1, coin2, coin3;

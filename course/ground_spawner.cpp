@@ -168,8 +168,8 @@ core::Sequence GroundSpawner::SpawnBoulder() {
 void GroundSpawner::DropBoulder() {
     core::GameObject& top = *grounds.back();
     core::Vec3 at = top.position();
-    core::GameObject& boulder =
-        engine().Instantiate(boulderToSpawn, {engine().random().RandomFloat(-1.7f, 1.7f), at.y, at.z});
+    core::GameObject& boulder = engine().Instantiate(
+        boulderToSpawn, {engine().random().RandomFloat(-1.7f, 1.7f), at.y, at.z});
     boulder.SetActive(true);
     if (auto* b = boulder.Get<Boulder>()) {
         b->groundIndex = static_cast<int>(grounds.size()) - 1;

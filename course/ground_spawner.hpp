@@ -15,7 +15,7 @@ class ManagerGame;
 namespace course {
 
 class GroundSpawner : public core::Behaviour {
-public:
+  public:
     core::Ref<run::ManagerGame> gameMan;
     std::vector<core::Ref<core::GameObject>> inactiveGrounds;
     std::vector<core::Ref<core::GameObject>> inactiveClosedGrounds;
@@ -40,7 +40,7 @@ public:
     int disabledCountDown() const { return disabledCountDown_; }
     core::GameObject* groundToSpawn() const { return groundToSpawn_.get(); }
 
-private:
+  private:
     core::GameObject& GetInactiveGround(core::Vec3 spawnPos);
     core::GameObject& GetInactiveClosedGround(core::Vec3 spawnPos);
     core::GameObject& TakeFromPool(std::vector<core::Ref<core::GameObject>>& pool,

@@ -30,7 +30,11 @@ core::Sequence CamFollow::Shake(float reach, int jitters) {
     followSpeed = 5;
 }
 
-core::Sequence CamFollow::CamShake() { return Shake(0.11f, 5); }
-core::Sequence CamFollow::CamLightShake() { return Shake(0.03f, 3); }
+core::Sequence CamFollow::CamShake() {
+    return Shake(0.11f, 5);
+}
+core::Sequence CamFollow::CamLightShake() {
+    return Shake(0.03f, 3);
+}
 
 }  // namespace run

@@ -8,7 +8,7 @@
 namespace run {
 
 class CamFollow : public core::Behaviour {
-public:
+  public:
     core::Ref<core::GameObject> player;
     int followSpeed = 5;
     bool follow = true;
@@ -20,7 +20,7 @@ public:
     core::Sequence CamShake();
     core::Sequence CamLightShake();
 
-private:
+  private:
     core::Sequence Shake(float reach, int jitters);
 };
 

@@ -9,7 +9,7 @@ namespace run {
 class ManagerGame;
 
 class CoinBag : public core::Behaviour {
-public:
+  public:
     core::Ref<ManagerGame> gameMan;
     void OnTap() override;
 };

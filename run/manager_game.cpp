@@ -33,7 +33,9 @@ void SetActive(const core::Ref<core::GameObject>& object, bool active) {
 
 }  // namespace
 
-void ManagerGame::WarnNoManager() { engine().log().Warning(kNoManager); }
+void ManagerGame::WarnNoManager() {
+    engine().log().Warning(kNoManager);
+}
 
 // ---- start-up and the run ----
 
@@ -64,8 +66,8 @@ void ManagerGame::Start() {
     purpleStarCount_ = store.GetInt("PurpleStar");
     SetText(starText, std::to_string(purpleStarCount_) + " / 5");
 
-    scoreForPurpleStar_ =
-        engine().random().RandomInt(5, 11) + PurpleStarBonus(static_cast<int>(charactersUnlocked.size()));
+    scoreForPurpleStar_ = engine().random().RandomInt(5, 11) +
+                          PurpleStarBonus(static_cast<int>(charactersUnlocked.size()));
 
     // The encounters of a run (the spotted window after five stars, the rare creature of the
     // tutorial run) join here with their own behaviours.
@@ -90,10 +92,12 @@ void ManagerGame::IncreaseScore() {
     engine().clock().timeScale = pace;
     gameSpeed_ = pace;
 
-    if (meter && meter->activeSelf()) SetText(meterText, std::to_string(scoreForPurpleStar_ - score));
+    if (meter && meter->activeSelf())
+        SetText(meterText, std::to_string(scoreForPurpleStar_ - score));
     if (score >= scoreForPurpleStar_) {
         if (meter && meter->activeSelf()) meter->SetActive(false);
-        const core::Ref<core::GameObject>& encounter = rareCharacter_ ? rareCharacterObj : purpleStarObj;
+        const core::Ref<core::GameObject>& encounter =
+            rareCharacter_ ? rareCharacterObj : purpleStarObj;
         if (encounter && !encounter->activeSelf()) encounter->SetActive(true);
     }
     if (starExplaination && starExplaination->activeSelf()) starExplaination->SetActive(false);
@@ -290,7 +294,9 @@ core::Sequence ManagerGame::DelayRevive() {
     Unpause();
 }
 
-void ManagerGame::WatchAdToGetBonus() { WarnNoManager(); }
+void ManagerGame::WatchAdToGetBonus() {
+    WarnNoManager();
+}
 
 void ManagerGame::GetBonus() {
     core::ProgressStore& store = engine().store();
@@ -317,7 +323,9 @@ core::Sequence ManagerGame::CoinIncrease(int oriCoinCount, int newCoinCount) {
     SetText(endGameCoinsText, std::to_string(newCoinCount));
 }
 
-void ManagerGame::Restart() { engine().LoadScene(1); }
+void ManagerGame::Restart() {
+    engine().LoadScene(1);
+}
 
 void ManagerGame::GoHome() {
     SetActive(fade, true);

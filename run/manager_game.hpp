@@ -18,7 +18,7 @@ class PlayerController;
 class CamFollow;
 
 class ManagerGame : public core::Behaviour {
-public:
+  public:
     int score = 0;
     int coinCount = 0;
     int perfectJumpCount = 0;
@@ -95,7 +95,7 @@ public:
     float perfectCounter() const { return perfectCounter_; }
     float gameSpeed() const { return gameSpeed_; }
 
-private:
+  private:
     core::Sequence DelayShowGameOver();
     core::Sequence CoinIncrease(int oriCoinCount, int newCoinCount);
     core::Sequence DelayRevive();

@@ -61,7 +61,8 @@ void PlayerController::Update() {
     if (characterAnim) {
         core::Vec3 local = characterAnim->localPosition();
         float t = core::Clamp01(dt * 20);
-        characterAnim->SetLocalPosition({local.x, core::EaseToward(local.y, characterAnimPos_, t), 0});
+        characterAnim->SetLocalPosition(
+            {local.x, core::EaseToward(local.y, characterAnimPos_, t), 0});
     }
 }
 
@@ -119,7 +120,9 @@ core::Sequence PlayerController::MiniHopAnim() {
     characterAnimPos_ = characterAnimOriPos_;
 }
 
-void PlayerController::Perfect() { gameMan->increasePerfectJump(); }
+void PlayerController::Perfect() {
+    gameMan->increasePerfectJump();
+}
 
 void PlayerController::Invincible(bool revive) {
     StopAllSequences();

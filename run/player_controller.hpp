@@ -21,7 +21,7 @@ class CamFollow;
 class ManagerGame;
 
 class PlayerController : public core::Behaviour {
-public:
+  public:
     float moveSpeed = 0;
     bool moveLeft = false;
     float jumpSpeed = 0;
@@ -51,7 +51,7 @@ public:
     bool invincible() const { return invincible_; }
     bool zap() const { return zap_; }
 
-private:
+  private:
     void Zap();
     int GetInactiveParticles() const;
     float GroundY(int index) const;

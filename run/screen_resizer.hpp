@@ -8,7 +8,7 @@ namespace run {
 
 // Widens an orthographic camera on narrow screens, once at start-up.
 class ScreenResizer : public core::Behaviour {
-public:
+  public:
     core::Ref<core::Camera> cam;
     // The screen's size in pixels; the logical portrait screen unless told otherwise.
     float screenWidth = core::kScreenWidth;

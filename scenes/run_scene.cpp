@@ -64,9 +64,9 @@ core::SpriteRenderer& Sprite(GameObject& parent, const std::string& name, Image 
     return o.Add<core::SpriteRenderer>(std::move(image), tint, order);
 }
 
-core::Label& Text(GameObject& parent, const std::string& name, const std::string& text,
-                  Vec2 at, float size, Color color = kInk,
-                  core::TextAlign align = core::TextAlign::Center, Color outline = {0, 0, 0, 0}) {
+core::Label& Text(GameObject& parent, const std::string& name, const std::string& text, Vec2 at,
+                  float size, Color color = kInk, core::TextAlign align = core::TextAlign::Center,
+                  Color outline = {0, 0, 0, 0}) {
     GameObject& o = Child(parent, name, {at.x, at.y, 0});
     auto& label = o.Add<core::Label>(text, size, color);
     label.style.align = align;
@@ -83,8 +83,8 @@ GameObject& MakeButton(GameObject& parent, const std::string& operation, Vec2 at
     float iconX = caption.empty() ? 0 : -size.x / 2 + size.y * 0.55f;
     if (icon) Sprite(o, "icon", std::move(icon), {iconX, -4, 0});
     if (!caption.empty()) {
-        auto& label = Text(o, "caption", caption, {icon ? size.y * 0.3f : 0, -2},
-                           size.y * 0.36f, kCream);
+        auto& label =
+            Text(o, "caption", caption, {icon ? size.y * 0.3f : 0, -2}, size.y * 0.36f, kCream);
         label.style.outline = {0, 0, 0, 0.25f};
     }
     o.Add<core::Button>(operation, size, std::move(onClick));
@@ -157,9 +157,9 @@ core::Template NormalGroundTemplate(const Tuning& tuning) {
                 PerfectLine(lines, 0);
                 GameObject& holder = Child(root, "spikeHolder");
                 for (int i = 0; i < 3; ++i) {
-                    GameObject& slot = SpikeAt(holder, "spikeSlot" + std::to_string(i),
-                                               -1.2f + 1.2f * static_cast<float>(i),
-                                               tuning.smallSpike);
+                    GameObject& slot =
+                        SpikeAt(holder, "spikeSlot" + std::to_string(i),
+                                -1.2f + 1.2f * static_cast<float>(i), tuning.smallSpike);
                     slot.SetActive(false);
                 }
                 Sprite(root, "step", art::NormalGround(), {0, kSurface, 0});
@@ -283,8 +283,8 @@ PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
     GameObject& leg2 = Child(look, "leg2", {0.12f, -0.25f, 0});
     auto& leg2Sprite = leg2.Add<core::SpriteRenderer>(art::CreatureLeg(), core::colors::White, 7);
     GameObject& body = Child(look, "body", {0, -0.27f, 0});
-    auto& bodySprite = body.Add<core::SpriteRenderer>(data.characters.characterSprites[0],
-                                                      core::colors::White, 8);
+    auto& bodySprite =
+        body.Add<core::SpriteRenderer>(data.characters.characterSprites[0], core::colors::White, 8);
     auto& runAnim = look.Add<core::Animator>();
     runAnim.states["Run"] = RunState(&body, &leg1, &leg2);
     runAnim.defaultState = "Run";
@@ -308,21 +308,21 @@ PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
         std::vector<Ref<GameObject>> leaves;
         for (int j = 0; j < 4; ++j) {
             Color leaf = j % 2 ? Color{0.45f, 0.75f, 0.3f, 1} : Color{0.62f, 0.85f, 0.35f, 1};
-            leaves.emplace_back(&Sprite(burst, "leaf", art::Leaf(leaf), {}, core::colors::White, 9)
-                                     .gameObject());
+            leaves.emplace_back(
+                &Sprite(burst, "leaf", art::Leaf(leaf), {}, core::colors::White, 9).gameObject());
         }
-        puff.states["Puff"] = {0.6f, false, [leaves](GameObject&, float t) {
-                                   float k = t / 0.6f;
-                                   for (size_t j = 0; j < leaves.size(); ++j) {
-                                       if (!leaves[j]) continue;
-                                       float dir = (static_cast<float>(j) - 1.5f) * 0.5f;
-                                       leaves[j]->SetLocalPosition(
-                                           {dir * k * 0.9f, 0.35f * k - 0.5f * k * k, 0});
-                                       leaves[j]->SetLocalRotation(200 * k * dir);
-                                       float s = k < 0.8f ? 1.0f : (1 - k) * 5;
-                                       leaves[j]->SetLocalScale({s, s, 1});
-                                   }
-                               }};
+        puff.states["Puff"] = {
+            0.6f, false, [leaves](GameObject&, float t) {
+                float k = t / 0.6f;
+                for (size_t j = 0; j < leaves.size(); ++j) {
+                    if (!leaves[j]) continue;
+                    float dir = (static_cast<float>(j) - 1.5f) * 0.5f;
+                    leaves[j]->SetLocalPosition({dir * k * 0.9f, 0.35f * k - 0.5f * k * k, 0});
+                    leaves[j]->SetLocalRotation(200 * k * dir);
+                    float s = k < 0.8f ? 1.0f : (1 - k) * 5;
+                    leaves[j]->SetLocalScale({s, s, 1});
+                }
+            }};
         puff.defaultState = "Puff";
         puff.playOnEnable = true;
         burst.SetActive(false);
@@ -407,8 +407,8 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
                [m] {
                    if (m) m->Restart();
                });
-    MakeButton(screen, "OpenCharacterMenu", {370, 1420}, {300, 130}, kBlue,
-               art::IconCharacter(64), "", [m] {
+    MakeButton(screen, "OpenCharacterMenu", {370, 1420}, {300, 130}, kBlue, art::IconCharacter(64),
+               "", [m] {
                    if (m) m->OpenCharacterMenu();
                });
     MakeButton(screen, "OpenLeaderboard", {710, 1420}, {300, 130}, kOrange,
@@ -434,10 +434,10 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     screen.SetActive(false);
     manager.gameOverScene = &screen;
 
-    GameObject& home = MakeButton(ui, "GoHome", {130, 1810}, {170, 130}, kRose, art::IconHome(64),
-                                  "", [m] {
-                                      if (m) m->GoHome();
-                                  });
+    GameObject& home =
+        MakeButton(ui, "GoHome", {130, 1810}, {170, 130}, kRose, art::IconHome(64), "", [m] {
+            if (m) m->GoHome();
+        });
     home.SetActive(false);
     manager.homeButton = &home;
 
@@ -454,17 +454,19 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     manager.reviveWindowCharacterImg = &image;
     manager.reviveWindowCharacterLeg = &leg1;
     manager.reviveWindowCharacterLeg2 = &leg2;
-    manager.reviveCharacterNameText = &Text(revive, "reviveCharacterNameText", "", {540, 800}, 60, kInk);
+    manager.reviveCharacterNameText =
+        &Text(revive, "reviveCharacterNameText", "", {540, 800}, 60, kInk);
     manager.reviveStepCountText =
         &Text(revive, "reviveStepCountText", "", {540, 900}, 72, Color{0.35f, 0.3f, 0.6f, 1});
-    Text(revive, "reviveHint", "A rare Tumblet is near!", {540, 990}, 44, Color{0.45f, 0.4f, 0.5f, 1});
+    Text(revive, "reviveHint", "A rare Tumblet is near!", {540, 990}, 44,
+         Color{0.45f, 0.4f, 0.5f, 1});
     manager.reviveAmountText = &Text(revive, "reviveAmountText", "", {540, 1090}, 56, kInk);
-    MakeButton(revive, "PayToRevive", {540, 1200}, {520, 140}, kGreen, art::CoinIcon(64),
-               "Revive", [m] {
+    MakeButton(revive, "PayToRevive", {540, 1200}, {520, 140}, kGreen, art::CoinIcon(64), "Revive",
+               [m] {
                    if (m) m->PayToRevive();
                });
-    MakeButton(revive, "WatchAdToRevive", {540, 1370}, {520, 140}, kBlue, art::IconAd(64),
-               "Watch", [m] {
+    MakeButton(revive, "WatchAdToRevive", {540, 1370}, {520, 140}, kBlue, art::IconAd(64), "Watch",
+               [m] {
                    if (m) m->WatchAdToRevive();
                });
     MakeButton(revive, "CancelRevive", {860, 420}, {120, 120}, kRose, art::IconClose(56), "", [m] {
@@ -479,7 +481,8 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     Ref<core::SpriteRenderer> coverRef(cover);
     auto& fadeIn = fade.Add<core::Animator>();
     fadeIn.states["FadeIn"] = {0.5f, false, [coverRef](GameObject&, float t) {
-                                   if (coverRef) coverRef->color = {1, 1, 1, core::Clamp01(t / 0.5f)};
+                                   if (coverRef)
+                                       coverRef->color = {1, 1, 1, core::Clamp01(t / 0.5f)};
                                }};
     fadeIn.defaultState = "FadeIn";
     fadeIn.playOnEnable = true;
@@ -515,18 +518,20 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     spawner.normalGround = NormalGroundTemplate(tuning);
     spawner.closedGround = ClosedGroundTemplate(tuning);
     spawner.spikeGround = HazardTemplate("spikeGround", tuning, {{0, false}});
-    spawner.spikeGroundHard = HazardTemplate("spikeGroundHard", tuning, {{-0.8f, false}, {0.8f, false}});
+    spawner.spikeGroundHard =
+        HazardTemplate("spikeGroundHard", tuning, {{-0.8f, false}, {0.8f, false}});
     spawner.movingSpike = HazardTemplate("movingSpike", tuning, {{-1.6f, true}});
     spawner.shakingSpikeGround = HazardTemplate("shakingSpikeGround", tuning, {{0.9f, false}});
     spawner.shakingSpikeGround2 = HazardTemplate("shakingSpikeGround2", tuning, {{-0.9f, false}});
     spawner.crazySpikeGround = HazardTemplate("crazySpikeGround", tuning, {{0.4f, true}});
     spawner.groundWithSign = SignGroundTemplate(tuning);
     for (int i = 0; i < tuning.startingGrounds; ++i) {
-        GameObject& piece = engine.Instantiate(spawner.normalGround,
-                                               {0, d * static_cast<float>(i), 0.1f * static_cast<float>(i)});
+        GameObject& piece = engine.Instantiate(
+            spawner.normalGround, {0, d * static_cast<float>(i), 0.1f * static_cast<float>(i)});
         if (auto* g = piece.Get<course::Ground>(); g && g->plant) {
             g->plant->SetActive(true);
-            g->plant->SetPosition({i % 2 ? 1.2f : -1.3f, g->plant->position().y, g->plant->position().z});
+            g->plant->SetPosition(
+                {i % 2 ? 1.2f : -1.3f, g->plant->position().y, g->plant->position().z});
         }
         spawner.grounds.emplace_back(&piece);
         spawner.checkPointGrounds.emplace_back(&piece);
@@ -544,16 +549,17 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
 
     GameObject& cameraObject = engine.CreateObject("camera");
     cameraObject.SetLocalPosition({0, kWalkHeight + 3, -10});
-    auto& camera = cameraObject.Add<core::Camera>(tuning.orthographicSize,
-                                                  Color{0.62f, 0.82f, 0.98f, 1});
+    auto& camera =
+        cameraObject.Add<core::Camera>(tuning.orthographicSize, Color{0.62f, 0.82f, 0.98f, 1});
     auto& follow = cameraObject.Add<run::CamFollow>();
     follow.player = &player.controller->gameObject();
     follow.followSpeed = tuning.followSpeed;
     cameraObject.Add<run::ScreenResizer>().cam = &camera;
     Sprite(cameraObject, "sky", art::Sky(), {0, 0, 200});
     Sprite(cameraObject, "hills", art::HillBackdrop(), {0, -tuning.orthographicSize, 150});
-    GameObject& bottomDisabler = Child(cameraObject, "bottomDisabler",
-                                       {0, -tuning.orthographicSize - tuning.disablerBelowView, 10});
+    GameObject& bottomDisabler =
+        Child(cameraObject, "bottomDisabler",
+              {0, -tuning.orthographicSize - tuning.disablerBelowView, 10});
     spawner.boulderToSpawn = BoulderTemplate(&follow, &spawner, &bottomDisabler);
 
     run::PlayerController& controller = *player.controller;

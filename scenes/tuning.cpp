@@ -33,8 +33,7 @@ float Number(const json& parent, const std::string& path, const std::string& key
     return f;
 }
 
-int Integer(const json& parent, const std::string& path, const std::string& key, int min,
-            int max) {
+int Integer(const json& parent, const std::string& path, const std::string& key, int min, int max) {
     const json& v = Field(parent, path, key);
     if (!v.is_number_integer()) throw FieldError("field \"" + path + key + "\" must be an integer");
     long long i = v.get<long long>();
@@ -146,6 +145,8 @@ bool LoadTuning(const std::string& path, Tuning& out, std::string& error) {
     return true;
 }
 
-std::string DefaultTuningPath() { return std::string(TUMBLET_DATA_DIR) + "/tuning.json"; }
+std::string DefaultTuningPath() {
+    return std::string(TUMBLET_DATA_DIR) + "/tuning.json";
+}
 
 }  // namespace scenes

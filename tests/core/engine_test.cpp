@@ -22,7 +22,7 @@ struct Journal {
 
 // Writes every hook it gets into a shared journal.
 class Recorder : public Behaviour {
-public:
+  public:
     Recorder(Journal& journal, std::string id) : journal(journal), id(std::move(id)) {}
     void Awake() override { journal.Add(id + ".Awake"); }
     void Start() override { journal.Add(id + ".Start"); }
@@ -36,7 +36,7 @@ public:
 class Quiet : public Behaviour {};
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void Build(std::function<void(Engine&)> builder) {
         engine.RegisterScene(0, "test", std::move(builder));
         engine.LoadSceneNow(0);
@@ -83,8 +83,8 @@ TEST_F(EngineTest, InactiveObjectsWakeWhenFirstActivatedAndStartOnlyOnce) {
     Frames(1);
     obj->SetActive(true);
     Frames(1);
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"late.Awake", "late.Start", "late.Update",
-                                                       "late.Update"}));
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"late.Awake", "late.Start", "late.Update", "late.Update"}));
 }
 
 TEST_F(EngineTest, DisabledBehaviourSkipsUpdateButItsObjectStaysActive) {
@@ -101,7 +101,7 @@ TEST_F(EngineTest, DisabledBehaviourSkipsUpdateButItsObjectStaysActive) {
 // ---- sequences ----
 
 class Sequencer : public Behaviour {
-public:
+  public:
     Sequence Steps(std::vector<std::string>& out, double wait) {
         out.push_back("first");
         co_await Wait(wait);
@@ -164,7 +164,7 @@ TEST_F(EngineTest, SequencesEndWhenStoppedOrWhenTheirObjectIsSwitchedOff) {
 }
 
 class SelfStopper : public Behaviour {
-public:
+  public:
     Sequence StopMyself(int& after) {
         co_await NextFrame();
         StopAllSequences();
@@ -283,8 +283,8 @@ TEST_F(EngineTest, TriggerEnterReachesBothObjectsAfterTheStep) {
     journal.lines.clear();
     mover->SetLocalPosition({0.2f, 0, 0});
     Frames(1);
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"m.Update", "s.Update", "m.Enter:still",
-                                                       "s.Enter:mover"}));
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"m.Update", "s.Update", "m.Enter:still", "s.Enter:mover"}));
     journal.lines.clear();
     Frames(1);  // staying inside is not a new contact
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"m.Update", "s.Update"}));
