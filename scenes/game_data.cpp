@@ -21,6 +21,20 @@ bool MakeGameData(const Tuning& tuning, GameData& out, std::string& error) {
         data.characters.characterNames.push_back(look.name);
         data.characters.characterColors.push_back(look.legs);
     }
+    CoursePictures& c = data.course;
+    c.normalGround = art::NormalGround();
+    c.closedGround = art::ClosedGround();
+    c.hazardGround = art::HazardGround();
+    c.signGround = art::SignGround();
+    c.stepEdge = art::StepEdge();
+    c.hillEdge = art::HillEdge();
+    c.smallSpike = art::Spike(tuning.smallSpike.width, tuning.smallSpike.height);
+    c.largeSpike = art::Spike(tuning.largeSpike.width, tuning.largeSpike.height);
+    c.coin = art::Coin();
+    c.plant = art::Plant();
+    c.perfectLine = art::PerfectLine();
+    c.boulder = art::Boulder(0.45f);
+
     GameSounds& s = data.sounds;
     s.jump = sounds::Jump();
     s.coin = sounds::Coin();

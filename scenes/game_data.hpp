@@ -16,10 +16,17 @@ struct GameSounds {
         music;
 };
 
+// The pictures every clone of a course piece shares, made once rather than per clone.
+struct CoursePictures {
+    core::Image normalGround, closedGround, hazardGround, signGround, stepEdge, hillEdge,
+        smallSpike, largeSpike, coin, plant, perfectLine, boulder;
+};
+
 struct GameData {
     Tuning tuning;
     run::CharacterInfo characters;
     GameSounds sounds;
+    CoursePictures course;
 };
 
 // Builds the pictures and sounds for the tuning; false with `error` for an unknown body shape.

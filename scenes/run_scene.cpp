@@ -116,10 +116,10 @@ Image MeterFill(float w, float h) {
 }
 
 // Step limits the creature turns at, or hill edges it falls from.
-void Limits(GameObject& piece, float halfWidth, bool hillEdges) {
+void Limits(GameObject& piece, const CoursePictures& pics, float halfWidth, bool hillEdges) {
     const char* left = hillEdges ? "OffHillLeft" : "LeftBoundary";
     const char* right = hillEdges ? "OffHillRight" : "RightBoundary";
-    Image post = hillEdges ? art::HillEdge() : art::StepEdge();
+    const Image& post = hillEdges ? pics.hillEdge : pics.stepEdge;
     for (int side : {-1, 1}) {
         GameObject& limit = Child(piece, side < 0 ? "leftLimit" : "rightLimit",
                                   {side * (halfWidth + 0.12f), kWalkHeight, 0});
@@ -130,42 +130,45 @@ void Limits(GameObject& piece, float halfWidth, bool hillEdges) {
 }
 
 // A spike standing on the step at x, deadly to touch.
-GameObject& SpikeAt(GameObject& parent, const std::string& name, float x, SpikeSize size) {
+GameObject& SpikeAt(GameObject& parent, const std::string& name, float x, SpikeSize size,
+                    const Image& picture) {
     GameObject& spike = Child(parent, name, {x, kSurface, -0.02f});
     spike.tag = "Die";
-    spike.Add<core::SpriteRenderer>(art::Spike(size.width, size.height), core::colors::White, 2);
+    spike.Add<core::SpriteRenderer>(picture, core::colors::White, 2);
     core::Collider::Box(spike, {size.width * 0.8f, size.height * 0.8f}, {0, size.height * 0.4f});
     return spike;
 }
 
 // The perfect line: the object, then a holder, then the line's picture (child 0 of its child 0).
-GameObject& PerfectLine(GameObject& parent, int index) {
+GameObject& PerfectLine(GameObject& parent, const CoursePictures& pics, int index) {
     GameObject& line = Child(parent, "perfectLine" + std::to_string(index), {0, 0.3f, -0.03f});
     GameObject& holder = Child(line, "holder");
-    Sprite(holder, "line", art::PerfectLine(), {}, Color{1, 1, 1, 0.9f}, 3);
+    Sprite(holder, "line", pics.perfectLine, {}, Color{1, 1, 1, 0.9f}, 3);
     line.SetActive(false);
     return line;
 }
 
 // ---- course templates ----
 
-core::Template NormalGroundTemplate(const Tuning& tuning) {
-    return {"normalGround", [tuning](GameObject& root) {
+core::Template NormalGroundTemplate(const GameData& data) {
+    return {"normalGround", [&data](GameObject& root) {
+                const Tuning& tuning = data.tuning;
+                const CoursePictures& pics = data.course;
                 root.tag = "NormalGround";
                 auto& ground = root.Add<course::Ground>();
                 GameObject& lines = Child(root, "perfectLines");
-                PerfectLine(lines, 0);
+                PerfectLine(lines, pics, 0);
                 GameObject& holder = Child(root, "spikeHolder");
                 for (int i = 0; i < 3; ++i) {
-                    GameObject& slot =
-                        SpikeAt(holder, "spikeSlot" + std::to_string(i),
-                                -1.2f + 1.2f * static_cast<float>(i), tuning.smallSpike);
+                    GameObject& slot = SpikeAt(holder, "spikeSlot" + std::to_string(i),
+                                               -1.2f + 1.2f * static_cast<float>(i),
+                                               tuning.smallSpike, pics.smallSpike);
                     slot.SetActive(false);
                 }
-                Sprite(root, "step", art::NormalGround(), {0, kSurface, 0});
+                Sprite(root, "step", pics.normalGround, {0, kSurface, 0});
                 root.child(2)->SetLocalScale({1, kStepThickness, 1});
                 GameObject& plant = Child(root, "plant", {0, kSurface, 0.02f});
-                plant.Add<core::SpriteRenderer>(art::Plant());
+                plant.Add<core::SpriteRenderer>(pics.plant);
                 plant.SetActive(false);
                 GameObject& coins = Child(root, "coins", {0, kSurface + 0.32f, -0.02f});
                 Ref<GameObject> coin[3];
@@ -173,12 +176,12 @@ core::Template NormalGroundTemplate(const Tuning& tuning) {
                     GameObject& c = Child(coins, "coin" + std::to_string(i + 1),
                                           {-0.45f + 0.45f * static_cast<float>(i), 0, 0});
                     c.tag = "Coin";
-                    c.Add<core::SpriteRenderer>(art::Coin(), core::colors::White, 4);
+                    c.Add<core::SpriteRenderer>(pics.coin, core::colors::White, 4);
                     core::Collider::Circle(c, 0.17f);
                     coin[i] = &c;
                 }
                 coins.SetActive(false);
-                Limits(root, tuning.stepHalfWidth, false);
+                Limits(root, pics, tuning.stepHalfWidth, false);
                 ground.plant = &plant;
                 ground.coins = &coins;
                 ground.coin1 = coin[0];
@@ -187,53 +190,57 @@ core::Template NormalGroundTemplate(const Tuning& tuning) {
             }};
 }
 
-core::Template ClosedGroundTemplate(const Tuning& tuning) {
+core::Template ClosedGroundTemplate(const GameData& data) {
     return {"closedGround",
-            [tuning](GameObject& root) {
+            [&data](GameObject& root) {
+                const CoursePictures& pics = data.course;
                 root.tag = "ClosedGround";
                 GameObject& top = Child(root, "top");
-                Sprite(top, "capLeft", art::StepEdge(), {-1.1f, kSurface, 0.01f});
-                Sprite(top, "capRight", art::StepEdge(), {1.1f, kSurface, 0.01f});
-                PerfectLine(top, 0);
-                Sprite(root, "step", art::ClosedGround(), {0, kSurface, 0});
+                Sprite(top, "capLeft", pics.stepEdge, {-1.1f, kSurface, 0.01f});
+                Sprite(top, "capRight", pics.stepEdge, {1.1f, kSurface, 0.01f});
+                PerfectLine(top, pics, 0);
+                Sprite(root, "step", pics.closedGround, {0, kSurface, 0});
                 root.child(1)->SetLocalScale({1, kStepThickness, 1});
-                Limits(root, tuning.stepHalfWidth, false);
+                Limits(root, pics, data.tuning.stepHalfWidth, false);
             },
             false};
 }
 
 // A hazard step: bare rock with hill edges and its spikes.
-core::Template HazardTemplate(const std::string& name, const Tuning& tuning,
+core::Template HazardTemplate(const std::string& name, const GameData& data,
                               std::vector<std::pair<float, bool>> spikes) {
-    return {name, [tuning, spikes](GameObject& root) {
+    return {name, [&data, spikes](GameObject& root) {
+                const Tuning& tuning = data.tuning;
+                const CoursePictures& pics = data.course;
                 root.tag = "HillGround";
-                Sprite(root, "step", art::HazardGround(), {0, kSurface, 0});
+                Sprite(root, "step", pics.hazardGround, {0, kSurface, 0});
                 root.child(0)->SetLocalScale({1, kStepThickness, 1});
                 int i = 0;
                 for (auto [x, large] : spikes)
                     SpikeAt(root, "spike" + std::to_string(i++), x,
-                            large ? tuning.largeSpike : tuning.smallSpike);
-                Limits(root, tuning.stepHalfWidth, true);
+                            large ? tuning.largeSpike : tuning.smallSpike,
+                            large ? pics.largeSpike : pics.smallSpike);
+                Limits(root, pics, tuning.stepHalfWidth, true);
             }};
 }
 
-core::Template SignGroundTemplate(const Tuning& tuning) {
-    return {"groundWithSign", [tuning](GameObject& root) {
+core::Template SignGroundTemplate(const GameData& data) {
+    return {"groundWithSign", [&data](GameObject& root) {
                 root.tag = "HillGround";
-                Sprite(root, "step", art::SignGround(), {0, kSurface, 0});
+                Sprite(root, "step", data.course.signGround, {0, kSurface, 0});
                 root.child(0)->SetLocalScale({1, kStepThickness, 1});
-                Limits(root, tuning.stepHalfWidth, true);
+                Limits(root, data.course, data.tuning.stepHalfWidth, true);
             }};
 }
 
-core::Template BoulderTemplate(Ref<run::CamFollow> cam, Ref<course::GroundSpawner> spawner,
-                               Ref<GameObject> bottomDisabler) {
+core::Template BoulderTemplate(const GameData& data, Ref<run::CamFollow> cam,
+                               Ref<course::GroundSpawner> spawner, Ref<GameObject> bottomDisabler) {
     return {"boulder", [=](GameObject& root) {
                 root.tag = "Die";
                 core::Collider::Circle(root, 0.4f, {}, true);
                 auto& boulder = root.Add<course::Boulder>();
                 GameObject& roller = Child(root, "roller", {0, 0, -0.05f});
-                roller.Add<core::SpriteRenderer>(art::Boulder(0.45f), core::colors::White, 5);
+                roller.Add<core::SpriteRenderer>(data.course.boulder, core::colors::White, 5);
                 boulder.cam = cam;
                 boulder.ground = spawner;
                 boulder.bottomDisabler = bottomDisabler;
@@ -515,16 +522,16 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     spawner.gameMan = &manager;
     spawner.distanceToNextSpawn = d;
     spawner.delayStart = tuning.delayStart;
-    spawner.normalGround = NormalGroundTemplate(tuning);
-    spawner.closedGround = ClosedGroundTemplate(tuning);
-    spawner.spikeGround = HazardTemplate("spikeGround", tuning, {{0, false}});
+    spawner.normalGround = NormalGroundTemplate(data);
+    spawner.closedGround = ClosedGroundTemplate(data);
+    spawner.spikeGround = HazardTemplate("spikeGround", data, {{0, false}});
     spawner.spikeGroundHard =
-        HazardTemplate("spikeGroundHard", tuning, {{-0.8f, false}, {0.8f, false}});
-    spawner.movingSpike = HazardTemplate("movingSpike", tuning, {{-1.6f, true}});
-    spawner.shakingSpikeGround = HazardTemplate("shakingSpikeGround", tuning, {{0.9f, false}});
-    spawner.shakingSpikeGround2 = HazardTemplate("shakingSpikeGround2", tuning, {{-0.9f, false}});
-    spawner.crazySpikeGround = HazardTemplate("crazySpikeGround", tuning, {{0.4f, true}});
-    spawner.groundWithSign = SignGroundTemplate(tuning);
+        HazardTemplate("spikeGroundHard", data, {{-0.8f, false}, {0.8f, false}});
+    spawner.movingSpike = HazardTemplate("movingSpike", data, {{-1.6f, true}});
+    spawner.shakingSpikeGround = HazardTemplate("shakingSpikeGround", data, {{0.9f, false}});
+    spawner.shakingSpikeGround2 = HazardTemplate("shakingSpikeGround2", data, {{-0.9f, false}});
+    spawner.crazySpikeGround = HazardTemplate("crazySpikeGround", data, {{0.4f, true}});
+    spawner.groundWithSign = SignGroundTemplate(data);
     for (int i = 0; i < tuning.startingGrounds; ++i) {
         GameObject& piece = engine.Instantiate(
             spawner.normalGround, {0, d * static_cast<float>(i), 0.1f * static_cast<float>(i)});
@@ -560,7 +567,7 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     GameObject& bottomDisabler =
         Child(cameraObject, "bottomDisabler",
               {0, -tuning.orthographicSize - tuning.disablerBelowView, 10});
-    spawner.boulderToSpawn = BoulderTemplate(&follow, &spawner, &bottomDisabler);
+    spawner.boulderToSpawn = BoulderTemplate(data, &follow, &spawner, &bottomDisabler);
 
     run::PlayerController& controller = *player.controller;
     controller.groundSpawner = &spawner;
