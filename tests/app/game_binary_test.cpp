@@ -1,0 +1,190 @@
+// The game binary from outside: the command line, the headless script, a whole run, and the
+// saved progress surviving kills, damage and a second copy.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "core/progress_store.hpp"
+#include "tests/app/game_process.hpp"
+
+namespace {
+
+using testing_support::LiveGame;
+using testing_support::RunGame;
+using testing_support::TempDir;
+
+// Climbs by tapping every 25 frames until the creature meets a hazard or a hill edge.
+std::string ClimbUntilTheFall() {
+    std::string script = "frames 90\n";
+    for (int i = 0; i < 150; ++i) script += "tap\nframes 25\n";
+    return script + "wait 4\ndump\n";
+}
+
+TEST(GameBinaryTest, AWholeRunSavesItsResultsAndPlayAgainStartsAFreshRun) {
+    TempDir dir;
+    std::string script = ClimbUntilTheFall() + "press Restart\nframes 2\ndump\n";
+    auto o = RunGame({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "11"},
+                     script, dir);
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    auto dumps = o.Dumps();
+    ASSERT_EQ(dumps.size(), 2u) << o.out;
+
+    const auto& fall = dumps[0];
+    const auto& run = fall["run"];
+    EXPECT_FALSE(run["player"]["active"].get<bool>());
+    int score = run["score"], coins = run["coinCount"];
+    EXPECT_GT(score, 0);
+    EXPECT_EQ(fall["store"]["Highscore"], score);
+    EXPECT_EQ(fall["store"]["CoinCount"], coins);
+    EXPECT_EQ(fall["labels"]["endGameScoreText"], std::to_string(score));
+    EXPECT_EQ(fall["labels"]["endGameHighscoreText"], std::to_string(score));
+    EXPECT_EQ(fall["labels"]["endGameCoinsText"], std::to_string(coins));
+    EXPECT_EQ(fall["labels"]["endGamePerfectText"], "0");
+    EXPECT_EQ(fall["labels"]["endGameStarText"], "0 / 5");
+    for (const char* control : {"Restart", "GoHome", "OpenCharacterMenu", "OpenLeaderboard"})
+        EXPECT_NE(std::find(fall["controls"].begin(), fall["controls"].end(), control),
+                  fall["controls"].end())
+            << control;
+    // A new best with no leaderboard manager around says so.
+    EXPECT_NE(
+        std::find(fall["log"].begin(), fall["log"].end(), "No Ad Manager, Please start from home!"),
+        fall["log"].end());
+
+    const auto& again = dumps[1];
+    EXPECT_EQ(again["run"]["score"], 0);
+    EXPECT_TRUE(again["run"]["player"]["active"].get<bool>());
+    EXPECT_EQ(again["store"]["Highscore"], score);
+    EXPECT_TRUE(again["controls"].empty());
+}
+
+TEST(GameBinaryTest, TheSameSeedPlaysTheSameRun) {
+    TempDir a, b;
+    auto first = RunGame({"--headless", "--script", "-", "--save-dir", a.path, "--seed", "5"},
+                         ClimbUntilTheFall(), a);
+    auto second = RunGame({"--headless", "--script", "-", "--save-dir", b.path, "--seed", "5"},
+                          ClimbUntilTheFall(), b);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.Dumps().at(0)["run"], second.Dumps().at(0)["run"]);
+}
+
+TEST(GameBinaryTest, BadCommandLinesPrintTheUsageAndExitWithTwo) {
+    TempDir dir;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--fly"},           {"--seed", "abc"},     {"--seed"},
+        {"--scene", "moon"}, {"--script", "x.txt"},  // needs --headless
+        {"--headless"},                              // needs a script
+    };
+    for (const auto& args : cases) {
+        auto o = RunGame(args, "", dir);
+        EXPECT_EQ(o.exitCode, 2) << args[0];
+        EXPECT_NE(o.err.find("usage: tumblet"), std::string::npos) << args[0];
+    }
+    auto help = RunGame({"--help"}, "", dir);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--save-dir DIR"), std::string::npos);
+}
+
+TEST(GameBinaryTest, AMalformedScriptLineStopsTheRunWithItsNumber) {
+    TempDir dir;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"frames 2\n# a comment\nfly away\n", "script line 3"},
+        {"frames -1\n", "script line 1"},
+        {"dump\ntap 10\n", "script line 2"},
+        {"wait soon\n", "script line 1"},
+        {"tap 9999 1\n", "script line 1"},
+    };
+    for (const auto& [script, where] : cases) {
+        auto o = RunGame({"--headless", "--script", "-", "--save-dir", dir.path}, script, dir);
+        EXPECT_EQ(o.exitCode, 2) << script;
+        EXPECT_NE(o.err.find(where), std::string::npos) << o.err;
+    }
+}
+
+TEST(GameBinaryTest, PressingAControlThatIsNotShownSaysSoAndGoesOn) {
+    TempDir dir;
+    auto o = RunGame({"--headless", "--script", "-", "--save-dir", dir.path},
+                     "press Restart\ndump\n", dir);
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_NE(o.err.find("no control named Restart is shown"), std::string::npos);
+    EXPECT_EQ(o.Dumps().size(), 1u);
+}
+
+TEST(GameBinaryTest, ShotSavesAPictureOfTheFrame) {
+    TempDir dir;
+    std::string png = dir / "frame.png";
+    auto o = RunGame({"--headless", "--script", "-", "--save-dir", dir.path},
+                     "frames 30\nshot " + png + "\n", dir);
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    std::string bytes = testing_support::ReadFile(png);
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+}
+
+// ---- saved progress ----
+
+TEST(GameBinaryTest, AKilledGameLosesNoWriteThatReturned) {
+    TempDir dir;
+    int best = 0;
+    {
+        LiveGame game({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "11"});
+        for (const std::string& line : {std::string("frames 90")}) game.Send(line);
+        // Play on until the fall has saved a high score, then pull the plug.
+        for (int i = 0; i < 150 && best == 0; ++i) {
+            game.Send("tap");
+            game.Send("frames 25");
+            auto d = game.Dump();
+            if (d.contains("store") && d["store"].contains("Highscore"))
+                best = d["store"]["Highscore"];
+        }
+        ASSERT_GT(best, 0);
+        game.Kill();
+    }
+    auto reopened = core::SqliteStore::Open(dir.path);
+    ASSERT_TRUE(reopened.store) << reopened.error;
+    EXPECT_TRUE(reopened.warnings.empty());
+    EXPECT_EQ(reopened.store->GetInt("Highscore"), best);
+    EXPECT_TRUE(reopened.store->HasKey("BonusCoins"));
+}
+
+TEST(GameBinaryTest, ADamagedSaveIsKeptAsideAndTheGameStartsFresh) {
+    TempDir dir;
+    std::ofstream(dir / "progress.db") << "these bytes were never a database";
+    auto o =
+        RunGame({"--headless", "--script", "-", "--save-dir", dir.path}, "frames 5\ndump\n", dir);
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    // One clear line naming the damaged file and where it was kept.
+    std::string damaged = dir / "progress.db";
+    ASSERT_NE(o.err.find(damaged), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("progress.db.damaged-"), std::string::npos) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    bool kept = false;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        if (entry.path().filename().string().rfind("progress.db.damaged-", 0) == 0)
+            kept = testing_support::ReadFile(entry.path()) == "these bytes were never a database";
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(o.Dumps().at(0)["store"].contains("BonusCoins"));
+}
+
+TEST(GameBinaryTest, AnUnwritableSaveFolderIsAClearErrorNotACrash) {
+    TempDir dir;
+    std::ofstream(dir / "plain-file") << "x";
+    auto o = RunGame({"--headless", "--script", "-", "--save-dir", dir / "plain-file/saves"},
+                     "dump\n", dir);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find("plain-file"), std::string::npos) << o.err;
+    EXPECT_TRUE(o.Dumps().empty());
+}
+
+TEST(GameBinaryTest, ASecondRunningCopySaysTheSaveIsInUse) {
+    TempDir dir;
+    LiveGame first({"--headless", "--script", "-", "--save-dir", dir.path});
+    ASSERT_TRUE(first.Dump().is_object());  // it is up and holds the save
+    auto second = RunGame({"--headless", "--script", "-", "--save-dir", dir.path}, "dump\n", dir);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.err.find("in use"), std::string::npos) << second.err;
+}
+
+}  // namespace
