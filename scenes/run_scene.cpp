@@ -389,8 +389,8 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     Ref<run::ManagerGame> m(manager);
     GameObject& screen = Child(ui, "gameOverScene");
     Sprite(screen, "shade", FullScreen(kShade), {540, 960, 0});
-    Sprite(screen, "panel", art::Panel(880, 1060, kPanel), {540, 880, 0});
-    Text(screen, "resultsTitle", "Nice climb!", {540, 420}, 84, kInk);
+    Sprite(screen, "panel", art::Panel(880, 1200, kPanel), {540, 900, 0});
+    Text(screen, "resultsTitle", "Nice climb!", {540, 400}, 84, kInk);
     Text(screen, "scoreCaption", "SCORE", {540, 530}, 44, Color{0.45f, 0.4f, 0.5f, 1});
     manager.endGameScoreText = &Text(screen, "endGameScoreText", "0", {540, 640}, 150, kInk);
     GameObject& crown = Child(screen, "crown", {800, 560, 0});
@@ -410,21 +410,21 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     Text(screen, "perfectCaption", "PERFECT", {760, 990}, 42, caption);
     manager.endGamePerfectText = &Text(screen, "endGamePerfectText", "0", {760, 1064}, 60, kInk);
 
-    MakeButton(screen, "Restart", {540, 1230}, {560, 150}, kGreen, art::IconPlay(70), "Play again",
+    MakeButton(screen, "Restart", {540, 1200}, {560, 150}, kGreen, art::IconPlay(70), "Play again",
                [m] {
                    if (m) m->Restart();
                });
-    MakeButton(screen, "OpenCharacterMenu", {370, 1420}, {300, 130}, kBlue, art::IconCharacter(64),
+    MakeButton(screen, "OpenCharacterMenu", {370, 1385}, {300, 120}, kBlue, art::IconCharacter(64),
                "", [m] {
                    if (m) m->OpenCharacterMenu();
                });
-    MakeButton(screen, "OpenLeaderboard", {710, 1420}, {300, 130}, kOrange,
+    MakeButton(screen, "OpenLeaderboard", {710, 1385}, {300, 120}, kOrange,
                art::IconLeaderboard(64), "", [m] {
                    if (m) m->OpenLeaderboard();
                });
 
     // The bonus bag: part of the results, shown in the runs the bonus countdown allows.
-    GameObject& bag = Child(screen, "gameOverBonusCoin", {540, 1640, 0});
+    GameObject& bag = Child(screen, "gameOverBonusCoin", {540, 1650, 0});
     bag.Add<core::SpriteRenderer>(art::Panel(520, 170, Color{1, 0.93f, 0.7f, 1}));
     Sprite(bag, "bag", art::CoinBag(120), {-170, 0, 0});
     Text(bag, "bonusText", "+500", {30, -22}, 64, Color{0.8f, 0.55f, 0.05f, 1});

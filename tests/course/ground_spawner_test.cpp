@@ -21,12 +21,11 @@ namespace {
 // ---- a hand-built hill: small stand-in templates whose root names say what each piece is,
 // and a manager that is only there for its score ----
 
-
 constexpr float kStepRise = 1.4f;
 constexpr float kFrame = 1.0f / 60;
-const std::array<std::string, 6> kHazards = {
-    "spikeGround",         "spikeGroundHard",     "movingSpike",
-    "shakingSpikeGround", "shakingSpikeGround2", "crazySpikeGround"};
+const std::array<std::string, 6> kHazards = {"spikeGround",         "spikeGroundHard",
+                                             "movingSpike",         "shakingSpikeGround",
+                                             "shakingSpikeGround2", "crazySpikeGround"};
 
 core::Template Bare(const std::string& name) {
     return {name, [](core::GameObject&) {}};
@@ -84,15 +83,15 @@ class SpawnerScene {
             spawner->distanceToNextSpawn = kStepRise;
             spawner->normalGround = NormalGround();
             spawner->closedGround = ClosedGround();
-            core::Template* hazards[] = {&spawner->spikeGround,         &spawner->spikeGroundHard,
-                                         &spawner->movingSpike,         &spawner->shakingSpikeGround,
-                                         &spawner->shakingSpikeGround2, &spawner->crazySpikeGround};
+            core::Template* hazards[] = {
+                &spawner->spikeGround,         &spawner->spikeGroundHard,
+                &spawner->movingSpike,         &spawner->shakingSpikeGround,
+                &spawner->shakingSpikeGround2, &spawner->crazySpikeGround};
             for (size_t i = 0; i < kHazards.size(); ++i) *hazards[i] = Bare(kHazards[i]);
             spawner->groundWithSign = Bare("groundWithSign");
             core::Ref<GroundSpawner> self(spawner);
-            spawner->boulderToSpawn = {"boulder", [self](core::GameObject& root) {
-                                           root.Add<Boulder>().ground = self;
-                                       }};
+            spawner->boulderToSpawn = {
+                "boulder", [self](core::GameObject& root) { root.Add<Boulder>().ground = self; }};
             for (int i = 0; i < 3; ++i) {
                 core::GameObject& piece = e.Instantiate(
                     spawner->normalGround,
@@ -129,7 +128,6 @@ class SpawnerScene {
     GroundSpawner* spawner = nullptr;
 };
 
-
 // ---- tests ----
 
 std::set<int> Range(int lo, int hi) {
@@ -151,9 +149,9 @@ struct Challenge {
 // Reads the pieces of one challenge: closed, the plain steps, the hazard, closed, normal; or the
 // signposted boulder stretch.
 ::testing::AssertionResult ReadChallenge(const std::vector<std::string>& names, Challenge& out) {
-    static const std::vector<std::string> kSignStretch = {
-        "closedGround", "groundWithSign", "closedGround",
-        "closedGround", "closedGround",   "normalGround"};
+    static const std::vector<std::string> kSignStretch = {"closedGround", "groundWithSign",
+                                                          "closedGround", "closedGround",
+                                                          "closedGround", "normalGround"};
     out = {};
     if (names == kSignStretch) {
         out.sign = true;
@@ -287,8 +285,8 @@ TEST_P(CourseSpawnerCoinTest, CoinsStayCentredUntilFivePointsThenSpreadOverTheSt
 }
 
 INSTANTIATE_TEST_SUITE_P(CourseScores, CourseSpawnerCoinTest,
-                         ::testing::Values(CoinCase{0, true}, CoinCase{4, true},
-                                           CoinCase{5, false}, CoinCase{40, false}));
+                         ::testing::Values(CoinCase{0, true}, CoinCase{4, true}, CoinCase{5, false},
+                                           CoinCase{40, false}));
 
 TEST_F(CourseSpawnerTest, TheTenPooledStepsComeFirstThenFreshClones) {
     SpawnerScene scene(3);

@@ -48,8 +48,7 @@ struct ShakeCase {
     int jitters;
 };
 
-class RunCameraShakeTest : public RunCameraTest, public ::testing::WithParamInterface<ShakeCase> {
-};
+class RunCameraShakeTest : public RunCameraTest, public ::testing::WithParamInterface<ShakeCase> {};
 
 TEST_P(RunCameraShakeTest, JittersEveryFiftiethOfASecondWithinReachThenCalmsDown) {
     const ShakeCase c = GetParam();
@@ -138,11 +137,10 @@ TEST_P(RunCameraResizeTest, NarrowScreensWidenTheView) {
 
 INSTANTIATE_TEST_SUITE_P(RunScreens, RunCameraResizeTest,
                          ::testing::Values(ScreenCase{1080, 2400, 0.8f},
-                                           ScreenCase{1080, 2160, 0.3f},
-                                           ScreenCase{1080, 1920, 0}, ScreenCase{46, 100, 0.8f},
-                                           ScreenCase{47, 100, 0.6f}, ScreenCase{49, 100, 0.6f},
-                                           ScreenCase{50, 100, 0.3f}, ScreenCase{54, 100, 0},
-                                           ScreenCase{540, 960, 0}));
+                                           ScreenCase{1080, 2160, 0.3f}, ScreenCase{1080, 1920, 0},
+                                           ScreenCase{46, 100, 0.8f}, ScreenCase{47, 100, 0.6f},
+                                           ScreenCase{49, 100, 0.6f}, ScreenCase{50, 100, 0.3f},
+                                           ScreenCase{54, 100, 0}, ScreenCase{540, 960, 0}));
 
 }  // namespace
 }  // namespace run

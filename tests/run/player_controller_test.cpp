@@ -140,14 +140,13 @@ TEST_P(RunPlayerHazardTest, HillEdgesAndSpikesEndTheRunUnlessInvincible) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RunHazards, RunPlayerHazardTest,
-    ::testing::Values(HazardCase{"OffHillLeft", false, true, false},
-                      HazardCase{"OffHillRight", false, true, false},
-                      HazardCase{"Die", false, true, false},
-                      HazardCase{"OffHillLeft", true, false, false},
-                      HazardCase{"OffHillRight", true, false, true},
-                      HazardCase{"Die", true, false, false}));
+INSTANTIATE_TEST_SUITE_P(RunHazards, RunPlayerHazardTest,
+                         ::testing::Values(HazardCase{"OffHillLeft", false, true, false},
+                                           HazardCase{"OffHillRight", false, true, false},
+                                           HazardCase{"Die", false, true, false},
+                                           HazardCase{"OffHillLeft", true, false, false},
+                                           HazardCase{"OffHillRight", true, false, true},
+                                           HazardCase{"Die", true, false, false}));
 
 TEST_F(RunPlayerTest, ACoinIsCountedOnceAndSwitchedOff) {
     StartRun();
