@@ -98,6 +98,44 @@ TEST_F(EngineTest, DisabledBehaviourSkipsUpdateButItsObjectStaysActive) {
     EXPECT_TRUE(r->gameObject().activeInHierarchy());
 }
 
+class Ordered : public Behaviour {
+  public:
+    explicit Ordered(Journal& journal) : journal(journal) {}
+    void Start() override {
+        journal.Add("Start");
+        StartSequence(Tick());
+    }
+    void Update() override { journal.Add("Update"); }
+    void OnTriggerEnter(GameObject&) override { journal.Add("Enter"); }
+    Sequence Tick() {
+        for (;;) {
+            co_await NextFrame();
+            journal.Add("Sequence");
+        }
+    }
+    Journal& journal;
+};
+
+TEST_F(EngineTest, AFrameRunsStartUpdateSequencesPhysicsThenDestroysAndLoads) {
+    GameObject* mover = nullptr;
+    engine.RegisterScene(1, "next", [&](Engine&) { journal.Add("Load"); });
+    Build([&](Engine& e) {
+        mover = &e.CreateObject("mover");
+        mover->Add<Ordered>(journal);
+        Collider::Box(*mover, {1, 1}, {}, true);
+        mover->SetLocalPosition({-9, 0, 0});
+        Collider::Box(e.CreateObject("wall"), {1, 1});
+    });
+    Frames(1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"Start", "Update"}));
+    journal.lines.clear();
+    mover->SetLocalPosition({0, 0, 0});
+    engine.Destroy(*mover);
+    engine.LoadScene(1);
+    Frames(1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"Update", "Sequence", "Enter", "Load"}));
+}
+
 // ---- sequences ----
 
 class Sequencer : public Behaviour {
@@ -324,18 +362,20 @@ TEST_F(EngineTest, HitTestPicksTheObjectNearestTheCameraAndTapsReachIt) {
         GameObject& cam = e.CreateObject("camera");
         cam.SetLocalPosition({0, 0, -10});
         cam.Add<Camera>(5.0f);
-        for (float z : {0.5f, 0.2f, 0.9f}) {
-            GameObject& o = e.CreateObject("z" + std::to_string(z).substr(0, 3));
+        const std::pair<float, const char*> layers[] = {
+            {0.5f, "mid"}, {0.2f, "near"}, {0.9f, "far"}};
+        for (auto [z, name] : layers) {
+            GameObject& o = e.CreateObject(name);
             o.SetLocalPosition({0, 0, z});
             o.Add<Recorder>(journal, o.name);
             Collider::Box(o, {2, 2});
         }
     });
-    EXPECT_EQ(engine.HitTest({0.1f, 0.1f})->name, "z0.2");
+    EXPECT_EQ(engine.HitTest({0.1f, 0.1f})->name, "near");
     Frames(1);
     journal.lines.clear();
     Frames(1, true, {270, 480});
-    EXPECT_EQ(journal.lines.front(), "z0.2.Tap");
+    EXPECT_EQ(journal.lines.front(), "near.Tap");
 }
 
 TEST_F(EngineTest, ButtonClickCallsItsOperationAndTheTapIsSeenByEveryone) {
