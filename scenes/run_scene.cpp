@@ -551,7 +551,7 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     auto& deadSprite = Sprite(dead, "sprite", data.characters.characterSprites[0], {0, -0.27f, 0},
                               core::colors::White, 8);
     deadSprite.gameObject().SetLocalScale({1, -1, 1});  // fallen on its back
-    auto& rb = dead.Add<core::Rigidbody>(0.6f, 0.2f);
+    auto& rb = dead.Add<core::Rigidbody>(1.0f, 0.5f);
     dead.SetActive(false);
 
     GameObject& cameraObject = engine.CreateObject("camera");

@@ -22,15 +22,19 @@ const json& Field(const json& parent, const std::string& path, const std::string
     return parent.at(key);
 }
 
-float Number(const json& parent, const std::string& path, const std::string& key, float min,
-             float max) {
-    const json& v = Field(parent, path, key);
-    if (!v.is_number()) throw FieldError("field \"" + path + key + "\" must be a number");
+// A number within its range; `name` is the field's path in the file.
+float NumberValue(const json& v, const std::string& name, float min, float max) {
+    if (!v.is_number()) throw FieldError("field \"" + name + "\" must be a number");
     float f = v.get<float>();
     if (f < min || f > max)
-        throw FieldError("field \"" + path + key + "\" must lie between " + std::to_string(min) +
+        throw FieldError("field \"" + name + "\" must lie between " + std::to_string(min) +
                          " and " + std::to_string(max));
     return f;
+}
+
+float Number(const json& parent, const std::string& path, const std::string& key, float min,
+             float max) {
+    return NumberValue(Field(parent, path, key), path + key, min, max);
 }
 
 int Integer(const json& parent, const std::string& path, const std::string& key, int min, int max) {
@@ -105,6 +109,27 @@ bool ParseTuning(const std::string& text, Tuning& out, std::string& error) {
         t.startingGrounds = Integer(course, "course.", "startingGrounds", 1, 10);
         t.smallSpike = Spike(course, "course.", "smallSpike");
         t.largeSpike = Spike(course, "course.", "largeSpike");
+
+        const json& moving = Field(root, "", "movingCourse");
+        const std::string m = "movingCourse.";
+        CourseTuning& c = t.course;
+        c.flagOffsetFromGround = Number(moving, m, "flagOffsetFromGround", -3, 3);
+        c.flagX = Number(moving, m, "flagX", 0, 2.5f);
+        const json& scales = Field(moving, m, "spikeScales");
+        if (!scales.is_array() || scales.size() != 4)
+            throw FieldError("field \"movingCourse.spikeScales\" must be a list of four numbers");
+        for (int i = 0; i < 4; ++i)
+            c.spikeScales[i] = NumberValue(scales[static_cast<size_t>(i)],
+                                           m + "spikeScales[" + std::to_string(i) + "]", 0.1f, 3);
+        c.movingSpikeSpeed = Number(moving, m, "movingSpikeSpeed", 0, 20);
+        c.patternInterval = Number(moving, m, "patternInterval", 0.1f, 30);
+        c.shakingInterval = Number(moving, m, "shakingInterval", 0.1f, 30);
+        c.shakingInterval2 = Number(moving, m, "shakingInterval2", 0.1f, 30);
+        c.crazyInterval = Number(moving, m, "crazyInterval", 0.1f, 30);
+        c.enemySpeed = Number(moving, m, "enemySpeed", 0, 20);
+        c.enemyBound = Number(moving, m, "enemyBound", 0, 2.5f);
+        c.propRollSpeed = Number(moving, m, "propRollSpeed", 0, 90);
+        c.plantParticleDuration = Number(moving, m, "plantParticleDuration", 0.1f, 10);
 
         const json& camera = Field(root, "", "camera");
         t.orthographicSize = Number(camera, "camera.", "orthographicSize", 2, 20);

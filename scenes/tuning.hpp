@@ -20,6 +20,22 @@ struct SpikeSize {
     float width = 0, height = 0;
 };
 
+// The moving course: flags, slot spikes, hazards, enemies and props.
+struct CourseTuning {
+    float flagOffsetFromGround = 0;  // a flag's height above its normal ground
+    float flagX = 0;                 // the flags stand at -flagX and +flagX
+    float spikeScales[4] = {};       // slot spike scale below 30, to 44, to 59, from 60 points
+    float movingSpikeSpeed = 0;
+    float patternInterval = 0;
+    float shakingInterval = 0;
+    float shakingInterval2 = 0;
+    float crazyInterval = 0;
+    float enemySpeed = 0;
+    float enemyBound = 0;     // enemies walk between -enemyBound and +enemyBound
+    float propRollSpeed = 0;  // degrees per frame
+    float plantParticleDuration = 0;
+};
+
 struct Tuning {
     // The player.
     float moveSpeed = 0;
@@ -36,6 +52,7 @@ struct Tuning {
     float orthographicSize = 0;
     int followSpeed = 0;
     float disablerBelowView = 0;  // how far below the view the boulders' marker rides
+    CourseTuning course;
     // The catalogue, indexed by creature index.
     std::vector<CreatureLook> creatures;
 };
