@@ -17,6 +17,7 @@
 #include "run/player_controller.hpp"
 #include "run/screen_resizer.hpp"
 #include "scenes/art.hpp"
+#include "scenes/scene_kit.hpp"
 
 namespace scenes {
 
@@ -28,72 +29,6 @@ using core::Image;
 using core::Ref;
 using core::Vec2;
 using core::Vec3;
-
-// ---- the look of the run ----
-
-constexpr Color kInk{0.16f, 0.13f, 0.2f, 1};
-constexpr Color kCream{1, 0.98f, 0.93f, 1};
-constexpr Color kPanel{0.99f, 0.96f, 0.88f, 1};
-constexpr Color kGreen{0.36f, 0.75f, 0.36f, 1};
-constexpr Color kBlue{0.3f, 0.62f, 0.93f, 1};
-constexpr Color kOrange{0.98f, 0.63f, 0.22f, 1};
-constexpr Color kRose{0.93f, 0.42f, 0.45f, 1};
-constexpr Color kShade{0, 0, 0, 0.38f};
-constexpr Color kOutline{0.12f, 0.1f, 0.16f, 0.85f};
-
-// Where things stand on a step, in the step's own units. The step's top surface is at y = 1,
-// so a creature 1.43 above the step's origin stands on it.
-constexpr float kSurface = 1.0f;
-constexpr float kWalkHeight = 1.43f;
-constexpr float kStepThickness = 0.75f;  // vertical scale of the step pictures
-
-// The UI is laid out on a 1080 x 1920 canvas shown at half size on the logical screen.
-constexpr float kCanvasScale = 0.5f;
-
-// ---- small builders ----
-
-GameObject& Child(GameObject& parent, const std::string& name, Vec3 local = {}) {
-    GameObject& o = parent.engine().CreateObject(name, &parent);
-    o.SetLocalPosition(local);
-    return o;
-}
-
-core::SpriteRenderer& Sprite(GameObject& parent, const std::string& name, Image image,
-                             Vec3 local = {}, Color tint = core::colors::White, int order = 0) {
-    GameObject& o = Child(parent, name, local);
-    return o.Add<core::SpriteRenderer>(std::move(image), tint, order);
-}
-
-core::Label& Text(GameObject& parent, const std::string& name, const std::string& text, Vec2 at,
-                  float size, Color color = kInk, core::TextAlign align = core::TextAlign::Center,
-                  Color outline = {0, 0, 0, 0}) {
-    GameObject& o = Child(parent, name, {at.x, at.y, 0});
-    auto& label = o.Add<core::Label>(text, size, color);
-    label.style.align = align;
-    label.style.outline = outline;
-    return label;
-}
-
-// A pill button with an optional icon and caption; its name is the operation it calls.
-GameObject& MakeButton(GameObject& parent, const std::string& operation, Vec2 at, Vec2 size,
-                       Color fill, Image icon, const std::string& caption,
-                       std::function<void()> onClick) {
-    GameObject& o = Child(parent, operation, {at.x, at.y, 0});
-    o.Add<core::SpriteRenderer>(art::Button(size.x, size.y, fill));
-    float iconX = caption.empty() ? 0 : -size.x / 2 + size.y * 0.55f;
-    if (icon) Sprite(o, "icon", std::move(icon), {iconX, -4, 0});
-    if (!caption.empty()) {
-        auto& label =
-            Text(o, "caption", caption, {icon ? size.y * 0.3f : 0, -2}, size.y * 0.36f, kCream);
-        label.style.outline = {0, 0, 0, 0.25f};
-    }
-    o.Add<core::Button>(operation, size, std::move(onClick));
-    return o;
-}
-
-Image FullScreen(Color color) {
-    return core::MeshBuilder().Rect(0, 0, 1080, 1920, color).Build();
-}
 
 Image Crown() {
     Color gold{1, 0.8f, 0.15f, 1}, rim{0.78f, 0.5f, 0.05f, 1};
@@ -113,39 +48,6 @@ Image MeterFill(float w, float h) {
         .RoundedRect(w / 2, 0, w, h, h / 2, Color{1, 0.84f, 0.2f, 1})
         .RoundedRect(w / 2, h * 0.18f, w - h * 0.4f, h * 0.3f, h * 0.15f, Color{1, 0.95f, 0.6f, 1})
         .Build();
-}
-
-// Step limits the creature turns at, or hill edges it falls from.
-void Limits(GameObject& piece, const CoursePictures& pics, float halfWidth, bool hillEdges) {
-    const char* left = hillEdges ? "OffHillLeft" : "LeftBoundary";
-    const char* right = hillEdges ? "OffHillRight" : "RightBoundary";
-    const Image& post = hillEdges ? pics.hillEdge : pics.stepEdge;
-    for (int side : {-1, 1}) {
-        GameObject& limit = Child(piece, side < 0 ? "leftLimit" : "rightLimit",
-                                  {side * (halfWidth + 0.12f), kWalkHeight, 0});
-        limit.tag = side < 0 ? left : right;
-        core::Collider::Box(limit, {0.24f, 0.8f});
-        Sprite(limit, "post", post, {0, kSurface - kWalkHeight, -0.01f}, core::colors::White, 1);
-    }
-}
-
-// A spike standing on the step at x, deadly to touch.
-GameObject& SpikeAt(GameObject& parent, const std::string& name, float x, SpikeSize size,
-                    const Image& picture) {
-    GameObject& spike = Child(parent, name, {x, kSurface, -0.02f});
-    spike.tag = "Die";
-    spike.Add<core::SpriteRenderer>(picture, core::colors::White, 2);
-    core::Collider::Box(spike, {size.width * 0.8f, size.height * 0.8f}, {0, size.height * 0.4f});
-    return spike;
-}
-
-// The perfect line: the object, then a holder, then the line's picture (child 0 of its child 0).
-GameObject& PerfectLine(GameObject& parent, const CoursePictures& pics, int index) {
-    GameObject& line = Child(parent, "perfectLine" + std::to_string(index), {0, 0.3f, -0.03f});
-    GameObject& holder = Child(line, "holder");
-    Sprite(holder, "line", pics.perfectLine, {}, Color{1, 1, 1, 0.9f}, 3);
-    line.SetActive(false);
-    return line;
 }
 
 // ---- course templates ----
