@@ -3,6 +3,8 @@
 #include "core/progress_store.hpp"
 #include "core/render.hpp"
 #include "course/ground_spawner.hpp"
+#include "encounters/purple_star.hpp"
+#include "encounters/rare_character.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
 #include "scenes/run_scene.hpp"
@@ -77,6 +79,16 @@ nlohmann::json Game::Dump() {
         r["rareCharacterCaught"] = manager->rareCharacterCaught;
         r["revived"] = manager->revived();
         r["caughtStar"] = manager->caughtStar;
+        r["rareCharacterIndex"] = manager->rareCharacterIndex();
+        if (encounters::RareCharacter* c = manager->rareCharacterObj.get())
+            r["rareCharacterObj"] = {{"active", c->gameObject().activeInHierarchy()},
+                                     {"groundIndex", c->groundIndex},
+                                     {"caught", c->caught()}};
+        if (core::GameObject* star = manager->purpleStarObj.get())
+            if (auto* s = star->Get<encounters::PurpleStar>())
+                r["purpleStar"] = {{"active", star->activeInHierarchy()},
+                                   {"groundIndex", s->groundIndex},
+                                   {"caught", s->caught()}};
         if (run::PlayerController* p = manager->player.get()) {
             core::Vec3 at = p->gameObject().position();
             r["player"] = {{"active", p->gameObject().activeInHierarchy()},

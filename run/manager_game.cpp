@@ -4,6 +4,7 @@
 
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
+#include "encounters/rare_character.hpp"
 #include "run/cam_follow.hpp"
 #include "run/player_controller.hpp"
 
@@ -69,8 +70,8 @@ void ManagerGame::Start() {
     scoreForPurpleStar_ = engine().random().RandomInt(5, 11) +
                           PurpleStarBonus(static_cast<int>(charactersUnlocked.size()));
 
-    // The encounters of a run (the spotted window after five stars, the rare creature of the
-    // tutorial run) join here with their own behaviours.
+    if (purpleStarCount_ >= 5) SetActive(spottedWindowPurpleStar, true);
+    if (store.GetInt("Narration") == 0 || purpleStarCount_ >= 5) RareCharacterFound();
 
     coinCount = 0;
     SetText(coinText, "0");
@@ -96,8 +97,9 @@ void ManagerGame::IncreaseScore() {
         SetText(meterText, std::to_string(scoreForPurpleStar_ - score));
     if (score >= scoreForPurpleStar_) {
         if (meter && meter->activeSelf()) meter->SetActive(false);
-        const core::Ref<core::GameObject>& encounter =
-            rareCharacter_ ? rareCharacterObj : purpleStarObj;
+        core::GameObject* encounter = purpleStarObj.get();
+        if (rareCharacter_)
+            encounter = rareCharacterObj ? &rareCharacterObj->gameObject() : nullptr;
         if (encounter && !encounter->activeSelf()) encounter->SetActive(true);
     }
     if (starExplaination && starExplaination->activeSelf()) starExplaination->SetActive(false);
@@ -176,6 +178,95 @@ void ManagerGame::OpenLeaderboard() {
 void ManagerGame::OpenCharacterMenu() {
     engine().store().SetInt("OpenCharacterMenu", 1);
     engine().LoadScene(0);
+}
+
+// ---- the encounters ----
+
+void ManagerGame::RareCharacterFound() {
+    core::ProgressStore& store = engine().store();
+    core::Random& random = engine().random();
+    bool firstRun = store.GetInt("Narration") == 0;
+    Pause();
+    rareCharacter_ = true;
+    scoreForPurpleStar_ += 10;
+    if (firstRun) scoreForPurpleStar_ = 3;
+
+    SetActive(spottedWindow, true);
+    store.SetInt("PurpleStar", 0);
+
+    const std::vector<int>* pool = &charactersLocked;
+    if (charactersLocked.empty())
+        pool = &charactersUnlocked;
+    else if (charactersLocked.size() < 11 && random.RandomInt(0, 5) == 0)
+        pool = &charactersUnlocked;
+    // A run started without any owned creature has nothing to draw from the owned list.
+    if (pool->empty()) pool = pool == &charactersLocked ? &charactersUnlocked : &charactersLocked;
+    if (!pool->empty())
+        rareCharacterIndex_ = (*pool)[random.RandomInt(0, static_cast<int>(pool->size()))];
+    if (firstRun) rareCharacterIndex_ = 1;
+
+    if (info && rareCharacterIndex_ >= 0 && rareCharacterIndex_ < info->Count()) {
+        if (rareCharacterImg) rareCharacterImg->image = info->characterSprites[rareCharacterIndex_];
+        if (rareCharacterLeg) rareCharacterLeg->color = info->characterColors[rareCharacterIndex_];
+        if (rareCharacterLeg2)
+            rareCharacterLeg2->color = info->characterColors[rareCharacterIndex_];
+    }
+    SetActive(meter, true);
+    SetText(meterText, std::to_string(scoreForPurpleStar_ - score));
+}
+
+void ManagerGame::caughtRareCharacter() {
+    if (collectStarSound) collectStarSound->Play();
+    rareCharacterCaught = true;
+    charactersUnlocked.push_back(rareCharacterIndex_);
+    if (info && rareCharacterIndex_ >= 0 && rareCharacterIndex_ < info->Count()) {
+        if (caughtRareCharacterImg)
+            caughtRareCharacterImg->image = info->characterSprites[rareCharacterIndex_];
+        if (caughtRareCharacterLeg)
+            caughtRareCharacterLeg->color = info->characterColors[rareCharacterIndex_];
+        if (caughtRareCharacterLeg2)
+            caughtRareCharacterLeg2->color = info->characterColors[rareCharacterIndex_];
+        SetText(caughtCharacterNameText, info->characterNames[rareCharacterIndex_] + " found!");
+    }
+    SaveCharacter();
+}
+
+void ManagerGame::SaveCharacter() {
+    core::ProgressStore& store = engine().store();
+    if (store.GetInt("Narration") == 0) store.SetInt("Narration", 1);
+    store.SetInt("Caught", rareCharacterIndex_);
+    store.SetInt("Character" + std::to_string(rareCharacterIndex_), 0);
+    // UnlockedCharacterCount() goes to the creature leaderboard through the home scene's
+    // leaderboard manager; a run started on its own has none.
+    WarnNoManager();
+}
+
+int ManagerGame::UnlockedCharacterCount() const {
+    int owned = 0;
+    int creatures = info ? info->Count() : 0;
+    for (int i = 0; i < creatures; ++i)
+        if (engine().store().HasKey("Character" + std::to_string(i))) ++owned;
+    return owned;
+}
+
+void ManagerGame::CloseSpottedWindow() {
+    Unpause();
+    SetActive(spottedWindow, false);
+}
+
+void ManagerGame::ClosePurpleStarWindow() {
+    SetActive(spottedWindowPurpleStar, false);
+}
+
+core::Sequence ManagerGame::CaughtPurpleStar() {
+    if (caughtStar) co_return;
+    if (collectStarSound) collectStarSound->Play();
+    caughtStar = true;
+    core::ProgressStore& store = engine().store();
+    store.SetInt("PurpleStar", store.GetInt("PurpleStar") + 1);
+    co_await core::Wait(1);
+    ++purpleStarCount_;
+    SetText(starText, std::to_string(purpleStarCount_) + " / 5");
 }
 
 // ---- the end of a run ----

@@ -12,6 +12,10 @@
 #include "core/render.hpp"
 #include "run/character_info.hpp"
 
+namespace encounters {
+class RareCharacter;
+}
+
 namespace run {
 
 class PlayerController;
@@ -39,7 +43,7 @@ class ManagerGame : public core::Behaviour {
     bool rareCharacterCaught = false;
     bool caughtStar = false;
     core::Ref<core::GameObject> purpleStarObj;
-    core::Ref<core::GameObject> rareCharacterObj;
+    core::Ref<encounters::RareCharacter> rareCharacterObj;
     core::Ref<core::SpriteRenderer> rareCharacterImg, rareCharacterLeg, rareCharacterLeg2;
     core::Ref<core::GameObject> spottedWindow, spottedWindowPurpleStar, caughtWindow, reviveWindow;
     core::Ref<core::SpriteRenderer> caughtRareCharacterImg, caughtRareCharacterLeg,
@@ -79,6 +83,15 @@ class ManagerGame : public core::Behaviour {
     void WatchAdToGetBonus();
     void GetBonus();
 
+    // ---- the encounters ----
+    void caughtRareCharacter();
+    void SaveCharacter();
+    void CloseSpottedWindow();
+    // Started on the run manager by the player when it touches the purple star.
+    core::Sequence CaughtPurpleStar();
+    // The purple-star spotted window's own close control.
+    void ClosePurpleStarWindow();
+
     // ---- buttons ----
     void Restart();
     void GoHome();
@@ -94,8 +107,12 @@ class ManagerGame : public core::Behaviour {
     int perfectJump() const { return perfectJump_; }
     float perfectCounter() const { return perfectCounter_; }
     float gameSpeed() const { return gameSpeed_; }
+    int purpleStarCount() const { return purpleStarCount_; }
+    // Creatures whose "Character" key is saved.
+    int UnlockedCharacterCount() const;
 
   private:
+    void RareCharacterFound();
     core::Sequence DelayShowGameOver();
     core::Sequence CoinIncrease(int oriCoinCount, int newCoinCount);
     core::Sequence DelayRevive();

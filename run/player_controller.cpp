@@ -105,9 +105,9 @@ void PlayerController::OnTriggerEnter(core::GameObject& other) {
     } else if ((tag == "Die" && !invincible_) || tag == "OffHillLeft" || tag == "OffHillRight") {
         gameMan->GameOver();
     } else if (tag == "RareCharacter" && !gameMan->rareCharacterCaught) {
-        // The rare creature's catch arrives with the encounters.
+        gameMan->caughtRareCharacter();
     } else if (tag == "PurpleStar" && !gameMan->caughtStar) {
-        // The purple star's catch arrives with the encounters.
+        gameMan->StartSequence(gameMan->CaughtPurpleStar());
     } else if (tag == "Coin") {
         other.SetActive(false);
         gameMan->increaseCoinCount();

@@ -17,6 +17,7 @@
 #include "run/player_controller.hpp"
 #include "run/screen_resizer.hpp"
 #include "scenes/art.hpp"
+#include "scenes/encounter_parts.hpp"
 #include "scenes/scene_kit.hpp"
 
 namespace scenes {
@@ -357,8 +358,9 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     Text(revive, "reviveTitle", "Keep climbing?", {540, 430}, 76, kInk);
     GameObject& portrait = Child(revive, "portrait", {540, 700, 0});
     portrait.SetLocalScale({300, 300, 1});
-    auto& leg1 = Sprite(portrait, "leg1", art::CreatureLeg(), {-0.12f, 0.02f, 0});
-    auto& leg2 = Sprite(portrait, "leg2", art::CreatureLeg(), {0.12f, 0.02f, 0});
+    // Canvas y grows downward: the legs' tops sit just above the body's bottom.
+    auto& leg1 = Sprite(portrait, "leg1", art::CreatureLeg(), {-0.12f, -0.02f, 0});
+    auto& leg2 = Sprite(portrait, "leg2", art::CreatureLeg(), {0.12f, -0.02f, 0});
     auto& image = Sprite(portrait, "image", data.characters.characterSprites[0], {0, 0, 0});
     manager.reviveWindowCharacterImg = &image;
     manager.reviveWindowCharacterLeg = &leg1;
@@ -490,6 +492,8 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     ui.SetLocalScale({kCanvasScale, kCanvasScale, 1});
     BuildHud(ui, manager);
     BuildResults(ui, engine, manager, data);
+    BuildEncounters(engine, data, manager, spawner,
+                    {cameraObject, tuning.orthographicSize, player.controller->gameObject(), ui});
 }
 
 }  // namespace scenes
