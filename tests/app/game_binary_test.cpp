@@ -16,6 +16,13 @@ using testing_support::LiveGame;
 using testing_support::RunGame;
 using testing_support::TempDir;
 
+// A save of a player past the tutorial, whose runs offer the purple star.
+void PastTheTutorial(const TempDir& dir) {
+    auto opened = core::SqliteStore::Open(dir.path);
+    ASSERT_TRUE(opened.store) << opened.error;
+    opened.store->SetInt("Narration", 5);
+}
+
 // Climbs by tapping every 25 frames until the creature meets a hazard or a hill edge.
 std::string ClimbUntilTheFall() {
     std::string script = "frames 90\n";
@@ -25,6 +32,7 @@ std::string ClimbUntilTheFall() {
 
 TEST(GameBinaryTest, AWholeRunSavesItsResultsAndPlayAgainStartsAFreshRun) {
     TempDir dir;
+    PastTheTutorial(dir);
     std::string script = ClimbUntilTheFall() + "press Restart\nframes 2\ndump\n";
     auto o = RunGame({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "11"},
                      script, dir);
@@ -33,35 +41,37 @@ TEST(GameBinaryTest, AWholeRunSavesItsResultsAndPlayAgainStartsAFreshRun) {
     ASSERT_EQ(dumps.size(), 2u) << o.out;
 
     const auto& fall = dumps[0];
-    const auto& run = fall["run"];
+    const auto& run = fall.at("run");
     EXPECT_FALSE(run["player"]["active"].get<bool>());
     int score = run["score"], coins = run["coinCount"];
     EXPECT_GT(score, 0);
-    EXPECT_EQ(fall["store"]["Highscore"], score);
-    EXPECT_EQ(fall["store"]["CoinCount"], coins);
-    EXPECT_EQ(fall["labels"]["endGameScoreText"], std::to_string(score));
-    EXPECT_EQ(fall["labels"]["endGameHighscoreText"], std::to_string(score));
-    EXPECT_EQ(fall["labels"]["endGameCoinsText"], std::to_string(coins));
-    EXPECT_EQ(fall["labels"]["endGamePerfectText"], "0");
-    EXPECT_EQ(fall["labels"]["endGameStarText"], "0 / 5");
+    EXPECT_EQ(fall.at("store").at("Highscore"), score);
+    EXPECT_EQ(fall.at("store").at("CoinCount"), coins);
+    EXPECT_EQ(fall.at("labels").at("endGameScoreText"), std::to_string(score));
+    EXPECT_EQ(fall.at("labels").at("endGameHighscoreText"), std::to_string(score));
+    EXPECT_EQ(fall.at("labels").at("endGameCoinsText"), std::to_string(coins));
+    EXPECT_EQ(fall.at("labels").at("endGamePerfectText"), "0");
+    EXPECT_EQ(fall.at("labels").at("endGameStarText"), "0 / 5");
     for (const char* control : {"Restart", "GoHome", "OpenCharacterMenu", "OpenLeaderboard"})
-        EXPECT_NE(std::find(fall["controls"].begin(), fall["controls"].end(), control),
-                  fall["controls"].end())
+        EXPECT_NE(std::find(fall.at("controls").begin(), fall.at("controls").end(), control),
+                  fall.at("controls").end())
             << control;
     // A new best with no leaderboard manager around says so.
-    EXPECT_NE(
-        std::find(fall["log"].begin(), fall["log"].end(), "No Ad Manager, Please start from home!"),
-        fall["log"].end());
+    EXPECT_NE(std::find(fall.at("log").begin(), fall.at("log").end(),
+                        "No Ad Manager, Please start from home!"),
+              fall.at("log").end());
 
     const auto& again = dumps[1];
-    EXPECT_EQ(again["run"]["score"], 0);
-    EXPECT_TRUE(again["run"]["player"]["active"].get<bool>());
-    EXPECT_EQ(again["store"]["Highscore"], score);
-    EXPECT_TRUE(again["controls"].empty());
+    EXPECT_EQ(again.at("run").at("score"), 0);
+    EXPECT_TRUE(again.at("run").at("player").at("active").get<bool>());
+    EXPECT_EQ(again.at("store").at("Highscore"), score);
+    EXPECT_TRUE(again.at("controls").empty());
 }
 
 TEST(GameBinaryTest, TheSameSeedPlaysTheSameRun) {
     TempDir a, b;
+    PastTheTutorial(a);
+    PastTheTutorial(b);
     auto first = RunGame({"--headless", "--script", "-", "--save-dir", a.path, "--seed", "5"},
                          ClimbUntilTheFall(), a);
     auto second = RunGame({"--headless", "--script", "-", "--save-dir", b.path, "--seed", "5"},
@@ -127,6 +137,7 @@ TEST(GameBinaryTest, ShotSavesAPictureOfTheFrame) {
 
 TEST(GameBinaryTest, AKilledGameLosesNoWriteThatReturned) {
     TempDir dir;
+    PastTheTutorial(dir);
     int best = 0;
     {
         LiveGame game({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "11"});
@@ -136,8 +147,8 @@ TEST(GameBinaryTest, AKilledGameLosesNoWriteThatReturned) {
             game.Send("tap");
             game.Send("frames 25");
             auto d = game.Dump();
-            if (d.contains("store") && d["store"].contains("Highscore"))
-                best = d["store"]["Highscore"];
+            if (d.contains("store") && d.at("store").contains("Highscore"))
+                best = d.at("store").at("Highscore");
         }
         ASSERT_GT(best, 0);
         game.Kill();

@@ -76,6 +76,7 @@ TEST_P(RunManagerStarTargetTest, TargetCoversItsWholeBandAndNothingElse) {
     std::set<int> seen;
     for (uint64_t seed = 1; seed <= 60; ++seed) {
         core::MemoryStore store;
+        store.SetInt("Narration", 5);  // past the tutorial run, whose creature comes at 3
         Unlock(store, band.unlocked);
         seen.insert(BareManager(store, seed).manager().scoreForPurpleStar());
     }

@@ -96,7 +96,10 @@ inline const scenes::GameData& SharedGameData() {
 class RealRun : public ::testing::Test {
   protected:
     // Builds the scene; the first frame runs every Start (the pace, the bonus countdown...).
+    // Unless a test says otherwise the player is past the tutorial, so a run offers the purple
+    // star rather than the tutorial's rare creature (which pauses the player).
     void StartRun(uint64_t seed = 7) {
+        if (!store.HasKey("Narration")) store.SetInt("Narration", 5);
         game = std::make_unique<app::Game>(store, audio, seed, SharedGameData());
         game->Start(app::kRunScene);
         Frames(engine(), 1);

@@ -1,0 +1,30 @@
+#include "course/enemy_move.hpp"
+
+#include <cmath>
+
+#include "core/engine.hpp"
+
+namespace course {
+
+namespace {
+constexpr float kDegToRad = 3.14159265f / 180.0f;
+}  // namespace
+
+void EnemyMove::Update() {
+    core::GameObject& self = gameObject();
+    // Along its own x axis; the flipped scale that makes it face the other way does not reverse
+    // the walk, the direction does.
+    float step = speed * engine().clock().deltaTime * (moveLeft ? -1.0f : 1.0f);
+    float angle = self.rotation() * kDegToRad;
+    core::Vec3 p = self.position();
+    self.SetPosition({p.x + std::cos(angle) * step, p.y + std::sin(angle) * step, p.z});
+
+    float x = self.position().x;
+    bool turn = (x > rightBoun && !moveLeft) || (x < leftBoun && moveLeft);
+    if (!turn) return;
+    moveLeft = !moveLeft;
+    core::Vec3 s = self.localScale();
+    self.SetLocalScale({-s.x, s.y, s.z});
+}
+
+}  // namespace course

@@ -1,0 +1,113 @@
+#include "scenes/art_flags.hpp"
+
+#include <cmath>
+
+namespace scenes::art {
+
+using core::Color;
+using core::MeshBuilder;
+using core::Vec2;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// The flag's colours match the resting flag of art.cpp.
+constexpr Color kFlag{0.95f, 0.36f, 0.34f, 1};
+constexpr Color kFlagLight{1.0f, 0.62f, 0.55f, 1};
+constexpr Color kFlagDark{0.62f, 0.18f, 0.20f, 1};
+constexpr Color kPole{0.90f, 0.88f, 0.84f, 1};
+constexpr Color kPoleDark{0.45f, 0.42f, 0.40f, 1};
+constexpr Color kStoneLight{0.62f, 0.64f, 0.70f, 1};
+constexpr Color kStoneDark{0.24f, 0.25f, 0.32f, 1};
+constexpr Color kGold{1.0f, 0.80f, 0.20f, 1};
+constexpr Color kGoldDark{0.60f, 0.36f, 0.08f, 1};
+constexpr Color kGoldShine{1.0f, 0.97f, 0.78f, 1};
+
+constexpr Color kBurstOuter{0.45f, 0.8f, 1.0f, 0.22f};
+constexpr Color kBurstRing{0.55f, 0.86f, 1.0f, 0.85f};
+constexpr Color kBurstCore{0.92f, 0.98f, 1.0f, 1};
+constexpr Color kBurstSpark{0.62f, 0.9f, 1.0f, 1};
+
+// A flat ring of quads between two radii.
+void Ring(MeshBuilder& b, Vec2 c, float r0, float r1, Color color, int segments = 40) {
+    for (int i = 0; i < segments; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        const float a2 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
+        b.Polygon({{c.x + r0 * std::cos(a), c.y + r0 * std::sin(a)},
+                   {c.x + r1 * std::cos(a), c.y + r1 * std::sin(a)},
+                   {c.x + r1 * std::cos(a2), c.y + r1 * std::sin(a2)},
+                   {c.x + r0 * std::cos(a2), c.y + r0 * std::sin(a2)}},
+                  color);
+    }
+}
+
+// A four-point twinkle.
+void Sparkle(MeshBuilder& b, Vec2 c, float r, Color color) {
+    const float t = r * 0.28f;
+    b.Polygon({{c.x, c.y + r}, {c.x - t, c.y}, {c.x, c.y - r}, {c.x + t, c.y}}, color);
+    b.Polygon({{c.x + r, c.y}, {c.x, c.y + t}, {c.x - r, c.y}, {c.x, c.y - t}}, color);
+}
+
+}  // namespace
+
+core::Image FlagPole() {
+    MeshBuilder b;
+    b.Polygon({{-0.13f, 0}, {0.13f, 0}, {0.1f, 0.07f}, {-0.1f, 0.07f}}, kStoneDark);
+    b.Polygon({{-0.1f, 0.015f}, {0.1f, 0.015f}, {0.08f, 0.055f}, {-0.08f, 0.055f}}, kStoneLight);
+    b.RoundedRect(0, 0.5f, 0.06f, 0.9f, 0.03f, kPoleDark);
+    b.RoundedRect(-0.004f, 0.5f, 0.032f, 0.88f, 0.016f, kPole);
+    b.Circle(0, 0.955f, 0.045f, kGoldDark, 16);
+    b.Circle(0, 0.955f, 0.032f, kGold, 16);
+    b.Circle(-0.01f, 0.966f, 0.011f, kGoldShine, 8);
+    return b.Build();
+}
+
+core::Image WavingPennant(int frame, int frames) {
+    constexpr int kSegments = 10;
+    constexpr float kLength = 0.5f;
+    constexpr float kHalfAtPole = 0.17f, kHalfAtTip = 0.03f;
+    constexpr float kOutline = 0.022f;
+    const float phase =
+        frames > 0 ? 2 * kPi * static_cast<float>(frame) / static_cast<float>(frames) : 0;
+    // A ripple that runs from the pole to the tip and grows as the cloth gets freer.
+    auto centre = [&](float u) { return 0.055f * u * std::sin(2.4f * kPi * u - phase); };
+    auto half = [&](float u) { return kHalfAtPole + (kHalfAtTip - kHalfAtPole) * u; };
+    auto strip = [&](MeshBuilder& m, float grow, float bandLo, float bandHi, Color color) {
+        for (int i = 0; i < kSegments; ++i) {
+            const float u0 = static_cast<float>(i) / kSegments;
+            const float u1 = static_cast<float>(i + 1) / kSegments;
+            const float x0 = u0 * kLength - (i == 0 ? 0 : 0.002f);
+            const float x1 = u1 * kLength + (i == kSegments - 1 ? grow : 0.002f);
+            const float c0 = centre(u0), c1 = centre(u1);
+            const float h0 = half(u0) + grow, h1 = half(u1) + grow;
+            m.Polygon({{x0, c0 + h0 * bandLo},
+                       {x1, c1 + h1 * bandLo},
+                       {x1, c1 + h1 * bandHi},
+                       {x0, c0 + h0 * bandHi}},
+                      color);
+        }
+    };
+    MeshBuilder b;
+    strip(b, kOutline, -1, 1, kFlagDark);
+    strip(b, 0, -1, 1, kFlag);
+    strip(b, 0, -0.15f, 0.2f, kFlagLight);
+    return b.Build();
+}
+
+core::Image PerfectBurst() {
+    MeshBuilder b;
+    b.Circle(0, 0, 0.5f, kBurstOuter, 40);
+    Ring(b, {0, 0}, 0.3f, 0.36f, kBurstRing);
+    b.Circle(0, 0, 0.14f, kBurstCore, 24);
+    for (int i = 0; i < 8; ++i) {
+        const float a = kPi / 2 + static_cast<float>(i) * kPi / 4;
+        const float r = i % 2 == 0 ? 0.44f : 0.38f;
+        const float size = i % 2 == 0 ? 0.09f : 0.06f;
+        Sparkle(b, {r * std::cos(a), r * std::sin(a)}, size, i % 2 == 0 ? kBurstCore : kBurstSpark);
+    }
+    Sparkle(b, {0, 0}, 0.22f, kBurstCore);
+    return b.Build();
+}
+
+}  // namespace scenes::art
