@@ -28,6 +28,16 @@ void SetText(const core::Ref<core::Label>& label, const std::string& text) {
     if (label) label->text = text;
 }
 
+// Gives a creature's picture to a body sprite and its colour to two leg sprites.
+void Dress(const CharacterInfo* info, int index, const core::Ref<core::SpriteRenderer>& body,
+           const core::Ref<core::SpriteRenderer>& leg,
+           const core::Ref<core::SpriteRenderer>& leg2) {
+    if (!info || index < 0 || index >= info->Count()) return;
+    if (body) body->image = info->characterSprites[index];
+    if (leg) leg->color = info->characterColors[index];
+    if (leg2) leg2->color = info->characterColors[index];
+}
+
 void SetActive(const core::Ref<core::GameObject>& object, bool active) {
     if (object) object->SetActive(active);
 }
@@ -55,12 +65,8 @@ void ManagerGame::Start() {
     }
 
     int selected = store.GetInt("SelectedCharacter");
-    if (info && selected >= 0 && selected < creatures) {
-        if (playerBody) playerBody->image = info->characterSprites[selected];
-        if (playerLeg) playerLeg->color = info->characterColors[selected];
-        if (playerLeg2) playerLeg2->color = info->characterColors[selected];
-        if (playerDeadBodySprite) playerDeadBodySprite->image = info->characterSprites[selected];
-    }
+    Dress(info, selected, playerBody, playerLeg, playerLeg2);
+    Dress(info, selected, playerDeadBodySprite, nullptr, nullptr);
 
     if (charactersUnlocked.size() == 2) SetActive(starExplaination, true);
 
@@ -205,12 +211,7 @@ void ManagerGame::RareCharacterFound() {
         rareCharacterIndex_ = (*pool)[random.RandomInt(0, static_cast<int>(pool->size()))];
     if (firstRun) rareCharacterIndex_ = 1;
 
-    if (info && rareCharacterIndex_ >= 0 && rareCharacterIndex_ < info->Count()) {
-        if (rareCharacterImg) rareCharacterImg->image = info->characterSprites[rareCharacterIndex_];
-        if (rareCharacterLeg) rareCharacterLeg->color = info->characterColors[rareCharacterIndex_];
-        if (rareCharacterLeg2)
-            rareCharacterLeg2->color = info->characterColors[rareCharacterIndex_];
-    }
+    Dress(info, rareCharacterIndex_, rareCharacterImg, rareCharacterLeg, rareCharacterLeg2);
     SetActive(meter, true);
     SetText(meterText, std::to_string(scoreForPurpleStar_ - score));
 }
@@ -219,13 +220,9 @@ void ManagerGame::caughtRareCharacter() {
     if (collectStarSound) collectStarSound->Play();
     rareCharacterCaught = true;
     charactersUnlocked.push_back(rareCharacterIndex_);
+    Dress(info, rareCharacterIndex_, caughtRareCharacterImg, caughtRareCharacterLeg,
+          caughtRareCharacterLeg2);
     if (info && rareCharacterIndex_ >= 0 && rareCharacterIndex_ < info->Count()) {
-        if (caughtRareCharacterImg)
-            caughtRareCharacterImg->image = info->characterSprites[rareCharacterIndex_];
-        if (caughtRareCharacterLeg)
-            caughtRareCharacterLeg->color = info->characterColors[rareCharacterIndex_];
-        if (caughtRareCharacterLeg2)
-            caughtRareCharacterLeg2->color = info->characterColors[rareCharacterIndex_];
         SetText(caughtCharacterNameText, info->characterNames[rareCharacterIndex_] + " found!");
     }
     SaveCharacter();
@@ -329,14 +326,8 @@ void ManagerGame::SetReviveWindow() {
         if (reviveStepCountText) reviveStepCountText->gameObject().SetActive(false);
         SetText(reviveCharacterNameText, "Almost there!");
     }
-    if (known) {
-        if (reviveWindowCharacterImg)
-            reviveWindowCharacterImg->image = info->characterSprites[rareCharacterIndex_];
-        if (reviveWindowCharacterLeg)
-            reviveWindowCharacterLeg->color = info->characterColors[rareCharacterIndex_];
-        if (reviveWindowCharacterLeg2)
-            reviveWindowCharacterLeg2->color = info->characterColors[rareCharacterIndex_];
-    }
+    Dress(info, rareCharacterIndex_, reviveWindowCharacterImg, reviveWindowCharacterLeg,
+          reviveWindowCharacterLeg2);
     SetText(reviveAmountText, std::to_string(reviveAmount_) + " coins");
     if (reviveAmountText && engine().store().GetInt("CoinCount") < reviveAmount_)
         reviveAmountText->style.color = core::colors::Red;
