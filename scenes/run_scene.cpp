@@ -380,7 +380,7 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
                [m] {
                    if (m) m->WatchAdToRevive();
                });
-    MakeButton(revive, "CancelRevive", {860, 420}, {120, 120}, kRose, art::IconClose(56), "", [m] {
+    MakeButton(revive, "CancelRevive", {905, 365}, {120, 120}, kRose, art::IconClose(56), "", [m] {
         if (m) m->CancelRevive();
     });
     revive.SetActive(false);
