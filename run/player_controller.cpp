@@ -4,6 +4,7 @@
 
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
+#include "course/checkpoint.hpp"
 #include "course/ground_spawner.hpp"
 #include "run/cam_follow.hpp"
 #include "run/manager_game.hpp"
@@ -147,7 +148,21 @@ void PlayerController::Zap() {
     playerY_ = GroundY(currentGroundIndex_) + kHeightAboveGround;
     isJumping = true;
     for (int i = 0; i < 5; ++i) groundSpawner->SpawnGround();
-    // The checkpoint flags take their place here when the course has them.
+    // Both flags regroup on the landing ground, or on the second-highest checkpoint ground when
+    // the landing ground is not one of them.
+    const auto& checkPointGrounds = groundSpawner->checkPointGrounds;
+    const core::GameObject* landing = groundSpawner->grounds[currentGroundIndex_].get();
+    int k = static_cast<int>(checkPointGrounds.size()) - 2;
+    for (size_t i = 0; i < checkPointGrounds.size(); ++i) {
+        if (checkPointGrounds[i].get() == landing) {
+            k = static_cast<int>(i);
+            break;
+        }
+    }
+    for (const auto& flag : {checkpoint1, checkpoint2})
+        if (flag) flag->groundIndex = k;
+    for (const auto& flag : {checkpoint1, checkpoint2})
+        if (flag) flag->SetCPLocation();
     if (zapSound) zapSound->Play();
 }
 

@@ -12,8 +12,9 @@
 #include "run/character_info.hpp"
 
 namespace course {
+class Checkpoint;
 class GroundSpawner;
-}
+}  // namespace course
 
 namespace run {
 
@@ -29,6 +30,7 @@ class PlayerController : public core::Behaviour {
     core::Ref<CamFollow> cam;
     bool disableTap = true;
     core::Ref<ManagerGame> gameMan;
+    core::Ref<course::Checkpoint> checkpoint1, checkpoint2;
     bool isJumping = false;
     core::Ref<core::GameObject> characterAnim;
     core::Ref<core::GameObject> invincibleParticle;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/animator.hpp"
@@ -37,6 +38,9 @@ constexpr core::Vec2 kLineTrigger{0.6f, 0.16f};
 constexpr float kEffectSeconds = 0.7f;
 constexpr float kEffectFadeIn = 0.06f;
 constexpr float kEffectGone = 0.6f;
+// Each ground stands 0.1 deeper than the one below it; this brings the flash in front of the
+// step below its line, which it overlaps as it swells.
+constexpr float kEffectZ = -0.12f;
 
 // Shared by every flag and every clone of a course piece: made once.
 const core::Image& RestingFlag() {
@@ -151,7 +155,7 @@ void DressPerfectLine(GameObject& line, const GameData&, Ref<run::PlayerControll
 
     // The flash: it pops, swells and fades while it rises off the line. At its start it is
     // hidden, so rewinding it hides it too.
-    GameObject& effect = Child(line, "perfectEffect", {0, 0, -0.02f});
+    GameObject& effect = Child(line, "perfectEffect", {0, 0, kEffectZ});
     Ref<core::SpriteRenderer> burst(
         effect.Add<core::SpriteRenderer>(Burst(), Color{1, 1, 1, 0}, 10));
     auto& anim = effect.Add<core::Animator>();
@@ -164,7 +168,7 @@ void DressPerfectLine(GameObject& line, const GameData&, Ref<run::PlayerControll
                                   if (burst) burst->color = {1, 1, 1, core::Clamp01(alpha)};
                                   float s = 0.5f + 0.9f * (1 - (1 - k) * (1 - k));
                                   o.SetLocalScale({s, s, 1});
-                                  o.SetLocalPosition({0, 0.2f + 0.4f * k, -0.02f});
+                                  o.SetLocalPosition({0, 0.2f + 0.4f * k, kEffectZ});
                                   o.SetLocalRotation(40 * k);
                               }};
     anim.defaultState = "Perfect";

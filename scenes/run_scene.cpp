@@ -17,6 +17,7 @@
 #include "run/player_controller.hpp"
 #include "run/screen_resizer.hpp"
 #include "scenes/art.hpp"
+#include "scenes/checkpoint_parts.hpp"
 #include "scenes/encounter_parts.hpp"
 #include "scenes/scene_kit.hpp"
 
@@ -53,14 +54,14 @@ Image MeterFill(float w, float h) {
 
 // ---- course templates ----
 
-core::Template NormalGroundTemplate(const GameData& data) {
-    return {"normalGround", [&data](GameObject& root) {
+core::Template NormalGroundTemplate(const GameData& data, Ref<run::PlayerController> player) {
+    return {"normalGround", [&data, player](GameObject& root) {
                 const Tuning& tuning = data.tuning;
                 const CoursePictures& pics = data.course;
                 root.tag = "NormalGround";
                 auto& ground = root.Add<course::Ground>();
                 GameObject& lines = Child(root, "perfectLines");
-                PerfectLine(lines, pics, 0);
+                DressPerfectLine(PerfectLine(lines, pics, 0), data, player);
                 GameObject& holder = Child(root, "spikeHolder");
                 for (int i = 0; i < 3; ++i) {
                     GameObject& slot = SpikeAt(holder, "spikeSlot" + std::to_string(i),
@@ -68,6 +69,9 @@ core::Template NormalGroundTemplate(const GameData& data) {
                                                tuning.smallSpike, pics.smallSpike);
                     slot.SetActive(false);
                 }
+                // Off until a flag's move puts spikes here; an active holder also tells the
+                // spike manager to leave the ground above bare.
+                holder.SetActive(false);
                 Sprite(root, "step", pics.normalGround, {0, kSurface, 0});
                 root.child(2)->SetLocalScale({1, kStepThickness, 1});
                 GameObject& plant = Child(root, "plant", {0, kSurface, 0.02f});
@@ -93,15 +97,15 @@ core::Template NormalGroundTemplate(const GameData& data) {
             }};
 }
 
-core::Template ClosedGroundTemplate(const GameData& data) {
+core::Template ClosedGroundTemplate(const GameData& data, Ref<run::PlayerController> player) {
     return {"closedGround",
-            [&data](GameObject& root) {
+            [&data, player](GameObject& root) {
                 const CoursePictures& pics = data.course;
                 root.tag = "ClosedGround";
                 GameObject& top = Child(root, "top");
                 Sprite(top, "capLeft", pics.stepEdge, {-1.1f, kSurface, 0.01f});
                 Sprite(top, "capRight", pics.stepEdge, {1.1f, kSurface, 0.01f});
-                PerfectLine(top, pics, 0);
+                DressPerfectLine(PerfectLine(top, pics, 0), data, player);
                 Sprite(root, "step", pics.closedGround, {0, kSurface, 0});
                 root.child(1)->SetLocalScale({1, kStepThickness, 1});
                 Limits(root, pics, data.tuning.stepHalfWidth, false);
@@ -420,14 +424,17 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     bgm.Add<core::AudioSource>(data.sounds.music, 0.35f, true, true);
     manager.bgm = &bgm;
 
+    // The player comes first: the perfect lines of the starting steps point at it.
+    PlayerParts player = BuildPlayer(engine, data, {0, kWalkHeight, 0});
+
     // ---- the spawner and the starting steps ----
     GameObject& spawnerObject = engine.CreateObject("groundSpawner");
     auto& spawner = spawnerObject.Add<course::GroundSpawner>();
     spawner.gameMan = &manager;
     spawner.distanceToNextSpawn = d;
     spawner.delayStart = tuning.delayStart;
-    spawner.normalGround = NormalGroundTemplate(data);
-    spawner.closedGround = ClosedGroundTemplate(data);
+    spawner.normalGround = NormalGroundTemplate(data, player.controller);
+    spawner.closedGround = ClosedGroundTemplate(data, player.controller);
     spawner.spikeGround = HazardTemplate("spikeGround", data, {{0, false}});
     spawner.spikeGroundHard =
         HazardTemplate("spikeGroundHard", data, {{-0.8f, false}, {0.8f, false}});
@@ -449,7 +456,6 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     }
 
     // ---- the player, its fall and the camera ----
-    PlayerParts player = BuildPlayer(engine, data, {0, kWalkHeight, 0});
     GameObject& dead = engine.CreateObject("playerDeadBody");
     dead.SetLocalPosition({0, kWalkHeight, -0.5f});
     auto& deadSprite = Sprite(dead, "sprite", data.characters.characterSprites[0], {0, -0.27f, 0},
@@ -477,6 +483,11 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     controller.groundSpawner = &spawner;
     controller.cam = &follow;
     controller.gameMan = &manager;
+
+    // ---- the checkpoint flags and the spikes and perfect lines their moves place ----
+    CheckpointParts flags = BuildCheckpoints(engine, data, &manager, &spawner);
+    controller.checkpoint1 = flags.checkpoint1;
+    controller.checkpoint2 = flags.checkpoint2;
 
     manager.player = player.controller;
     manager.playerBody = player.body;

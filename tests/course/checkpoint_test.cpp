@@ -204,10 +204,11 @@ TEST(CourseCheckpointTest, GlidesTowardItsGroundATenthOfTheWayPerHundredthOfASec
         core::Vec3 after = f.position();
         EXPECT_FLOAT_EQ(after.x, kFlagX) << "the flag keeps its x";
         EXPECT_EQ(after.z, 0);
-        if (std::abs(before.y - target) > 0.05f)
+        if (std::abs(before.y - target) > 0.05f) {
             EXPECT_NEAR(after.y, before.y + (target - before.y) * kFrame * 10, 1e-4);
-        else
+        } else {
             EXPECT_EQ(after.y, before.y) << "close enough: it rests";
+        }
     }
     EXPECT_NEAR(f.position().y, target, 0.05f);
 }
@@ -276,17 +277,19 @@ TEST_P(CourseCheckpointLeapTest, AMoveLeapfrogsTheOtherFlagAndStopsAtTheTop) {
     ASSERT_TRUE(s.flag[0]->groundIndex);
     EXPECT_EQ(*s.flag[0]->groundIndex, expect) << c.what << " step " << step;
     EXPECT_FLOAT_EQ(s.flag[0]->cpLocationY(), s.GroundY(expect) + kOffset);
-    if (other >= 0) EXPECT_EQ(*s.flag[1]->groundIndex, other) << "the other flag stays";
+    if (other >= 0) {
+        EXPECT_EQ(*s.flag[1]->groundIndex, other) << "the other flag stays";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CourseMoves, CourseCheckpointLeapTest,
-    ::testing::Values(LeapCase{"above the other", 5, 6, 3, -1},
-                      LeapCase{"left below the other", 5, 2, 9, -3},
-                      LeapCase{"lands on the other", 0, -1, 6, -2},
-                      LeapCase{"the other not placed", 0, 2, -1, -1},
-                      LeapCase{"past the top", 20, kGrounds - 2, 0, -4},
-                      LeapCase{"pushed past the top", 20, 0, kGrounds - 1, -4}));
+INSTANTIATE_TEST_SUITE_P(CourseMoves, CourseCheckpointLeapTest,
+                         ::testing::Values(LeapCase{"above the other", 5, 6, 3, -1},
+                                           LeapCase{"left below the other", 5, 2, 9, -3},
+                                           LeapCase{"lands on the other", 0, -1, 6, -2},
+                                           LeapCase{"the other not placed", 0, 2, -1, -1},
+                                           LeapCase{"past the top", 20, kGrounds - 2, 0, -4},
+                                           LeapCase{"pushed past the top", 20, 0, kGrounds - 1,
+                                                    -4}));
 
 struct StepCase {
     int score;
