@@ -76,6 +76,15 @@ GameObject& Window(GameObject& ui, const std::string& name, float height) {
 
 }  // namespace
 
+void BuildEncounterMeter(GameObject& ui, run::ManagerGame& manager) {
+    GameObject& meter = Child(ui, "meter", {540, 420, 0});
+    meter.Add<core::SpriteRenderer>(art::Panel(300, 120, Color{0.93f, 0.88f, 1, 1}));
+    manager.meterText = &Text(meter, "meterText", "0", {-70, -4}, 64, Color{0.42f, 0.25f, 0.7f, 1});
+    Text(meter, "meterCaption", "steps\nto go", {60, -4}, 34, Color{0.42f, 0.25f, 0.7f, 1});
+    meter.SetActive(false);
+    manager.meter = &meter;
+}
+
 void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGame& manager,
                      course::GroundSpawner& spawner, const EncounterPlaces& places) {
     Ref<run::ManagerGame> m(manager);
@@ -129,14 +138,6 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
 
     GameObject& ui = places.ui;
 
-    // ---- the steps-to-go meter ----
-    GameObject& meter = Child(ui, "meter", {540, 420, 0});
-    meter.Add<core::SpriteRenderer>(art::Panel(300, 120, Color{0.93f, 0.88f, 1, 1}));
-    manager.meterText = &Text(meter, "meterText", "0", {-70, -4}, 64, Color{0.42f, 0.25f, 0.7f, 1});
-    Text(meter, "meterCaption", "steps\nto go", {60, -4}, 34, Color{0.42f, 0.25f, 0.7f, 1});
-    meter.SetActive(false);
-    manager.meter = &meter;
-
     // ---- the spotted windows ----
     GameObject& spotted = Window(ui, "spottedWindow", 760);
     Text(spotted, "spottedTitle", "A rare Tumblet\nis on the hill!", {540, 680}, 72, kInk);
@@ -156,7 +157,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     bigStar.SetLocalScale({220, 220, 1});
     Text(fiveStars, "purpleStarTitle", "Five purple stars!", {540, 920}, 70,
          Color{0.42f, 0.25f, 0.7f, 1});
-    Text(fiveStars, "purpleStarHint", "They brought a rare Tumblet to the hill.", {540, 1020}, 40,
+    Text(fiveStars, "purpleStarHint", "They brought a rare Tumblet\nto the hill.", {540, 1040}, 40,
          kInk);
     MakeButton(fiveStars, "ClosePurpleStarWindow", {540, 1180}, {420, 130}, kGreen,
                art::IconClose(56), "Great", [m] {
@@ -165,7 +166,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     manager.spottedWindowPurpleStar = &fiveStars;
 
     // ---- the caught window ----
-    GameObject& caught = Window(ui, "caughtWindow", 1000);
+    GameObject& caught = Window(ui, "caughtWindow", 1100);
     Text(caught, "caughtTitle", "Caught!", {540, 500}, 84, kInk);
     Portrait portrait = CreatureAt(caught, "portrait", data, {540, 900, 0}, 380);
     manager.caughtRareCharacterImg = portrait.body;

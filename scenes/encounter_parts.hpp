@@ -22,6 +22,9 @@ struct EncounterPlaces {
     core::GameObject& ui;
 };
 
+// The steps-to-go meter belongs with the HUD, under every window.
+void BuildEncounterMeter(core::GameObject& ui, run::ManagerGame& manager);
+
 void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGame& manager,
                      course::GroundSpawner& spawner, const EncounterPlaces& places);
 

@@ -502,6 +502,7 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     GameObject& ui = engine.CreateUiRoot("canvas");
     ui.SetLocalScale({kCanvasScale, kCanvasScale, 1});
     BuildHud(ui, manager);
+    BuildEncounterMeter(ui, manager);
     BuildResults(ui, engine, manager, data);
     BuildEncounters(engine, data, manager, spawner,
                     {cameraObject, tuning.orthographicSize, player.controller->gameObject(), ui});

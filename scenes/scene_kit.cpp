@@ -38,11 +38,13 @@ GameObject& MakeButton(GameObject& parent, const std::string& operation, Vec2 at
                        std::function<void()> onClick) {
     GameObject& o = Child(parent, operation, {at.x, at.y, 0});
     o.Add<core::SpriteRenderer>(art::Button(size.x, size.y, fill));
+    // With a caption the icon sits at the left end and the caption is centred in what remains.
     float iconX = caption.empty() ? 0 : -size.x / 2 + size.y * 0.55f;
+    float captionX = icon ? (iconX + size.y * 0.4f + size.x / 2) / 2 : 0;
     if (icon) Sprite(o, "icon", std::move(icon), {iconX, -4, 0});
     if (!caption.empty()) {
-        auto& label = Text(o, operation + "Caption", caption, {icon ? size.y * 0.3f : 0, -2},
-                           size.y * 0.36f, kCream);
+        auto& label =
+            Text(o, operation + "Caption", caption, {captionX, -2}, size.y * 0.36f, kCream);
         label.style.outline = {0, 0, 0, 0.25f};
     }
     o.Add<core::Button>(operation, size, std::move(onClick));
