@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/game.hpp"
+#include "core/physics_world.hpp"
 #include "core/progress_store.hpp"
 #include "platform/sdl_render.hpp"
 #include "platform/sdl_system.hpp"
@@ -37,6 +38,8 @@ const scenes::GameData& Data() {
 class DrivenRun {
   public:
     explicit DrivenRun(int score) : game_(store_, audio_, 42, Data()) {
+        // A player past the tutorial: its first run would wait for the spotted window.
+        store_.SetInt("Narration", 5);
         game_.Start(app::kRunScene);
         manager_ = game_.engine().FindFirst<run::ManagerGame>();
         player_ = manager_->player.get();
@@ -90,6 +93,9 @@ void BM_RunFrame(benchmark::State& state) {
     int from = run.score();
     for (auto _ : state) run.Step(false, true);
     state.counters["objects"] = static_cast<double>(run.engine().objectCount());
+    state.counters["updating"] = static_cast<double>(run.engine().updatingCount());
+    state.counters["sequences"] = static_cast<double>(run.engine().sequenceCount());
+    state.counters["bodies"] = static_cast<double>(run.engine().physics().bodyCount());
     state.counters["scoreFrom"] = from;
     state.counters["scoreTo"] = run.score();
 }

@@ -74,6 +74,9 @@ class Engine {
     // The object (a root) survives scene loads.
     void KeepAcrossScenes(GameObject& object);
     size_t objectCount() const { return objects_.size(); }
+    // Live behaviours the frame loop visits, and sequences waiting to resume (benchmarks).
+    size_t updatingCount() const { return updating_.size(); }
+    size_t sequenceCount() const { return sequences_.size(); }
     // First root-level object with this name, or nullptr. Not for per-frame use.
     GameObject* FindRoot(const std::string& name) const;
     // Every component of type T on objects active in the hierarchy, in creation order. Not for

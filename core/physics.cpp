@@ -15,7 +15,7 @@ namespace {
 constexpr float kDegToRad = 3.14159265f / 180.0f;
 // A static body holds at most this many fixtures: Box2D unlinks a fixture by walking its body's
 // list, so one body for a whole long run would make each removal slower as the run goes on.
-constexpr int kFixturesPerStaticBody = 512;
+constexpr int kFixturesPerStaticBody = 1024;
 
 Collider* ColliderOf(b2Fixture* fixture) {
     return reinterpret_cast<Collider*>(fixture->GetUserData().pointer);

@@ -26,7 +26,8 @@ core::Sequence ShakingMovingSpike::ChangePosition() {
 void ShakingMovingSpike::Update() {
     core::GameObject& self = gameObject();
     float t = std::min(engine().clock().deltaTime * 7, 1.0f);
-    self.SetLocalPosition(core::EaseToward(self.localPosition(), shake ? tempSpikePos_ : spikePos_, t));
+    self.SetLocalPosition(
+        core::EaseToward(self.localPosition(), shake ? tempSpikePos_ : spikePos_, t));
 }
 
 }  // namespace course

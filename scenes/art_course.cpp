@@ -184,8 +184,8 @@ Image BeetleFlat() {
     // Little stars of the bump.
     for (const Vec2 s : {Vec2{0.16f, 0.24f}, Vec2{0.3f, 0.21f}}) {
         b.Triangle({s.x - 0.025f, s.y}, {s.x + 0.025f, s.y}, {s.x, s.y + 0.04f}, kGold);
-        b.Triangle({s.x - 0.025f, s.y + 0.025f}, {s.x + 0.025f, s.y + 0.025f},
-                   {s.x, s.y - 0.015f}, kGold);
+        b.Triangle({s.x - 0.025f, s.y + 0.025f}, {s.x + 0.025f, s.y + 0.025f}, {s.x, s.y - 0.015f},
+                   kGold);
     }
     return b.Build();
 }
@@ -309,7 +309,8 @@ Sound Finish(const char* name, Samples s, float peak, bool fadeEnds = true) {
     if (fadeEnds && n > 8) {
         const int in = std::min(Count(0.003f), n / 4), out = std::min(Count(0.012f), n / 3);
         for (int i = 0; i < in; ++i) s[i] *= static_cast<float>(i) / static_cast<float>(in);
-        for (int i = 0; i < out; ++i) s[n - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
+        for (int i = 0; i < out; ++i)
+            s[n - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
     }
     float loudest = 0;
     for (float v : s) loudest = std::max(loudest, std::fabs(v));

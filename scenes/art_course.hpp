@@ -10,6 +10,9 @@
 
 namespace scenes::art {
 
+using core::Color;
+using core::Image;
+
 // A steel ball with spikes all round, `radius` to the spike tips; pivot at the centre. The
 // core colour tells the kinds apart, and its screw slot shows the ball turning.
 Image SpikeBall(float radius, Color core);

@@ -11,6 +11,7 @@
 #include "course/boulder.hpp"
 #include "course/ground.hpp"
 #include "course/ground_spawner.hpp"
+#include "course/player_rotate.hpp"
 #include "run/cam_follow.hpp"
 #include "run/coin_bag.hpp"
 #include "run/manager_game.hpp"
@@ -19,6 +20,7 @@
 #include "scenes/art.hpp"
 #include "scenes/checkpoint_parts.hpp"
 #include "scenes/encounter_parts.hpp"
+#include "scenes/hazard_parts.hpp"
 #include "scenes/scene_kit.hpp"
 
 namespace scenes {
@@ -54,8 +56,9 @@ Image MeterFill(float w, float h) {
 
 // ---- course templates ----
 
-core::Template NormalGroundTemplate(const GameData& data, Ref<run::PlayerController> player) {
-    return {"normalGround", [&data, player](GameObject& root) {
+core::Template NormalGroundTemplate(const GameData& data, Ref<run::PlayerController> player,
+                                    Extras extras) {
+    return {"normalGround", [&data, player, extras](GameObject& root) {
                 const Tuning& tuning = data.tuning;
                 const CoursePictures& pics = data.course;
                 root.tag = "NormalGround";
@@ -74,9 +77,7 @@ core::Template NormalGroundTemplate(const GameData& data, Ref<run::PlayerControl
                 holder.SetActive(false);
                 Sprite(root, "step", pics.normalGround, {0, kSurface, 0});
                 root.child(2)->SetLocalScale({1, kStepThickness, 1});
-                GameObject& plant = Child(root, "plant", {0, kSurface, 0.02f});
-                plant.Add<core::SpriteRenderer>(pics.plant);
-                plant.SetActive(false);
+                GameObject& plant = PlantWithPuff(root, data, extras);
                 GameObject& coins = Child(root, "coins", {0, kSurface + 0.32f, -0.02f});
                 Ref<GameObject> coin[3];
                 for (int i = 0; i < 3; ++i) {
@@ -89,6 +90,7 @@ core::Template NormalGroundTemplate(const GameData& data, Ref<run::PlayerControl
                 }
                 coins.SetActive(false);
                 Limits(root, pics, tuning.stepHalfWidth, false);
+                StepFootprint(root);
                 ground.plant = &plant;
                 ground.coins = &coins;
                 ground.coin1 = coin[0];
@@ -109,26 +111,9 @@ core::Template ClosedGroundTemplate(const GameData& data, Ref<run::PlayerControl
                 Sprite(root, "step", pics.closedGround, {0, kSurface, 0});
                 root.child(1)->SetLocalScale({1, kStepThickness, 1});
                 Limits(root, pics, data.tuning.stepHalfWidth, false);
+                StepFootprint(root);
             },
             false};
-}
-
-// A hazard step: bare rock with hill edges and its spikes.
-core::Template HazardTemplate(const std::string& name, const GameData& data,
-                              std::vector<std::pair<float, bool>> spikes) {
-    return {name, [&data, spikes](GameObject& root) {
-                const Tuning& tuning = data.tuning;
-                const CoursePictures& pics = data.course;
-                root.tag = "HillGround";
-                Sprite(root, "step", pics.hazardGround, {0, kSurface, 0});
-                root.child(0)->SetLocalScale({1, kStepThickness, 1});
-                int i = 0;
-                for (auto [x, large] : spikes)
-                    SpikeAt(root, "spike" + std::to_string(i++), x,
-                            large ? tuning.largeSpike : tuning.smallSpike,
-                            large ? pics.largeSpike : pics.smallSpike);
-                Limits(root, pics, tuning.stepHalfWidth, true);
-            }};
 }
 
 core::Template SignGroundTemplate(const GameData& data) {
@@ -137,6 +122,7 @@ core::Template SignGroundTemplate(const GameData& data) {
                 Sprite(root, "step", data.course.signGround, {0, kSurface, 0});
                 root.child(0)->SetLocalScale({1, kStepThickness, 1});
                 Limits(root, data.course, data.tuning.stepHalfWidth, true);
+                StepFootprint(root);
             }};
 }
 
@@ -191,6 +177,7 @@ PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
                                     o.SetLocalScale({s, s, 1});
                                 }};
     glowAnim.defaultState = "Pulse";
+    glow.Add<course::PlayerRotate>();  // the twinkles swirl round the creature
     glow.SetActive(false);
     GameObject& leg1 = Child(look, "leg1", {-0.12f, -0.25f, 0});
     auto& leg1Sprite = leg1.Add<core::SpriteRenderer>(art::CreatureLeg(), core::colors::White, 7);
@@ -426,6 +413,8 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
 
     // The player comes first: the perfect lines of the starting steps point at it.
     PlayerParts player = BuildPlayer(engine, data, {0, kWalkHeight, 0});
+    Ref<GameObject> playerObject(&player.controller->gameObject());
+    Extras extras = MakeCourseExtras();
 
     // ---- the spawner and the starting steps ----
     GameObject& spawnerObject = engine.CreateObject("groundSpawner");
@@ -433,15 +422,14 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     spawner.gameMan = &manager;
     spawner.distanceToNextSpawn = d;
     spawner.delayStart = tuning.delayStart;
-    spawner.normalGround = NormalGroundTemplate(data, player.controller);
+    spawner.normalGround = NormalGroundTemplate(data, player.controller, extras);
     spawner.closedGround = ClosedGroundTemplate(data, player.controller);
-    spawner.spikeGround = HazardTemplate("spikeGround", data, {{0, false}});
-    spawner.spikeGroundHard =
-        HazardTemplate("spikeGroundHard", data, {{-0.8f, false}, {0.8f, false}});
-    spawner.movingSpike = HazardTemplate("movingSpike", data, {{-1.6f, true}});
-    spawner.shakingSpikeGround = HazardTemplate("shakingSpikeGround", data, {{0.9f, false}});
-    spawner.shakingSpikeGround2 = HazardTemplate("shakingSpikeGround2", data, {{-0.9f, false}});
-    spawner.crazySpikeGround = HazardTemplate("crazySpikeGround", data, {{0.4f, true}});
+    spawner.spikeGround = SpikeGroundTemplate(data, extras, playerObject, false);
+    spawner.spikeGroundHard = SpikeGroundTemplate(data, extras, playerObject, true);
+    spawner.movingSpike = MovingSpikeTemplate(data, extras, playerObject);
+    spawner.shakingSpikeGround = ShakingSpikeGroundTemplate(data, extras, playerObject);
+    spawner.shakingSpikeGround2 = ShakingSpikeGround2Template(data, extras, playerObject);
+    spawner.crazySpikeGround = CrazySpikeGroundTemplate(data, extras, playerObject);
     spawner.groundWithSign = SignGroundTemplate(data);
     for (int i = 0; i < tuning.startingGrounds; ++i) {
         GameObject& piece = engine.Instantiate(
@@ -478,6 +466,7 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
         Child(cameraObject, "bottomDisabler",
               {0, -tuning.orthographicSize - tuning.disablerBelowView, 10});
     spawner.boulderToSpawn = BoulderTemplate(data, &follow, &spawner, &bottomDisabler);
+    CleanUpArea(cameraObject, data, playerObject);
 
     run::PlayerController& controller = *player.controller;
     controller.groundSpawner = &spawner;
@@ -497,6 +486,13 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     manager.playerDeadBodySprite = &deadSprite;
     manager.playerRb = &rb;
     manager.cam = &follow;
+
+    // ---- the enemy step after the starting ones, and the props on those ----
+    spawner.enemyGround = EnemyGroundTemplate(data, extras, {player.controller, &follow, &manager});
+    PlaceEnemyGround(spawner, d * static_cast<float>(tuning.startingGrounds));
+    Pinwheel(*spawner.grounds[0], extras, player.controller, tuning.course.propRollSpeed,
+             {1.85f, kSurface, 0.03f});
+    Snail(*spawner.grounds[1], extras, {-1.75f, kSurface, -0.01f});
 
     // ---- the screens ----
     GameObject& ui = engine.CreateUiRoot("canvas");
