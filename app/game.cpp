@@ -2,7 +2,9 @@
 
 #include "core/progress_store.hpp"
 #include "core/render.hpp"
+#include "course/checkpoint.hpp"
 #include "course/ground_spawner.hpp"
+#include "course/perfect_line.hpp"
 #include "encounters/purple_star.hpp"
 #include "encounters/rare_character.hpp"
 #include "run/manager_game.hpp"
@@ -101,7 +103,31 @@ nlohmann::json Game::Dump() {
         if (auto* spawner = engine_.FindFirst<course::GroundSpawner>()) {
             r["grounds"] = spawner->grounds.size();
             r["checkPointGrounds"] = spawner->checkPointGrounds.size();
+            // Child 1 of a normal ground holds its three spike slots.
+            int slots = 0;
+            for (const auto& ground : spawner->checkPointGrounds) {
+                if (!ground || ground->childCount() < 2) continue;
+                core::GameObject* holder = ground->child(1);
+                if (holder->name != "spikeHolder" || !holder->activeInHierarchy()) continue;
+                for (int i = 0; i < holder->childCount(); ++i)
+                    if (holder->child(i)->activeInHierarchy()) ++slots;
+            }
+            r["activeSpikeSlots"] = slots;
         }
+        json lines = json::array();
+        for (course::PerfectLine* line : engine_.FindAll<course::PerfectLine>()) {
+            core::Vec3 at = line->gameObject().position();
+            lines.push_back({{"x", at.x}, {"y", at.y}});
+        }
+        r["activePerfectLines"] = lines.size();
+        r["perfectLines"] = lines;
+        json flags = json::array();
+        for (course::Checkpoint* flag : engine_.FindAll<course::Checkpoint>()) {
+            json f = {{"name", flag->gameObject().name}, {"y", flag->gameObject().position().y}};
+            f["groundIndex"] = flag->groundIndex ? json(*flag->groundIndex) : json(nullptr);
+            flags.push_back(f);
+        }
+        r["flags"] = flags;
         out["run"] = r;
     }
     return out;
