@@ -1,4 +1,5 @@
 #include "scenes/art.hpp"
+#include "scenes/art_shapes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -269,26 +270,6 @@ void Arc(MeshBuilder& b, Vec2 center, float r, float a0, float a1, float width, 
         b.Stroke(prev, p, width, color);
         prev = p;
     }
-}
-
-// A flat ring of quads between two radii.
-void Ring(MeshBuilder& b, Vec2 c, float r0, float r1, Color color, int segments = 48) {
-    for (int i = 0; i < segments; ++i) {
-        const float a = 2 * kPi * static_cast<float>(i) / segments;
-        const float a2 = 2 * kPi * static_cast<float>(i + 1) / segments;
-        b.Polygon({{c.x + r0 * std::cos(a), c.y + r0 * std::sin(a)},
-                   {c.x + r1 * std::cos(a), c.y + r1 * std::sin(a)},
-                   {c.x + r1 * std::cos(a2), c.y + r1 * std::sin(a2)},
-                   {c.x + r0 * std::cos(a2), c.y + r0 * std::sin(a2)}},
-                  color);
-    }
-}
-
-// A four-point twinkle.
-void Sparkle(MeshBuilder& b, Vec2 c, float r, Color color) {
-    const float t = r * 0.28f;
-    b.Polygon({{c.x, c.y + r}, {c.x - t, c.y}, {c.x, c.y - r}, {c.x + t, c.y}}, color);
-    b.Polygon({{c.x + r, c.y}, {c.x, c.y + t}, {c.x - r, c.y}, {c.x, c.y - t}}, color);
 }
 
 // A triangle pulled in evenly by `inset` on every side (shrunk toward its incentre).
@@ -1119,6 +1100,28 @@ Image Meter(float w, float h) {
     b.RoundedRect(0, -frame * 0.4f, w - 2 * frame, h - 2.8f * frame,
                   std::max(r - 1.4f * frame, 0.5f), kMeterTrough);
     return b.Build();
+}
+
+// ---- shared shapes ----
+
+// A flat ring of quads between two radii.
+void Ring(MeshBuilder& b, Vec2 c, float r0, float r1, Color color, int segments) {
+    for (int i = 0; i < segments; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / segments;
+        const float a2 = 2 * kPi * static_cast<float>(i + 1) / segments;
+        b.Polygon({{c.x + r0 * std::cos(a), c.y + r0 * std::sin(a)},
+                   {c.x + r1 * std::cos(a), c.y + r1 * std::sin(a)},
+                   {c.x + r1 * std::cos(a2), c.y + r1 * std::sin(a2)},
+                   {c.x + r0 * std::cos(a2), c.y + r0 * std::sin(a2)}},
+                  color);
+    }
+}
+
+// A four-point twinkle.
+void Sparkle(MeshBuilder& b, Vec2 c, float r, Color color) {
+    const float t = r * 0.28f;
+    b.Polygon({{c.x, c.y + r}, {c.x - t, c.y}, {c.x, c.y - r}, {c.x + t, c.y}}, color);
+    b.Polygon({{c.x + r, c.y}, {c.x, c.y + t}, {c.x - r, c.y}, {c.x, c.y - t}}, color);
 }
 
 }  // namespace scenes::art

@@ -1,4 +1,5 @@
 #include "scenes/art_course.hpp"
+#include "scenes/synth.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -277,6 +278,9 @@ namespace scenes::sounds {
 
 namespace {
 
+using synth::LowPass;
+using synth::Noise;
+
 constexpr int kRate = 44100;
 constexpr float kTwoPi = 6.28318530718f;
 
@@ -285,22 +289,6 @@ using Samples = std::vector<float>;
 int Count(float seconds) {
     return static_cast<int>(std::lround(seconds * kRate));
 }
-
-// Noise from a fixed seed so every build of a sound is identical.
-struct Noise {
-    uint32_t state;
-    explicit Noise(uint32_t seed) : state(seed) {}
-    float Next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) * (1.0f / 8388608.0f) - 1.0f;
-    }
-};
-
-struct LowPass {
-    float a, y = 0;
-    explicit LowPass(float cutoffHz) : a(1 - std::exp(-kTwoPi * cutoffHz / kRate)) {}
-    float Step(float x) { return y += a * (x - y); }
-};
 
 // Ramps the ends to silence (no clicks) unless it loops, and scales the loudest sample to
 // `peak`.

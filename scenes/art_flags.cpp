@@ -1,4 +1,5 @@
 #include "scenes/art_flags.hpp"
+#include "scenes/art_shapes.hpp"
 
 #include <cmath>
 
@@ -28,26 +29,6 @@ constexpr Color kBurstOuter{0.45f, 0.8f, 1.0f, 0.22f};
 constexpr Color kBurstRing{0.55f, 0.86f, 1.0f, 0.85f};
 constexpr Color kBurstCore{0.92f, 0.98f, 1.0f, 1};
 constexpr Color kBurstSpark{0.62f, 0.9f, 1.0f, 1};
-
-// A flat ring of quads between two radii.
-void Ring(MeshBuilder& b, Vec2 c, float r0, float r1, Color color, int segments = 40) {
-    for (int i = 0; i < segments; ++i) {
-        const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-        const float a2 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
-        b.Polygon({{c.x + r0 * std::cos(a), c.y + r0 * std::sin(a)},
-                   {c.x + r1 * std::cos(a), c.y + r1 * std::sin(a)},
-                   {c.x + r1 * std::cos(a2), c.y + r1 * std::sin(a2)},
-                   {c.x + r0 * std::cos(a2), c.y + r0 * std::sin(a2)}},
-                  color);
-    }
-}
-
-// A four-point twinkle.
-void Sparkle(MeshBuilder& b, Vec2 c, float r, Color color) {
-    const float t = r * 0.28f;
-    b.Polygon({{c.x, c.y + r}, {c.x - t, c.y}, {c.x, c.y - r}, {c.x + t, c.y}}, color);
-    b.Polygon({{c.x + r, c.y}, {c.x, c.y + t}, {c.x - r, c.y}, {c.x, c.y - t}}, color);
-}
 
 }  // namespace
 

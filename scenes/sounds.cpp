@@ -1,4 +1,5 @@
 #include "scenes/sounds.hpp"
+#include "scenes/synth.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,9 @@
 namespace scenes::sounds {
 
 namespace {
+
+using synth::LowPass;
+using synth::Noise;
 
 constexpr int kRate = 44100;
 constexpr float kPi = 3.14159265358979f;
@@ -90,22 +94,6 @@ struct Phase {
         if (p >= 1 || p < 0) p = Wrap(p);
         return now;
     }
-};
-
-// Noise from a fixed-seed generator so every build of a sound is identical.
-struct Noise {
-    uint32_t state;
-    explicit Noise(uint32_t seed) : state(seed) {}
-    float Next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) * (1.0f / 8388608.0f) - 1.0f;
-    }
-};
-
-struct LowPass {
-    float a, y = 0;
-    explicit LowPass(float cutoffHz) : a(1 - std::exp(-kTwoPi * cutoffHz / kRate)) {}
-    float Step(float x) { return y += a * (x - y); }
 };
 
 struct HighPass {
