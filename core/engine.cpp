@@ -11,7 +11,6 @@
 namespace core {
 
 namespace {
-constexpr float kDegToRad = 3.14159265f / 180.0f;
 // Waits land on the frame whose clock reaches them, despite float steps like 0.1 = 5 × 0.02.
 constexpr double kWaitEpsilon = 1e-6;
 }  // namespace
@@ -159,6 +158,12 @@ void GameObject::SetPosition(Vec3 world) {
     float dx = world.x - pp.x, dy = world.y - pp.y;
     float x = dx * c - dy * s, y = dx * s + dy * c;
     SetLocalPosition({ps.x != 0 ? x / ps.x : 0, ps.y != 0 ? y / ps.y : 0, world.z - pp.z});
+}
+
+void GameObject::MoveAlongRight(float distance) {
+    float angle = rotation() * kDegToRad;
+    Vec3 p = position();
+    SetPosition({p.x + std::cos(angle) * distance, p.y + std::sin(angle) * distance, p.z});
 }
 
 Vec3 GameObject::TransformPoint(Vec3 local) const {

@@ -5,6 +5,8 @@
 
 namespace core {
 
+inline constexpr float kDegToRad = 3.14159265f / 180.0f;
+
 struct Vec2 {
     float x = 0, y = 0;
 };

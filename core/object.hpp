@@ -150,6 +150,8 @@ class GameObject {
     void SetPosition(Vec3 world);
     Vec3 lossyScale() const;
     float rotation() const;  // world, degrees
+    // Moves by `distance` along its own x axis as it is turned in the world (negative: back).
+    void MoveAlongRight(float distance);
     // Maps a point given in this object's space to world space.
     Vec3 TransformPoint(Vec3 local) const;
 

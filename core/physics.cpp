@@ -12,7 +12,6 @@ namespace core {
 
 namespace {
 
-constexpr float kDegToRad = 3.14159265f / 180.0f;
 // A static body holds at most this many fixtures: Box2D unlinks a fixture by walking its body's
 // list, so one body for a whole long run would make each removal slower as the run goes on.
 constexpr int kFixturesPerStaticBody = 1024;

@@ -11,8 +11,6 @@ namespace core {
 
 namespace {
 
-constexpr float kDegToRad = 3.14159265f / 180.0f;
-
 Color Multiply(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }

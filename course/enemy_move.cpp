@@ -1,23 +1,15 @@
 #include "course/enemy_move.hpp"
 
-#include <cmath>
-
 #include "core/engine.hpp"
 
 namespace course {
-
-namespace {
-constexpr float kDegToRad = 3.14159265f / 180.0f;
-}  // namespace
 
 void EnemyMove::Update() {
     core::GameObject& self = gameObject();
     // Along its own x axis; the flipped scale that makes it face the other way does not reverse
     // the walk, the direction does.
     float step = speed * engine().clock().deltaTime * (moveLeft ? -1.0f : 1.0f);
-    float angle = self.rotation() * kDegToRad;
-    core::Vec3 p = self.position();
-    self.SetPosition({p.x + std::cos(angle) * step, p.y + std::sin(angle) * step, p.z});
+    self.MoveAlongRight(step);
 
     float x = self.position().x;
     bool turn = (x > rightBoun && !moveLeft) || (x < leftBoun && moveLeft);
