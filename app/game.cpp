@@ -3,6 +3,7 @@
 #include "core/progress_store.hpp"
 #include "core/render.hpp"
 #include "course/checkpoint.hpp"
+#include "course/ground_layout.hpp"
 #include "course/ground_spawner.hpp"
 #include "course/perfect_line.hpp"
 #include "encounters/purple_star.hpp"
@@ -103,12 +104,11 @@ nlohmann::json Game::Dump() {
         if (auto* spawner = engine_.FindFirst<course::GroundSpawner>()) {
             r["grounds"] = spawner->grounds.size();
             r["checkPointGrounds"] = spawner->checkPointGrounds.size();
-            // Child 1 of a normal ground holds its three spike slots.
             int slots = 0;
             for (const auto& ground : spawner->checkPointGrounds) {
-                if (!ground || ground->childCount() < 2) continue;
-                core::GameObject* holder = ground->child(1);
-                if (holder->name != "spikeHolder" || !holder->activeInHierarchy()) continue;
+                core::GameObject* holder = ground ? course::SpikeHolderOf(*ground) : nullptr;
+                if (!holder || holder->name != "spikeHolder" || !holder->activeInHierarchy())
+                    continue;
                 for (int i = 0; i < holder->childCount(); ++i)
                     if (holder->child(i)->activeInHierarchy()) ++slots;
             }

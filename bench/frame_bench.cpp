@@ -15,6 +15,7 @@
 #include "platform/sdl_system.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
+#include "run/save_keys.hpp"
 
 namespace {
 
@@ -39,7 +40,7 @@ class DrivenRun {
   public:
     explicit DrivenRun(int score) : game_(store_, audio_, 42, Data()) {
         // A player past the tutorial: its first run would wait for the spotted window.
-        store_.SetInt("Narration", 5);
+        store_.SetInt(keys::kNarration, 5);
         game_.Start(app::kRunScene);
         manager_ = game_.engine().FindFirst<run::ManagerGame>();
         player_ = manager_->player.get();

@@ -7,6 +7,7 @@
 #include "course/ground_spawner.hpp"
 #include "course/perfect_line_spawner.hpp"
 #include "course/spike_manager.hpp"
+#include "course/tags.hpp"
 #include "run/manager_game.hpp"
 
 namespace course {
@@ -40,7 +41,7 @@ void Checkpoint::Update() {
 }
 
 void Checkpoint::OnTriggerEnter(core::GameObject& other) {
-    if (other.tag != "Player") return;
+    if (other.tag != tags::kPlayer) return;
     if (poleWithAnimation && poleWithAnimation->activeSelf()) return;
     if (pole) pole->SetActive(false);
     if (poleWithAnimation) poleWithAnimation->SetActive(true);

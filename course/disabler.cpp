@@ -1,6 +1,8 @@
 #include "course/disabler.hpp"
 
 #include "core/render.hpp"
+#include "course/ground_layout.hpp"
+#include "course/tags.hpp"
 
 namespace course {
 
@@ -9,24 +11,17 @@ void Disabler::Update() {
 }
 
 void Disabler::OnTriggerEnter(core::GameObject& other) {
-    if (other.tag == "NormalGround")
-        ResetLine(other, 0);
-    else if (other.tag == "ClosedGround")
-        ResetLine(other, 2);
-    else if (other.tag == "Player" || other.tag == "HillGround")
+    if (other.tag == tags::kNormalGround || other.tag == tags::kClosedGround)
+        ResetLine(other);
+    else if (other.tag == tags::kPlayer || other.tag == tags::kHillGround)
         other.SetActive(false);
 }
 
-void Disabler::ResetLine(core::GameObject& ground, int index) {
-    // A ground built without the expected layout is left alone rather than read past its ends.
-    if (ground.childCount() < 1) return;
-    core::GameObject& lines = *ground.child(0);
-    if (lines.childCount() <= index) return;
-    core::GameObject& line = *lines.child(index);
-    line.SetActive(false);
-    if (line.childCount() < 1 || line.child(0)->childCount() < 1) return;
-    if (auto* sprite = line.child(0)->child(0)->Get<core::SpriteRenderer>())
-        sprite->color = perfectLineColor;
+void Disabler::ResetLine(core::GameObject& ground) {
+    core::GameObject* line = PerfectLineOf(ground);
+    if (!line) return;
+    line->SetActive(false);
+    if (core::SpriteRenderer* sprite = LineSpriteOf(*line)) sprite->color = perfectLineColor;
 }
 
 }  // namespace course

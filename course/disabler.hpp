@@ -20,7 +20,7 @@ class Disabler : public core::Behaviour {
   private:
     // Hides the perfect line at child `index` of the ground's child 0 and gives its picture
     // the resting colour back.
-    void ResetLine(core::GameObject& ground, int index);
+    void ResetLine(core::GameObject& ground);
 };
 
 }  // namespace course

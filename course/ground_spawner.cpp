@@ -2,6 +2,7 @@
 
 #include "course/boulder.hpp"
 #include "course/ground.hpp"
+#include "course/ground_layout.hpp"
 #include "run/manager_game.hpp"
 
 namespace course {
@@ -109,8 +110,7 @@ void GroundSpawner::PlaceChallenge(float base) {
     if (kind == 6 || kind == 7) kind = 8;
 
     core::GameObject& entry = GetInactiveClosedGround(At(base));
-    if (entry.childCount() > 0 && entry.child(0)->childCount() > 2) {
-        core::GameObject* line = entry.child(0)->child(2);
+    if (core::GameObject* line = PerfectLineOf(entry)) {
         line->SetActive(true);
         core::Vec3 p = line->position();
         line->SetPosition({random.RandomFloat(-1.4f, 1.4f), p.y, p.z});

@@ -1,6 +1,7 @@
 #include "course/perfect_line.hpp"
 
 #include "core/engine.hpp"
+#include "course/tags.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
 
@@ -11,7 +12,7 @@ constexpr double kEffectSeconds = 0.7;
 }  // namespace
 
 void PerfectLine::OnTriggerEnter(core::GameObject& other) {
-    if (other.tag != "Player") return;
+    if (other.tag != tags::kPlayer) return;
     if (line) line->color = lightBlue;
     if (player && player->gameMan)
         player->gameMan->increasePerfectJump();

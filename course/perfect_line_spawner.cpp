@@ -4,7 +4,9 @@
 
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
+#include "course/ground_layout.hpp"
 #include "course/ground_spawner.hpp"
+#include "run/save_keys.hpp"
 
 namespace course {
 
@@ -15,22 +17,20 @@ constexpr float kLineReach = 1.6f;
 }  // namespace
 
 void PerfectLineSpawner::Start() {
-    engine().log().Info(std::to_string(engine().store().GetInt("Narration")));
+    engine().log().Info(std::to_string(engine().store().GetInt(keys::kNarration)));
 }
 
 void PerfectLineSpawner::SetLines(int cp1Index, int cp2Index, const core::GameObject&) {
-    if (engine().store().GetInt("Narration") < kLinesFromNarration) return;
+    if (engine().store().GetInt(keys::kNarration) < kLinesFromNarration) return;
     if (!groundSpawner) return;
     const auto& grounds = groundSpawner->checkPointGrounds;
     for (int i = cp1Index; i > cp2Index; --i) {
         if (i < 0 || i >= static_cast<int>(grounds.size()) || !grounds[i]) continue;
-        // A normal ground's perfect line is the first child of its first child.
-        core::GameObject& ground = *grounds[i];
-        if (ground.childCount() == 0 || ground.child(0)->childCount() == 0) continue;
-        core::GameObject& line = *ground.child(0)->child(0);
-        line.SetActive(true);
-        core::Vec3 p = line.position();
-        line.SetPosition({engine().random().RandomFloat(-kLineReach, kLineReach), p.y, p.z});
+        core::GameObject* line = PerfectLineOf(*grounds[i]);
+        if (!line) continue;
+        line->SetActive(true);
+        core::Vec3 p = line->position();
+        line->SetPosition({engine().random().RandomFloat(-kLineReach, kLineReach), p.y, p.z});
     }
 }
 

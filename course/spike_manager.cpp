@@ -4,21 +4,16 @@
 #include <vector>
 
 #include "core/engine.hpp"
+#include "course/ground_layout.hpp"
 #include "course/ground_spawner.hpp"
 #include "run/manager_game.hpp"
 
 namespace course {
 
 namespace {
-// A normal ground's spike holder is its child 1; the slots are the holder's children 0, 1, 2.
-constexpr int kSpikeHolderChild = 1;
-constexpr int kCentreSlot = 1;
 // Heights are sums of float steps: two neighbours may differ from the step by a rounding.
 constexpr float kHeightSlack = 0.01f;
 
-core::GameObject* SpikeHolder(core::GameObject& ground) {
-    return ground.childCount() > kSpikeHolderChild ? ground.child(kSpikeHolderChild) : nullptr;
-}
 }  // namespace
 
 core::GameObject* SpikeManager::CheckPointGround(int index) const {
@@ -52,8 +47,8 @@ void SpikeManager::SetSpike(int cp1Index, int cp2Index, const core::GameObject& 
     core::GameObject* target = CheckPointGround(targetIndex);
     core::GameObject* guard = CheckPointGround(targetIndex - 1);
     if (!target || !guard) return;
-    core::GameObject* targetHolder = SpikeHolder(*target);
-    core::GameObject* guardHolder = SpikeHolder(*guard);
+    core::GameObject* targetHolder = SpikeHolderOf(*target);
+    core::GameObject* guardHolder = SpikeHolderOf(*guard);
     if (!targetHolder || !guardHolder) return;
     if (guardHolder->activeSelf()) return;
     // Only neighbours in the column: a closed or hazard ground between them leaves both bare.
@@ -68,15 +63,15 @@ void SpikeManager::SetSpike(int cp1Index, int cp2Index, const core::GameObject& 
     std::vector<int> slots;
     if (gap == 1) {
         if (random.RandomInt(0, 3) == 0)
-            slots = {kCentreSlot};
+            slots = {GroundLayout::kCentreSlot};
         else
-            slots = {kCentreSlot, side};
+            slots = {GroundLayout::kCentreSlot, side};
     } else if (random.RandomInt(0, 2) == 0) {
         slots = {0, 2};
     } else if (random.RandomInt(0, 2) == 0) {
-        slots = {kCentreSlot};
+        slots = {GroundLayout::kCentreSlot};
     } else {
-        slots = {kCentreSlot, side};
+        slots = {GroundLayout::kCentreSlot, side};
     }
     for (int i : slots) {
         if (i >= targetHolder->childCount()) continue;

@@ -2,6 +2,7 @@
 
 #include "core/engine.hpp"
 #include "course/ground_spawner.hpp"
+#include "course/tags.hpp"
 
 namespace encounters {
 
@@ -26,7 +27,7 @@ void PurpleStar::Update() {
 }
 
 void PurpleStar::OnTriggerEnter(core::GameObject& other) {
-    if (other.tag != "Player" || caught_) return;
+    if (other.tag != tags::kPlayer || caught_) return;
     StopAllSequences();
     speed_ = 3;
     movePos_ = topLeftCorner ? topLeftCorner->position() : gameObject().position();

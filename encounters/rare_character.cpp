@@ -2,6 +2,7 @@
 
 #include "core/engine.hpp"
 #include "course/ground_spawner.hpp"
+#include "course/tags.hpp"
 
 namespace encounters {
 
@@ -55,7 +56,7 @@ void RareCharacter::Update() {
 }
 
 void RareCharacter::OnTriggerEnter(core::GameObject& other) {
-    if (other.tag != "Player" || caught_) return;
+    if (other.tag != tags::kPlayer || caught_) return;
     StopAllSequences();
     StartSequence(Caught());
     caught_ = true;

@@ -7,6 +7,7 @@
 #include "encounters/rare_character.hpp"
 #include "run/cam_follow.hpp"
 #include "run/player_controller.hpp"
+#include "run/save_keys.hpp"
 
 namespace run {
 
@@ -58,37 +59,37 @@ void ManagerGame::Start() {
     charactersUnlocked.clear();
     int creatures = info ? info->Count() : 0;
     for (int i = 0; i < creatures; ++i) {
-        if (store.HasKey("Character" + std::to_string(i)))
+        if (store.HasKey(keys::Character(i)))
             charactersUnlocked.push_back(i);
         else
             charactersLocked.push_back(i);
     }
 
-    int selected = store.GetInt("SelectedCharacter");
+    int selected = store.GetInt(keys::kSelectedCharacter);
     Dress(info, selected, playerBody, playerLeg, playerLeg2);
     Dress(info, selected, playerDeadBodySprite, nullptr, nullptr);
 
     if (charactersUnlocked.size() == 2) SetActive(starExplaination, true);
 
-    purpleStarCount_ = store.GetInt("PurpleStar");
+    purpleStarCount_ = store.GetInt(keys::kPurpleStar);
     SetText(starText, std::to_string(purpleStarCount_) + " / 5");
 
     scoreForPurpleStar_ = engine().random().RandomInt(5, 11) +
                           PurpleStarBonus(static_cast<int>(charactersUnlocked.size()));
 
     if (purpleStarCount_ >= 5) SetActive(spottedWindowPurpleStar, true);
-    if (store.GetInt("Narration") == 0 || purpleStarCount_ >= 5) RareCharacterFound();
+    if (store.GetInt(keys::kNarration) == 0 || purpleStarCount_ >= 5) RareCharacterFound();
 
     coinCount = 0;
     SetText(coinText, "0");
-    reviveAmount_ = store.GetInt("ReviveAmount");
+    reviveAmount_ = store.GetInt(keys::kReviveAmount);
 
-    int bonus = store.GetInt("BonusCoins");
+    int bonus = store.GetInt(keys::kBonusCoins);
     if (bonus <= 0) {
         SetActive(gameOverBonusCoin, true);
-        store.SetInt("BonusCoins", engine().random().RandomInt(4, 8));
+        store.SetInt(keys::kBonusCoins, engine().random().RandomInt(4, 8));
     } else {
-        store.SetInt("BonusCoins", bonus - 1);
+        store.SetInt(keys::kBonusCoins, bonus - 1);
     }
 }
 
@@ -182,7 +183,7 @@ void ManagerGame::OpenLeaderboard() {
 }
 
 void ManagerGame::OpenCharacterMenu() {
-    engine().store().SetInt("OpenCharacterMenu", 1);
+    engine().store().SetInt(keys::kOpenCharacterMenu, 1);
     engine().LoadScene(0);
 }
 
@@ -191,14 +192,14 @@ void ManagerGame::OpenCharacterMenu() {
 void ManagerGame::RareCharacterFound() {
     core::ProgressStore& store = engine().store();
     core::Random& random = engine().random();
-    bool firstRun = store.GetInt("Narration") == 0;
+    bool firstRun = store.GetInt(keys::kNarration) == 0;
     Pause();
     rareCharacter_ = true;
     scoreForPurpleStar_ += 10;
     if (firstRun) scoreForPurpleStar_ = 3;
 
     SetActive(spottedWindow, true);
-    store.SetInt("PurpleStar", 0);
+    store.SetInt(keys::kPurpleStar, 0);
 
     const std::vector<int>* pool = &charactersLocked;
     if (charactersLocked.empty())
@@ -230,9 +231,9 @@ void ManagerGame::caughtRareCharacter() {
 
 void ManagerGame::SaveCharacter() {
     core::ProgressStore& store = engine().store();
-    if (store.GetInt("Narration") == 0) store.SetInt("Narration", 1);
-    store.SetInt("Caught", rareCharacterIndex_);
-    store.SetInt("Character" + std::to_string(rareCharacterIndex_), 0);
+    if (store.GetInt(keys::kNarration) == 0) store.SetInt(keys::kNarration, 1);
+    store.SetInt(keys::kCaught, rareCharacterIndex_);
+    store.SetInt(keys::Character(rareCharacterIndex_), 0);
     // UnlockedCharacterCount() goes to the creature leaderboard through the home scene's
     // leaderboard manager; a run started on its own has none.
     WarnNoManager();
@@ -242,7 +243,7 @@ int ManagerGame::UnlockedCharacterCount() const {
     int owned = 0;
     int creatures = info ? info->Count() : 0;
     for (int i = 0; i < creatures; ++i)
-        if (engine().store().HasKey("Character" + std::to_string(i))) ++owned;
+        if (engine().store().HasKey(keys::Character(i))) ++owned;
     return owned;
 }
 
@@ -260,7 +261,7 @@ core::Sequence ManagerGame::CaughtPurpleStar() {
     if (collectStarSound) collectStarSound->Play();
     caughtStar = true;
     core::ProgressStore& store = engine().store();
-    store.SetInt("PurpleStar", store.GetInt("PurpleStar") + 1);
+    store.SetInt(keys::kPurpleStar, store.GetInt(keys::kPurpleStar) + 1);
     co_await core::Wait(1);
     ++purpleStarCount_;
     SetText(starText, std::to_string(purpleStarCount_) + " / 5");
@@ -284,18 +285,18 @@ void ManagerGame::GameOver() {
     }
     StartSequence(DelayShowGameOver());
 
-    SetText(endGameHighscoreText, std::to_string(store.GetInt("Highscore")));
+    SetText(endGameHighscoreText, std::to_string(store.GetInt(keys::kHighscore)));
     SetText(endGameScoreText, std::to_string(score));
 
-    int old = store.GetInt("CoinCount");
-    store.SetInt("CoinCount", old + coinCount);
-    StartSequence(CoinIncrease(old, store.GetInt("CoinCount")));
+    int old = store.GetInt(keys::kCoinCount);
+    store.SetInt(keys::kCoinCount, old + coinCount);
+    StartSequence(CoinIncrease(old, store.GetInt(keys::kCoinCount)));
 
-    SetText(endGameStarText, std::to_string(store.GetInt("PurpleStar")) + " / 5");
+    SetText(endGameStarText, std::to_string(store.GetInt(keys::kPurpleStar)) + " / 5");
     SetText(endGamePerfectText, std::to_string(perfectJumpCount));
 
-    if (!revived_ && store.GetInt("Highscore") < score) {
-        store.SetInt("Highscore", score);
+    if (!revived_ && store.GetInt(keys::kHighscore) < score) {
+        store.SetInt(keys::kHighscore, score);
         SetText(endGameHighscoreText, std::to_string(score));
         SetActive(crown, true);
         // Reported to the leaderboard manager of the home scene when there is one.
@@ -329,17 +330,17 @@ void ManagerGame::SetReviveWindow() {
     Dress(info, rareCharacterIndex_, reviveWindowCharacterImg, reviveWindowCharacterLeg,
           reviveWindowCharacterLeg2);
     SetText(reviveAmountText, std::to_string(reviveAmount_) + " coins");
-    if (reviveAmountText && engine().store().GetInt("CoinCount") < reviveAmount_)
+    if (reviveAmountText && engine().store().GetInt(keys::kCoinCount) < reviveAmount_)
         reviveAmountText->style.color = core::colors::Red;
 }
 
 void ManagerGame::PayToRevive() {
     core::ProgressStore& store = engine().store();
-    int coins = store.GetInt("CoinCount");
+    int coins = store.GetInt(keys::kCoinCount);
     if (coins < reviveAmount_) return;
-    store.SetInt("CoinCount", coins - reviveAmount_);
-    int price = store.GetInt("ReviveAmount");
-    if (price < 300) store.SetInt("ReviveAmount", price + 20);
+    store.SetInt(keys::kCoinCount, coins - reviveAmount_);
+    int price = store.GetInt(keys::kReviveAmount);
+    if (price < 300) store.SetInt(keys::kReviveAmount, price + 20);
     Revive();
 }
 
@@ -382,10 +383,10 @@ void ManagerGame::WatchAdToGetBonus() {
 
 void ManagerGame::GetBonus() {
     core::ProgressStore& store = engine().store();
-    int old = store.GetInt("CoinCount");
-    store.SetInt("CoinCount", old + 500);
-    StartSequence(CoinIncrease(old, store.GetInt("CoinCount")));
-    SetText(coinText, std::to_string(store.GetInt("CoinCount")));
+    int old = store.GetInt(keys::kCoinCount);
+    store.SetInt(keys::kCoinCount, old + 500);
+    StartSequence(CoinIncrease(old, store.GetInt(keys::kCoinCount)));
+    SetText(coinText, std::to_string(store.GetInt(keys::kCoinCount)));
     SetActive(gameOverBonusCoin, false);
     if (endGameCoinsText) {
         endGameCoinsText->style.fontSize = 130;

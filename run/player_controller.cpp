@@ -6,8 +6,10 @@
 #include "core/progress_store.hpp"
 #include "course/checkpoint.hpp"
 #include "course/ground_spawner.hpp"
+#include "course/tags.hpp"
 #include "run/cam_follow.hpp"
 #include "run/manager_game.hpp"
+#include "run/save_keys.hpp"
 
 namespace run {
 
@@ -87,7 +89,7 @@ int PlayerController::GetInactiveParticles() const {
 
 void PlayerController::OnTriggerEnter(core::GameObject& other) {
     const std::string& tag = other.tag;
-    if (tag == "LeftBoundary" || (tag == "OffHillLeft" && invincible_)) {
+    if (tag == tags::kLeftBoundary || (tag == tags::kOffHillLeft && invincible_)) {
         moveLeft = false;
         if (characterAnim && characterAnim->localScale().x < 0) {
             core::Vec3 s = characterAnim->localScale();
@@ -95,7 +97,7 @@ void PlayerController::OnTriggerEnter(core::GameObject& other) {
         }
         StartSequence(MiniHopAnim());
         if (bounceSound) bounceSound->Play();
-    } else if (tag == "RightBoundary" || (tag == "OffHillRight" && invincible_)) {
+    } else if (tag == tags::kRightBoundary || (tag == tags::kOffHillRight && invincible_)) {
         moveLeft = true;
         if (characterAnim && characterAnim->localScale().x > 0) {
             core::Vec3 s = characterAnim->localScale();
@@ -103,13 +105,14 @@ void PlayerController::OnTriggerEnter(core::GameObject& other) {
         }
         StartSequence(MiniHopAnim());
         if (bounceSound) bounceSound->Play();
-    } else if ((tag == "Die" && !invincible_) || tag == "OffHillLeft" || tag == "OffHillRight") {
+    } else if ((tag == tags::kDie && !invincible_) || tag == tags::kOffHillLeft ||
+               tag == tags::kOffHillRight) {
         gameMan->GameOver();
-    } else if (tag == "RareCharacter" && !gameMan->rareCharacterCaught) {
+    } else if (tag == tags::kRareCharacter && !gameMan->rareCharacterCaught) {
         gameMan->caughtRareCharacter();
-    } else if (tag == "PurpleStar" && !gameMan->caughtStar) {
+    } else if (tag == tags::kPurpleStar && !gameMan->caughtStar) {
         gameMan->StartSequence(gameMan->CaughtPurpleStar());
-    } else if (tag == "Coin") {
+    } else if (tag == tags::kCoin) {
         other.SetActive(false);
         gameMan->increaseCoinCount();
     }
@@ -187,7 +190,7 @@ core::Sequence PlayerController::DelayStopInvincible(bool revive) {
     if (invincibleAnim) invincibleAnim->SetEnabled(false);
     if (runAnim) runAnim->speed = 1;
     if (body) body->color = core::colors::White;
-    int selected = engine().store().GetInt("SelectedCharacter");
+    int selected = engine().store().GetInt(keys::kSelectedCharacter);
     if (leg1 && info && selected >= 0 && selected < info->Count())
         leg1->color = info->characterColors[selected];
     if (leg2 && leg1) leg2->color = leg1->color;

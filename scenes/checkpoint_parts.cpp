@@ -10,10 +10,12 @@
 #include "core/physics.hpp"
 #include "core/render.hpp"
 #include "course/checkpoint.hpp"
+#include "course/ground_layout.hpp"
 #include "course/ground_spawner.hpp"
 #include "course/perfect_line.hpp"
 #include "course/perfect_line_spawner.hpp"
 #include "course/spike_manager.hpp"
+#include "course/tags.hpp"
 #include "scenes/art.hpp"
 #include "scenes/art_flags.hpp"
 #include "scenes/scene_kit.hpp"
@@ -91,7 +93,7 @@ GameObject& WavingFlag(GameObject& flag, float facing) {
 
 course::Checkpoint& BuildFlag(core::Engine& engine, const std::string& name, float x, float y) {
     GameObject& flag = engine.CreateObject(name);
-    flag.tag = "Checkpoint";
+    flag.tag = tags::kCheckpoint;
     flag.SetLocalPosition({x, y, 0});
     // The flag glides, so its trigger follows it every frame.
     core::Collider::Box(flag, kFlagTrigger, {0, kFlagTrigger.y / 2}, true);
@@ -145,11 +147,10 @@ CheckpointParts BuildCheckpoints(core::Engine& engine, const GameData& data,
 }
 
 void DressPerfectLine(GameObject& line, const GameData&, Ref<run::PlayerController> player) {
-    line.tag = "PerfectLine";
+    line.tag = tags::kPerfectLine;
     core::Collider::Box(line, kLineTrigger);
     auto& perfect = line.Add<course::PerfectLine>();
-    if (line.childCount() > 0 && line.child(0)->childCount() > 0)
-        perfect.line = line.child(0)->child(0)->Get<core::SpriteRenderer>();
+    perfect.line = course::LineSpriteOf(line);
     perfect.lightBlue = kPerfectLineLightBlue;
     perfect.player = player;
 

@@ -5,6 +5,7 @@
 #include "core/animator.hpp"
 #include "core/physics.hpp"
 #include "course/ground_spawner.hpp"
+#include "course/tags.hpp"
 #include "encounters/purple_star.hpp"
 #include "encounters/rare_character.hpp"
 #include "run/manager_game.hpp"
@@ -96,7 +97,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
 
     // ---- the rare creature ----
     GameObject& creature = engine.CreateObject("rareCharacter");
-    creature.tag = "RareCharacter";
+    creature.tag = tags::kRareCharacter;
     core::Collider::Box(creature, {0.5f, 0.5f}, {0, -0.25f}, true);
     GameObject& look = Child(creature, "look", {0, 0, -0.01f});
     GameObject& feet = Child(look, "feet", {0, -0.5f, 0});
@@ -116,7 +117,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
 
     // ---- the purple star ----
     GameObject& star = engine.CreateObject("purpleStar");
-    star.tag = "PurpleStar";
+    star.tag = tags::kPurpleStar;
     core::Collider::Circle(star, 0.3f, {}, true);
     GameObject& starLook = Child(star, "look");
     starLook.Add<core::SpriteRenderer>(art::Star(0.32f), core::colors::White, 7);

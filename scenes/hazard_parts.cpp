@@ -23,6 +23,7 @@
 #include "course/shaking_moving_spike2.hpp"
 #include "course/spike_audio.hpp"
 #include "course/spin.hpp"
+#include "course/tags.hpp"
 #include "onboarding/delay_disable.hpp"
 #include "onboarding/slow_anim.hpp"
 #include "scenes/art.hpp"
@@ -62,7 +63,7 @@ constexpr float kAreaDepth = 12;
 // ---- shared pieces of a hazard ground ----
 
 void HazardStep(GameObject& root, const GameData& data) {
-    root.tag = "HillGround";
+    root.tag = tags::kHillGround;
     Sprite(root, "step", data.course.hazardGround, {0, kSurface, 0})
         .gameObject()
         .SetLocalScale({1, kStepThickness, 1});
@@ -84,7 +85,7 @@ core::AudioSource& HazardSound(GameObject& root, const core::Sound& clip, Ref<Ga
 GameObject& MovingSpikeRow(GameObject& root, const std::string& name, float x, SpikeSize size,
                            const Image& picture) {
     GameObject& spike = Child(root, name, {x, kSurface, -0.02f});
-    spike.tag = "Die";
+    spike.tag = tags::kDie;
     spike.Add<core::SpriteRenderer>(picture, kWhite, 2);
     core::Collider::Box(spike, {size.width * 0.8f, size.height * 0.8f}, {0, size.height * 0.4f},
                         true);
@@ -95,7 +96,7 @@ GameObject& MovingSpikeRow(GameObject& root, const std::string& name, float x, S
 GameObject& SpikeBallAt(GameObject& root, const std::string& name, float x, const Image& picture,
                         course::Spin*& spin) {
     GameObject& ball = Child(root, name, {x, kSurface + kSpikeBallRadius, -0.02f});
-    ball.tag = "Die";
+    ball.tag = tags::kDie;
     core::Collider::Circle(ball, kSpikeBallRadius * 0.8f, {}, true);
     GameObject& look = Child(ball, "ball");
     look.Add<core::SpriteRenderer>(picture, kWhite, 2);
@@ -256,7 +257,7 @@ core::Template EnemyGroundTemplate(const GameData& data, Extras extras, EnemyLin
     return {
         "enemyGround", [&data, extras, links](GameObject& root) {
             const Tuning& tuning = data.tuning;
-            root.tag = "HillGround";
+            root.tag = tags::kHillGround;
             Sprite(root, "step", data.course.normalGround, {0, kSurface, 0})
                 .gameObject()
                 .SetLocalScale({1, kStepThickness, 1});
@@ -265,7 +266,7 @@ core::Template EnemyGroundTemplate(const GameData& data, Extras extras, EnemyLin
 
             // The beetle's origin is where the creature's is, at walking height.
             GameObject& enemy = Child(root, "enemy", {0, kWalkHeight, -0.04f});
-            enemy.tag = "Enemy";
+            enemy.tag = tags::kEnemy;
             core::Collider::Box(enemy, {0.5f, 0.36f}, {0, kSurface - kWalkHeight + 0.19f}, true);
             auto& move = enemy.Add<course::EnemyMove>();
             move.leftBoun = -tuning.course.enemyBound;
@@ -314,7 +315,7 @@ GameObject& PlaceEnemyGround(course::GroundSpawner& spawner, float height) {
 GameObject& PlantWithPuff(GameObject& ground, const GameData& data, const Extras& extras) {
     float duration = data.tuning.course.plantParticleDuration;
     GameObject& plant = Child(ground, "plant", {0, kSurface, 0.02f});
-    plant.tag = "Plant";
+    plant.tag = tags::kPlant;
     core::Collider::Box(plant, {0.46f, 0.44f}, {0, 0.22f});
     Ref<GameObject> bush(Sprite(plant, "bush", data.course.plant).gameObject());
 
@@ -383,7 +384,7 @@ GameObject& Pinwheel(GameObject& parent, const Extras& extras, Ref<run::PlayerCo
 
 GameObject& Snail(GameObject& parent, const Extras& extras, Vec3 at) {
     GameObject& snail = Child(parent, "snail", at);
-    snail.tag = "Snail";
+    snail.tag = tags::kSnail;
     core::Collider::Box(snail, {0.44f, 0.3f}, {0.06f, 0.15f});
     Ref<GameObject> body(Sprite(snail, "body", extras->snailBody, {}, kWhite, 3).gameObject());
     Ref<GameObject> shell(

@@ -10,8 +10,10 @@
 #include "core/render.hpp"
 #include "course/boulder.hpp"
 #include "course/ground.hpp"
+#include "course/ground_layout.hpp"
 #include "course/ground_spawner.hpp"
 #include "course/player_rotate.hpp"
+#include "course/tags.hpp"
 #include "run/cam_follow.hpp"
 #include "run/coin_bag.hpp"
 #include "run/manager_game.hpp"
@@ -58,67 +60,69 @@ Image MeterFill(float w, float h) {
 
 core::Template NormalGroundTemplate(const GameData& data, Ref<run::PlayerController> player,
                                     Extras extras) {
-    return {"normalGround", [&data, player, extras](GameObject& root) {
-                const Tuning& tuning = data.tuning;
-                const CoursePictures& pics = data.course;
-                root.tag = "NormalGround";
-                auto& ground = root.Add<course::Ground>();
-                GameObject& lines = Child(root, "perfectLines");
-                DressPerfectLine(PerfectLine(lines, pics, 0), data, player);
-                GameObject& holder = Child(root, "spikeHolder");
-                for (int i = 0; i < 3; ++i) {
-                    GameObject& slot = SpikeAt(holder, "spikeSlot" + std::to_string(i),
-                                               -1.2f + 1.2f * static_cast<float>(i),
-                                               tuning.smallSpike, pics.smallSpike);
-                    slot.SetActive(false);
-                }
-                // Off until a flag's move puts spikes here; an active holder also tells the
-                // spike manager to leave the ground above bare.
-                holder.SetActive(false);
-                Sprite(root, "step", pics.normalGround, {0, kSurface, 0});
-                root.child(2)->SetLocalScale({1, kStepThickness, 1});
-                GameObject& plant = PlantWithPuff(root, data, extras);
-                GameObject& coins = Child(root, "coins", {0, kSurface + 0.32f, -0.02f});
-                Ref<GameObject> coin[3];
-                for (int i = 0; i < 3; ++i) {
-                    GameObject& c = Child(coins, "coin" + std::to_string(i + 1),
-                                          {-0.45f + 0.45f * static_cast<float>(i), 0, 0});
-                    c.tag = "Coin";
-                    c.Add<core::SpriteRenderer>(pics.coin, core::colors::White, 4);
-                    core::Collider::Circle(c, 0.17f);
-                    coin[i] = &c;
-                }
-                coins.SetActive(false);
-                Limits(root, pics, tuning.stepHalfWidth, false);
-                StepFootprint(root);
-                ground.plant = &plant;
-                ground.coins = &coins;
-                ground.coin1 = coin[0];
-                ground.coin2 = coin[1];
-                ground.coin3 = coin[2];
-            }};
+    return {
+        "normalGround", [&data, player, extras](GameObject& root) {
+            const Tuning& tuning = data.tuning;
+            const CoursePictures& pics = data.course;
+            root.tag = tags::kNormalGround;
+            auto& ground = root.Add<course::Ground>();
+            GameObject& lines = Child(root, "perfectLines");
+            DressPerfectLine(PerfectLine(lines, pics, 0), data, player);
+            GameObject& holder = Child(root, "spikeHolder");
+            for (int i = 0; i < 3; ++i) {
+                GameObject& slot = SpikeAt(holder, "spikeSlot" + std::to_string(i),
+                                           -1.2f + 1.2f * static_cast<float>(i), tuning.smallSpike,
+                                           pics.smallSpike);
+                slot.SetActive(false);
+            }
+            // Off until a flag's move puts spikes here; an active holder also tells the
+            // spike manager to leave the ground above bare.
+            holder.SetActive(false);
+            Sprite(root, "step", pics.normalGround, {0, kSurface, 0});
+            root.child(course::GroundLayout::kNormalStep)->SetLocalScale({1, kStepThickness, 1});
+            GameObject& plant = PlantWithPuff(root, data, extras);
+            GameObject& coins = Child(root, "coins", {0, kSurface + 0.32f, -0.02f});
+            Ref<GameObject> coin[3];
+            for (int i = 0; i < 3; ++i) {
+                GameObject& c = Child(coins, "coin" + std::to_string(i + 1),
+                                      {-0.45f + 0.45f * static_cast<float>(i), 0, 0});
+                c.tag = tags::kCoin;
+                c.Add<core::SpriteRenderer>(pics.coin, core::colors::White, 4);
+                core::Collider::Circle(c, 0.17f);
+                coin[i] = &c;
+            }
+            coins.SetActive(false);
+            Limits(root, pics, tuning.stepHalfWidth, false);
+            StepFootprint(root);
+            ground.plant = &plant;
+            ground.coins = &coins;
+            ground.coin1 = coin[0];
+            ground.coin2 = coin[1];
+            ground.coin3 = coin[2];
+        }};
 }
 
 core::Template ClosedGroundTemplate(const GameData& data, Ref<run::PlayerController> player) {
-    return {"closedGround",
-            [&data, player](GameObject& root) {
-                const CoursePictures& pics = data.course;
-                root.tag = "ClosedGround";
-                GameObject& top = Child(root, "top");
-                Sprite(top, "capLeft", pics.stepEdge, {-1.1f, kSurface, 0.01f});
-                Sprite(top, "capRight", pics.stepEdge, {1.1f, kSurface, 0.01f});
-                DressPerfectLine(PerfectLine(top, pics, 0), data, player);
-                Sprite(root, "step", pics.closedGround, {0, kSurface, 0});
-                root.child(1)->SetLocalScale({1, kStepThickness, 1});
-                Limits(root, pics, data.tuning.stepHalfWidth, false);
-                StepFootprint(root);
-            },
-            false};
+    return {
+        "closedGround",
+        [&data, player](GameObject& root) {
+            const CoursePictures& pics = data.course;
+            root.tag = tags::kClosedGround;
+            GameObject& top = Child(root, "top");
+            Sprite(top, "capLeft", pics.stepEdge, {-1.1f, kSurface, 0.01f});
+            Sprite(top, "capRight", pics.stepEdge, {1.1f, kSurface, 0.01f});
+            DressPerfectLine(PerfectLine(top, pics, 0), data, player);
+            Sprite(root, "step", pics.closedGround, {0, kSurface, 0});
+            root.child(course::GroundLayout::kClosedStep)->SetLocalScale({1, kStepThickness, 1});
+            Limits(root, pics, data.tuning.stepHalfWidth, false);
+            StepFootprint(root);
+        },
+        false};
 }
 
 core::Template SignGroundTemplate(const GameData& data) {
     return {"groundWithSign", [&data](GameObject& root) {
-                root.tag = "HillGround";
+                root.tag = tags::kHillGround;
                 Sprite(root, "step", data.course.signGround, {0, kSurface, 0});
                 root.child(0)->SetLocalScale({1, kStepThickness, 1});
                 Limits(root, data.course, data.tuning.stepHalfWidth, true);
@@ -129,7 +133,7 @@ core::Template SignGroundTemplate(const GameData& data) {
 core::Template BoulderTemplate(const GameData& data, Ref<run::CamFollow> cam,
                                Ref<course::GroundSpawner> spawner, Ref<GameObject> bottomDisabler) {
     return {"boulder", [=](GameObject& root) {
-                root.tag = "Die";
+                root.tag = tags::kDie;
                 core::Collider::Circle(root, 0.4f, {}, true);
                 auto& boulder = root.Add<course::Boulder>();
                 GameObject& roller = Child(root, "roller", {0, 0, -0.05f});
@@ -163,7 +167,7 @@ core::Animator::State RunState(Ref<GameObject> body, Ref<GameObject> leg1, Ref<G
 
 PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
     GameObject& player = engine.CreateObject("player");
-    player.tag = "Player";
+    player.tag = tags::kPlayer;
     player.SetLocalPosition(at);
     core::Collider::Box(player, {0.46f, 0.52f}, {0, -0.12f}, true);
     auto& controller = player.Add<run::PlayerController>();

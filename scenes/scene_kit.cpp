@@ -1,6 +1,7 @@
 #include "scenes/scene_kit.hpp"
 
 #include "core/physics.hpp"
+#include "course/tags.hpp"
 #include "scenes/art.hpp"
 
 namespace scenes {
@@ -57,8 +58,8 @@ Image FullScreen(Color color) {
 
 // Step limits the creature turns at, or hill edges it falls from.
 void Limits(GameObject& piece, const CoursePictures& pics, float halfWidth, bool hillEdges) {
-    const char* left = hillEdges ? "OffHillLeft" : "LeftBoundary";
-    const char* right = hillEdges ? "OffHillRight" : "RightBoundary";
+    const char* left = hillEdges ? tags::kOffHillLeft : tags::kLeftBoundary;
+    const char* right = hillEdges ? tags::kOffHillRight : tags::kRightBoundary;
     const Image& post = hillEdges ? pics.hillEdge : pics.stepEdge;
     for (int side : {-1, 1}) {
         GameObject& limit = Child(piece, side < 0 ? "leftLimit" : "rightLimit",
@@ -73,7 +74,7 @@ void Limits(GameObject& piece, const CoursePictures& pics, float halfWidth, bool
 GameObject& SpikeAt(GameObject& parent, const std::string& name, float x, SpikeSize size,
                     const Image& picture) {
     GameObject& spike = Child(parent, name, {x, kSurface, -0.02f});
-    spike.tag = "Die";
+    spike.tag = tags::kDie;
     spike.Add<core::SpriteRenderer>(picture, core::colors::White, 2);
     core::Collider::Box(spike, {size.width * 0.8f, size.height * 0.8f}, {0, size.height * 0.4f});
     return spike;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/progress_store.hpp"
+#include "run/save_keys.hpp"
 #include "tests/app/game_process.hpp"
 
 namespace {
@@ -19,7 +20,7 @@ TEST(CourseRunTest, FlagsLeapfrogLinesAppearAndAPerfectStreakZapsTenPoints) {
         // Fed at least once and past the tutorial: perfect lines are laid.
         auto opened = core::SqliteStore::Open(dir.path);
         ASSERT_TRUE(opened.store) << opened.error;
-        opened.store->SetInt("Narration", 5);
+        opened.store->SetInt(keys::kNarration, 5);
     }
     LiveGame game({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "6"});
     game.Send("frames 90");

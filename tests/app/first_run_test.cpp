@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "run/save_keys.hpp"
 #include "tests/app/game_process.hpp"
 
 namespace {
@@ -42,8 +43,8 @@ TEST(FirstRunTest, TheFirstRunEverCatchesCreatureOneAndEndsInTheCaughtWindow) {
     EXPECT_EQ(d.at("run").at("rareCharacterIndex"), 1);
     EXPECT_EQ(d.at("run").at("scoreForPurpleStar"), 3);
     EXPECT_EQ(d.at("labels").at("meterText"), "3");
-    EXPECT_EQ(d.at("store").at("PurpleStar"), 0);
-    EXPECT_FALSE(d.at("store").contains("Narration"));
+    EXPECT_EQ(d.at("store").at(keys::kPurpleStar), 0);
+    EXPECT_FALSE(d.at("store").contains(keys::kNarration));
     game.Send("press CloseSpottedWindow");
 
     bool caught = false, fell = false;
@@ -75,10 +76,10 @@ TEST(FirstRunTest, TheFirstRunEverCatchesCreatureOneAndEndsInTheCaughtWindow) {
     d = game.Dump();
     ASSERT_TRUE(d.is_object());
     const json& store = d.at("store");
-    EXPECT_EQ(store.at("Narration"), 1);
-    EXPECT_EQ(store.at("Caught"), 1);
-    EXPECT_EQ(store.at("Character1"), 0);
-    EXPECT_EQ(store.at("PurpleStar"), 0);
+    EXPECT_EQ(store.at(keys::kNarration), 1);
+    EXPECT_EQ(store.at(keys::kCaught), 1);
+    EXPECT_EQ(store.at(keys::Character(1)), 0);
+    EXPECT_EQ(store.at(keys::kPurpleStar), 0);
     EXPECT_TRUE(Has(d.at("controls"), "Restart")) << d.at("controls");
     EXPECT_TRUE(Has(d.at("controls"), "GoHome")) << d.at("controls");
     EXPECT_FALSE(Has(d.at("controls"), "PayToRevive")) << d.at("controls");

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/progress_store.hpp"
+#include "run/save_keys.hpp"
 #include "tests/app/game_process.hpp"
 
 namespace {
@@ -20,7 +21,7 @@ using testing_support::TempDir;
 void PastTheTutorial(const TempDir& dir) {
     auto opened = core::SqliteStore::Open(dir.path);
     ASSERT_TRUE(opened.store) << opened.error;
-    opened.store->SetInt("Narration", 5);
+    opened.store->SetInt(keys::kNarration, 5);
 }
 
 // Climbs by tapping every 25 frames until the creature meets a hazard or a hill edge.
@@ -45,8 +46,8 @@ TEST(GameBinaryTest, AWholeRunSavesItsResultsAndPlayAgainStartsAFreshRun) {
     EXPECT_FALSE(run["player"]["active"].get<bool>());
     int score = run["score"], coins = run["coinCount"];
     EXPECT_GT(score, 0);
-    EXPECT_EQ(fall.at("store").at("Highscore"), score);
-    EXPECT_EQ(fall.at("store").at("CoinCount"), coins);
+    EXPECT_EQ(fall.at("store").at(keys::kHighscore), score);
+    EXPECT_EQ(fall.at("store").at(keys::kCoinCount), coins);
     EXPECT_EQ(fall.at("labels").at("endGameScoreText"), std::to_string(score));
     EXPECT_EQ(fall.at("labels").at("endGameHighscoreText"), std::to_string(score));
     EXPECT_EQ(fall.at("labels").at("endGameCoinsText"), std::to_string(coins));
@@ -64,7 +65,7 @@ TEST(GameBinaryTest, AWholeRunSavesItsResultsAndPlayAgainStartsAFreshRun) {
     const auto& again = dumps[1];
     EXPECT_EQ(again.at("run").at("score"), 0);
     EXPECT_TRUE(again.at("run").at("player").at("active").get<bool>());
-    EXPECT_EQ(again.at("store").at("Highscore"), score);
+    EXPECT_EQ(again.at("store").at(keys::kHighscore), score);
     EXPECT_TRUE(again.at("controls").empty());
 }
 
@@ -147,8 +148,8 @@ TEST(GameBinaryTest, AKilledGameLosesNoWriteThatReturned) {
             game.Send("tap");
             game.Send("frames 25");
             auto d = game.Dump();
-            if (d.contains("store") && d.at("store").contains("Highscore"))
-                best = d.at("store").at("Highscore");
+            if (d.contains("store") && d.at("store").contains(keys::kHighscore))
+                best = d.at("store").at(keys::kHighscore);
         }
         ASSERT_GT(best, 0);
         game.Kill();
@@ -156,8 +157,8 @@ TEST(GameBinaryTest, AKilledGameLosesNoWriteThatReturned) {
     auto reopened = core::SqliteStore::Open(dir.path);
     ASSERT_TRUE(reopened.store) << reopened.error;
     EXPECT_TRUE(reopened.warnings.empty());
-    EXPECT_EQ(reopened.store->GetInt("Highscore"), best);
-    EXPECT_TRUE(reopened.store->HasKey("BonusCoins"));
+    EXPECT_EQ(reopened.store->GetInt(keys::kHighscore), best);
+    EXPECT_TRUE(reopened.store->HasKey(keys::kBonusCoins));
 }
 
 TEST(GameBinaryTest, ADamagedSaveIsKeptAsideAndTheGameStartsFresh) {
@@ -176,7 +177,7 @@ TEST(GameBinaryTest, ADamagedSaveIsKeptAsideAndTheGameStartsFresh) {
         if (entry.path().filename().string().rfind("progress.db.damaged-", 0) == 0)
             kept = testing_support::ReadFile(entry.path()) == "these bytes were never a database";
     EXPECT_TRUE(kept);
-    EXPECT_TRUE(o.Dumps().at(0)["store"].contains("BonusCoins"));
+    EXPECT_TRUE(o.Dumps().at(0)["store"].contains(keys::kBonusCoins));
 }
 
 TEST(GameBinaryTest, AnUnwritableSaveFolderIsAClearErrorNotACrash) {

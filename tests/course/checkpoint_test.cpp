@@ -14,10 +14,13 @@
 #include "core/physics.hpp"
 #include "core/progress_store.hpp"
 #include "core/render.hpp"
+#include "course/ground_layout.hpp"
 #include "course/ground_spawner.hpp"
 #include "course/perfect_line_spawner.hpp"
 #include "course/spike_manager.hpp"
+#include "course/tags.hpp"
 #include "run/manager_game.hpp"
+#include "run/save_keys.hpp"
 #include "scenes/checkpoint_parts.hpp"
 #include "tests/run/run_fixture.hpp"
 
@@ -53,7 +56,7 @@ class FlagScene {
   public:
     explicit FlagScene(uint64_t seed = 3, int score = 0, int narration = 0)
         : engine(store, audio, seed) {
-        store.SetInt("Narration", narration);
+        store.SetInt(keys::kNarration, narration);
         engine.RegisterScene(0, "t", [this, score](core::Engine& e) {
             core::GameObject& m = e.CreateObject("gameManager");
             manager = &m.Add<run::ManagerGame>();
@@ -79,7 +82,7 @@ class FlagScene {
             flag[0]->otherCPoint = flag[1];
             flag[1]->otherCPoint = flag[0];
             core::GameObject& p = e.CreateObject("player");
-            p.tag = "Player";
+            p.tag = tags::kPlayer;
             player = &p;
         });
         engine.LoadSceneNow(0);
@@ -94,15 +97,17 @@ class FlagScene {
     void Touch(int i) { flag[i]->OnTriggerEnter(*player); }
     bool Waving(int i) { return flag[i]->poleWithAnimation->activeSelf(); }
     float GroundY(int index) { return spawner->checkPointGrounds[index]->position().y; }
-    bool Spiked(int index) { return spawner->checkPointGrounds[index]->child(1)->activeSelf(); }
+    bool Spiked(int index) {
+        return course::SpikeHolderOf(*spawner->checkPointGrounds[index])->activeSelf();
+    }
     core::GameObject& Line(int index) {
-        return *spawner->checkPointGrounds[index]->child(0)->child(0);
+        return *course::PerfectLineOf(*spawner->checkPointGrounds[index]);
     }
     // Takes away what the first placement put down.
     void Clear() {
         for (int i = 0; i < kGrounds; ++i) {
             Line(i).SetActive(false);
-            core::GameObject& holder = *spawner->checkPointGrounds[i]->child(1);
+            core::GameObject& holder = *course::SpikeHolderOf(*spawner->checkPointGrounds[i]);
             holder.SetActive(false);
             for (int k = 0; k < 3; ++k) holder.child(k)->SetActive(false);
         }
@@ -241,7 +246,7 @@ TEST(CourseCheckpointTest, ATouchWhileWavingIsIgnoredUntilThePoleIsBack) {
     // Someone else touching does nothing.
     s.Advance(1);
     core::GameObject& stranger = s.engine.CreateObject("boulder");
-    stranger.tag = "Die";
+    stranger.tag = tags::kDie;
     int before = *s.flag[0]->groundIndex;
     s.flag[0]->OnTriggerEnter(stranger);
     EXPECT_EQ(*s.flag[0]->groundIndex, before);
@@ -393,7 +398,7 @@ TEST(CourseCheckpointTest, TheSceneFlagsStandEachSideAndWaveWhenThePlayerRunsInt
         }
         parts = scenes::BuildCheckpoints(e, data, &manager, spawner);
         core::GameObject& p = e.CreateObject("player");
-        p.tag = "Player";
+        p.tag = tags::kPlayer;
         p.SetLocalPosition({0, 2 + 1.43f, 0});
         core::Collider::Box(p, {0.46f, 0.52f}, {0, -0.12f}, true);
         player = &p;

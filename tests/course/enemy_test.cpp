@@ -11,6 +11,7 @@
 #include "core/progress_store.hpp"
 #include "course/enemy_die.hpp"
 #include "course/enemy_move.hpp"
+#include "course/tags.hpp"
 #include "run/cam_follow.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
@@ -105,7 +106,7 @@ class EnemyDieTest : public ::testing::Test {
             cam->follow = false;
 
             core::GameObject& p = e.CreateObject("player");
-            p.tag = "Player";
+            p.tag = tags::kPlayer;
             p.SetLocalPosition({-1.5f, 1.43f, 0});
             core::Collider::Box(p, {0.46f, 0.52f}, {0, -0.12f}, true);
             player = &p.Add<run::PlayerController>();
@@ -113,7 +114,7 @@ class EnemyDieTest : public ::testing::Test {
             manager->player = player;
 
             core::GameObject& enemy = e.CreateObject("enemy");
-            enemy.tag = "Enemy";
+            enemy.tag = tags::kEnemy;
             enemy.SetLocalPosition({1.5f, 1.43f, 0});
             core::Collider::Box(enemy, {0.5f, 0.36f}, {0, -0.24f}, true);
             move = &enemy.Add<EnemyMove>();
@@ -193,7 +194,7 @@ TEST_F(EnemyDieTest, ADefeatedEnemyStillEndsTheRunOfAPlayerWalkingIntoIt) {
 
 TEST_F(EnemyDieTest, OnlyThePlayerCounts) {
     core::GameObject& stone = engine.CreateObject("boulder");
-    stone.tag = "Die";
+    stone.tag = tags::kDie;
     core::Collider::Circle(stone, 0.4f, {}, true);
     stone.SetPosition(die->gameObject().position());
     for (int i = 0; i < 5; ++i) engine.Frame(kFrame, {});
@@ -226,7 +227,7 @@ class EnemyGroundTest : public EnemyDieTest {
 
 TEST_F(EnemyGroundTest, TheBeetleWalksItsStepFacingTheWayItGoes) {
     const scenes::GameData& data = run::fixture::SharedGameData();
-    EXPECT_EQ(ground->tag, "HillGround");
+    EXPECT_EQ(ground->tag, tags::kHillGround);
     core::GameObject& enemy = beetle->gameObject();
     EXPECT_NEAR(enemy.position().y - ground->position().y, scenes::kWalkHeight, 1e-5);
     float lo = 0, hi = 0;

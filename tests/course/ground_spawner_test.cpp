@@ -13,6 +13,7 @@
 #include "core/progress_store.hpp"
 #include "course/boulder.hpp"
 #include "course/ground.hpp"
+#include "course/tags.hpp"
 #include "run/manager_game.hpp"
 
 namespace course {
@@ -43,7 +44,7 @@ core::Template NormalGround() {
                 core::Ref<core::GameObject> coin[3];
                 for (int i = 0; i < 3; ++i) {
                     core::GameObject& c = e.CreateObject("coin", &coins);
-                    c.tag = "Coin";
+                    c.tag = tags::kCoin;
                     coin[i] = &c;
                 }
                 coins.SetActive(false);

@@ -17,6 +17,7 @@
 #include "course/shaking_moving_spike2.hpp"
 #include "course/spike_audio.hpp"
 #include "course/spin.hpp"
+#include "course/tags.hpp"
 #include "scenes/hazard_parts.hpp"
 #include "tests/run/run_fixture.hpp"
 
@@ -474,7 +475,7 @@ TEST_P(HazardGroundTest, ItsSoundFadesToSilenceFiveUnitsFromThePlayer) {
         audio.played.clear();
         BuildGround(playerY);
         EXPECT_EQ(ground->name, c.name);
-        EXPECT_EQ(ground->tag, "HillGround");
+        EXPECT_EQ(ground->tag, tags::kHillGround);
         for (int i = 0; i < 60 * 4; ++i) Frame();
         auto* au = ground->Get<core::AudioSource>();
         ASSERT_NE(au, nullptr);
@@ -498,7 +499,7 @@ TEST_P(HazardGroundTest, EveryCloneKeepsItsSpikesOnItsOwnStep) {
         for (core::GameObject* g : {ground, &second}) {
             for (int k = 0; k < g->childCount(); ++k) {
                 core::GameObject& child = *g->child(k);
-                if (child.tag != "Die" || !child.activeSelf()) continue;
+                if (child.tag != tags::kDie || !child.activeSelf()) continue;
                 EXPECT_LE(std::fabs(child.position().x), 1.7f) << child.name;
                 EXPECT_NEAR(child.position().y - g->position().y, 1.0f, 0.31f) << child.name;
             }

@@ -11,10 +11,13 @@
 #include "core/physics.hpp"
 #include "core/progress_store.hpp"
 #include "core/render.hpp"
+#include "course/ground_layout.hpp"
 #include "course/ground_spawner.hpp"
 #include "course/perfect_line_spawner.hpp"
+#include "course/tags.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
+#include "run/save_keys.hpp"
 #include "scenes/checkpoint_parts.hpp"
 #include "scenes/scene_kit.hpp"
 #include "tests/run/run_fixture.hpp"
@@ -32,7 +35,7 @@ constexpr int kGrounds = 8;
 class LineScene {
   public:
     explicit LineScene(int narration, bool storeNarration = true) : engine(store, audio, 8) {
-        if (storeNarration) store.SetInt("Narration", narration);
+        if (storeNarration) store.SetInt(keys::kNarration, narration);
         const scenes::GameData& data = run::fixture::SharedGameData();
         engine.RegisterScene(0, "t", [this, &data](core::Engine& e) {
             core::GameObject& m = e.CreateObject("gameManager");
@@ -58,14 +61,14 @@ class LineScene {
             spawnerLines->groundSpawner = spawner;
             flag = &e.CreateObject("checkpoint");
             body = &e.CreateObject("player");
-            body->tag = "Player";
+            body->tag = tags::kPlayer;
             body->SetLocalPosition({0, -5, 0});
             core::Collider::Box(*body, {0.46f, 0.52f}, {0, -0.12f}, true);
         });
         engine.LoadSceneNow(0);
     }
 
-    core::GameObject& Line(int i) { return *spawner->checkPointGrounds[i]->child(0)->child(0); }
+    core::GameObject& Line(int i) { return *course::PerfectLineOf(*spawner->checkPointGrounds[i]); }
     PerfectLine& Perfect(int i) { return *Line(i).Get<PerfectLine>(); }
     core::Animator& Effect(int i) { return *Perfect(i).perfectAnim; }
     float EffectAlpha(int i) { return Effect(i).gameObject().Get<core::SpriteRenderer>()->color.a; }
@@ -185,7 +188,7 @@ TEST(CoursePerfectLineTest, OnlyThePlayerCounts) {
     LineScene s(4);
     s.spawnerLines->SetLines(1, 0, *s.flag);
     core::GameObject& boulder = s.engine.CreateObject("boulder");
-    boulder.tag = "Die";
+    boulder.tag = tags::kDie;
     s.Perfect(1).OnTriggerEnter(boulder);
     EXPECT_EQ(s.manager->perfectJump(), 0);
     EXPECT_FALSE(s.Effect(1).enabled());

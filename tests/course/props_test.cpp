@@ -12,12 +12,14 @@
 #include "core/progress_store.hpp"
 #include "core/render.hpp"
 #include "course/disabler.hpp"
+#include "course/ground_layout.hpp"
 #include "course/moving_spike.hpp"
 #include "course/plant.hpp"
 #include "course/play_animation_on_trigger.hpp"
 #include "course/player_rotate.hpp"
 #include "course/roll.hpp"
 #include "course/spin.hpp"
+#include "course/tags.hpp"
 #include "onboarding/delay_disable.hpp"
 #include "run/player_controller.hpp"
 #include "scenes/checkpoint_parts.hpp"
@@ -46,7 +48,7 @@ class PropsScene : public ::testing::Test {
     }
     core::GameObject& Player(core::Engine& e, core::Vec3 at = {}) {
         core::GameObject& p = e.CreateObject("player");
-        p.tag = "Player";
+        p.tag = tags::kPlayer;
         p.SetLocalPosition(at);
         return p;
     }
@@ -60,8 +62,8 @@ class PropsScene : public ::testing::Test {
 
 enum class Layout { Normal, Closed, Bare };
 
-// A ground in the layouts the clean-up area reads: a normal ground's line is child 0 of its
-// child 0, a closed ground's is child 2 of its child 0. The line shows, tinted as crossed.
+// A ground in the layouts the clean-up area reads (course/ground_layout.hpp). The line shows,
+// tinted as crossed.
 core::GameObject& Ground(core::Engine& e, const std::string& tag, Layout layout,
                          core::GameObject** line) {
     static const scenes::CoursePictures kNoPictures;
@@ -78,7 +80,7 @@ core::GameObject& Ground(core::Engine& e, const std::string& tag, Layout layout,
     }
     if (*line) {
         (*line)->SetActive(true);
-        (*line)->child(0)->child(0)->Get<core::SpriteRenderer>()->color = kCrossed;
+        course::LineSpriteOf(**line)->color = kCrossed;
     }
     return root;
 }
@@ -110,21 +112,21 @@ TEST_P(DisablerTagTest, ItsContactRuleForTheTag) {
     disabler->OnTriggerEnter(*other);
     EXPECT_EQ(other->activeSelf(), !c.switchedOff);
     if (!line) return;
-    const core::Color tint = line->child(0)->child(0)->Get<core::SpriteRenderer>()->color;
+    const core::Color tint = course::LineSpriteOf(*line)->color;
     EXPECT_EQ(line->activeSelf(), !c.lineReset);
     EXPECT_EQ(tint, c.lineReset ? scenes::kPerfectLineRest : kCrossed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tags, DisablerTagTest,
-    ::testing::Values(TagCase{"NormalGround", Layout::Normal, false, true},
-                      TagCase{"ClosedGround", Layout::Closed, false, true},
-                      TagCase{"HillGround", Layout::Bare, true, false},
-                      TagCase{"Player", Layout::Bare, true, false},
+    ::testing::Values(TagCase{tags::kNormalGround, Layout::Normal, false, true},
+                      TagCase{tags::kClosedGround, Layout::Closed, false, true},
+                      TagCase{tags::kHillGround, Layout::Bare, true, false},
+                      TagCase{tags::kPlayer, Layout::Bare, true, false},
                       // The layouts are read by tag only, and a missing one is no fault.
-                      TagCase{"ClosedGround", Layout::Normal, false, false},
-                      TagCase{"NormalGround", Layout::Bare, false, false},
-                      TagCase{"Coin", Layout::Normal, false, false},
+                      TagCase{tags::kClosedGround, Layout::Normal, false, false},
+                      TagCase{tags::kNormalGround, Layout::Bare, false, false},
+                      TagCase{tags::kCoin, Layout::Normal, false, false},
                       TagCase{"", Layout::Bare, false, false}));
 
 // The scene data's area under a climbing camera, over grounds carrying their footprints.
@@ -139,9 +141,9 @@ TEST_F(PropsScene, TheCleanUpAreaTidiesWhatThePassingViewLeavesBehind) {
         player = &Player(e, {0, 30, 0});
         core::Collider::Box(*player, {0.46f, 0.52f}, {0, -0.12f}, true);
         area = &scenes::CleanUpArea(*camera, data, player);
-        normal = &Ground(e, "NormalGround", Layout::Normal, &normalLine);
-        closed = &Ground(e, "ClosedGround", Layout::Closed, &closedLine);
-        hill = &Ground(e, "HillGround", Layout::Bare, &none);
+        normal = &Ground(e, tags::kNormalGround, Layout::Normal, &normalLine);
+        closed = &Ground(e, tags::kClosedGround, Layout::Closed, &closedLine);
+        hill = &Ground(e, tags::kHillGround, Layout::Bare, &none);
         float y = 2;
         for (core::GameObject* g : {normal, closed, hill}) {
             g->SetLocalPosition({0, y, 0});
@@ -164,8 +166,7 @@ TEST_F(PropsScene, TheCleanUpAreaTidiesWhatThePassingViewLeavesBehind) {
     EXPECT_FALSE(hill->activeSelf());
     for (core::GameObject* line : {normalLine, closedLine}) {
         EXPECT_FALSE(line->activeSelf());
-        EXPECT_EQ(line->child(0)->child(0)->Get<core::SpriteRenderer>()->color,
-                  scenes::kPerfectLineRest);
+        EXPECT_EQ(course::LineSpriteOf(*line)->color, scenes::kPerfectLineRest);
     }
     EXPECT_TRUE(player->activeSelf()) << "still above the area";
     camera->SetPosition({0, 40, -10});
@@ -184,7 +185,7 @@ TEST_F(PropsScene, TheCleanUpAreaMissesNoGroundWhenTheViewClimbsFast) {
         scenes::CleanUpArea(*camera, data, nullptr);
         for (int i = 0; i < 60; ++i) {
             core::GameObject* none = nullptr;
-            core::GameObject& hill = Ground(e, "HillGround", Layout::Bare, &none);
+            core::GameObject& hill = Ground(e, tags::kHillGround, Layout::Bare, &none);
             hill.SetLocalPosition({0, 1.4f * static_cast<float>(i), 0});
             scenes::StepFootprint(hill);
             hills.push_back(&hill);
@@ -276,7 +277,7 @@ TEST_F(PlantTest, ATouchWhileThePetalsStillShowDoesNothing) {
 
 TEST_F(PlantTest, OnlyThePlayerShakesIt) {
     core::GameObject& coin = engine.CreateObject("coin");
-    coin.tag = "Coin";
+    coin.tag = tags::kCoin;
     plant->OnTriggerEnter(coin);
     EXPECT_FALSE(particle().activeSelf());
     EXPECT_TRUE(plant->anim->currentState().empty());
@@ -395,7 +396,7 @@ TEST_F(PropsScene, PlayAnimationOnTriggerReplaysItsStateAtEveryTouchOfThePlayer)
         trigger->animName = "Hide";
         player = &Player(e);
         coin = &e.CreateObject("coin");
-        coin->tag = "Coin";
+        coin->tag = tags::kCoin;
     });
     Frames(10);
     trigger->OnTriggerEnter(*coin);

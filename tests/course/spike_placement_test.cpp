@@ -7,6 +7,7 @@
 
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
+#include "course/ground_layout.hpp"
 #include "course/ground_spawner.hpp"
 #include "course/spike_manager.hpp"
 #include "run/manager_game.hpp"
@@ -58,7 +59,9 @@ class SpikeScene {
         engine.LoadSceneNow(0);
     }
 
-    core::GameObject& Holder(int index) { return *spawner->checkPointGrounds[index]->child(1); }
+    core::GameObject& Holder(int index) {
+        return *course::SpikeHolderOf(*spawner->checkPointGrounds[index]);
+    }
     // The checkpoint grounds whose spike holder is on.
     std::vector<int> Spiked() {
         std::vector<int> out;

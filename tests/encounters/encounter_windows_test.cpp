@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <string>
 
+#include "course/tags.hpp"
 #include "encounters/rare_character.hpp"
 #include "run/manager_game.hpp"
+#include "run/save_keys.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace encounters {
@@ -24,13 +26,13 @@ class EncounterWindowTest : public RealRun {
 
     // The spotted windows are closed and the first pieces of the course are down.
     void StartFirstRun() {
-        store.SetInt("Narration", 0);
+        store.SetInt(keys::kNarration, 0);
         StartRun();
         ASSERT_TRUE(run::fixture::Press(engine(), "CloseSpottedWindow"));
         Advance(1.0);
     }
     void StartFiveStarRun() {
-        store.SetInt("PurpleStar", 5);
+        store.SetInt(keys::kPurpleStar, 5);
         StartRun();
         ASSERT_TRUE(run::fixture::Press(engine(), "ClosePurpleStarWindow"));
         ASSERT_TRUE(run::fixture::Press(engine(), "CloseSpottedWindow"));
@@ -51,7 +53,7 @@ class EncounterWindowTest : public RealRun {
     // The player meets a spike.
     void Fall() {
         core::GameObject& spike = engine().CreateObject("spike");
-        spike.tag = "Die";
+        spike.tag = tags::kDie;
         player().OnTriggerEnter(spike);
         ASSERT_FALSE(player().gameObject().activeSelf());
     }
@@ -171,8 +173,8 @@ class EncounterRevivePriceTest : public EncounterWindowTest,
 
 TEST_P(EncounterRevivePriceTest, ThePriceTurnsRedWhenShortAndPayingRevivesOnlyWithEnough) {
     const PriceCase c = GetParam();
-    if (c.price >= 0) store.SetInt("ReviveAmount", c.price);
-    store.SetInt("CoinCount", c.coins);
+    if (c.price >= 0) store.SetInt(keys::kReviveAmount, c.price);
+    store.SetInt(keys::kCoinCount, c.coins);
     StartFirstRun();
     const core::Color usual = manager().reviveAmountText->style.color;
     const int price = std::max(c.price, 0);
@@ -186,13 +188,13 @@ TEST_P(EncounterRevivePriceTest, ThePriceTurnsRedWhenShortAndPayingRevivesOnlyWi
     if (c.shortOfCoins) {
         EXPECT_FALSE(manager().revived());
         EXPECT_TRUE(manager().reviveWindow->activeSelf());
-        EXPECT_EQ(store.GetInt("CoinCount"), c.coins);
+        EXPECT_EQ(store.GetInt(keys::kCoinCount), c.coins);
         EXPECT_FALSE(player().gameObject().activeSelf());
     } else {
         EXPECT_TRUE(manager().revived());
         EXPECT_FALSE(manager().reviveWindow->activeSelf());
-        EXPECT_EQ(store.GetInt("CoinCount"), c.coins - price);
-        EXPECT_EQ(store.GetInt("ReviveAmount"), price < 300 ? price + 20 : price);
+        EXPECT_EQ(store.GetInt(keys::kCoinCount), c.coins - price);
+        EXPECT_EQ(store.GetInt(keys::kReviveAmount), price < 300 ? price + 20 : price);
         EXPECT_TRUE(player().gameObject().activeSelf());
         EXPECT_NEAR(player().gameObject().position().x, 0, 0.01);  // walking again
     }

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "course/tags.hpp"
 #include "encounters/rare_character.hpp"
 #include "run/manager_game.hpp"
+#include "run/save_keys.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace encounters {
@@ -24,7 +26,7 @@ class EncounterStarTest : public RealRun {
 
     // A run past the tutorial with this many stars saved.
     void StartWithStars(int stars, uint64_t seed = 7) {
-        if (stars > 0) store.SetInt("PurpleStar", stars);
+        if (stars > 0) store.SetInt(keys::kPurpleStar, stars);
         StartRun(seed);
         Advance(1.0);  // the first pieces of the course are down
     }
@@ -100,7 +102,7 @@ TEST_F(EncounterStarTest, TouchedItCountsAtOnceAndTheLabelFollowsASecondLater) {
 
     EXPECT_TRUE(star().caught());
     EXPECT_TRUE(manager().caughtStar);
-    EXPECT_EQ(store.GetInt("PurpleStar"), 3);
+    EXPECT_EQ(store.GetInt(keys::kPurpleStar), 3);
     EXPECT_EQ(CatchSounds(), sounds + 1);
     EXPECT_EQ(StarText(), "2 / 5");
     EXPECT_EQ(star().movePos(), star().topLeftCorner->position());
@@ -116,7 +118,7 @@ TEST_F(EncounterStarTest, TouchedItCountsAtOnceAndTheLabelFollowsASecondLater) {
     Advance(4.0);
     EXPECT_LT((starObject().position() - corner).Length(), 0.01f);
     EXPECT_TRUE(starObject().activeSelf());
-    EXPECT_EQ(store.GetInt("PurpleStar"), 3);
+    EXPECT_EQ(store.GetInt(keys::kPurpleStar), 3);
 }
 
 TEST_F(EncounterStarTest, ASecondTouchChangesNothing) {
@@ -134,7 +136,7 @@ TEST_F(EncounterStarTest, ASecondTouchChangesNothing) {
     Touch();
     Advance(2.0);
 
-    EXPECT_EQ(store.GetInt("PurpleStar"), 2);
+    EXPECT_EQ(store.GetInt(keys::kPurpleStar), 2);
     EXPECT_EQ(StarText(), "2 / 5");
     EXPECT_EQ(manager().purpleStarCount(), 2);
     EXPECT_EQ(CatchSounds(), sounds);
@@ -175,7 +177,7 @@ class EncounterStarRareRunTest : public EncounterStarTest,
 
 TEST_P(EncounterStarRareRunTest, NoStarShowsWhileTheRareCreatureIsOffered) {
     const RareRunCase c = GetParam();
-    store.SetInt("Narration", c.narration);
+    store.SetInt(keys::kNarration, c.narration);
     StartWithStars(c.stars);
     ASSERT_TRUE(manager().rareCharacter());
     ReachTheEncounter();
@@ -193,13 +195,13 @@ INSTANTIATE_TEST_SUITE_P(EncounterRareRuns, EncounterStarRareRunTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EncounterStarTest, FiveStarsBringTheRareCreatureAndStartTheCountAgain) {
-    store.SetInt("PurpleStar", 5);
+    store.SetInt(keys::kPurpleStar, 5);
     StartRun();
 
     EXPECT_TRUE(manager().spottedWindowPurpleStar->activeSelf());
     EXPECT_TRUE(manager().spottedWindow->activeSelf());
     EXPECT_TRUE(manager().rareCharacter());
-    EXPECT_EQ(store.GetInt("PurpleStar"), 0);  // saved at once
+    EXPECT_EQ(store.GetInt(keys::kPurpleStar), 0);  // saved at once
     EXPECT_EQ(StarText(), "5 / 5");
     EXPECT_EQ(manager().purpleStarCount(), 5);
     EXPECT_FALSE(player().enabled());
@@ -219,7 +221,7 @@ TEST_F(EncounterStarTest, FiveStarsBringTheRareCreatureAndStartTheCountAgain) {
     EXPECT_EQ(StarText(), "5 / 5");
 
     core::GameObject& spike = engine().CreateObject("spike");
-    spike.tag = "Die";
+    spike.tag = tags::kDie;
     player().OnTriggerEnter(spike);
     EXPECT_EQ(manager().endGameStarText->text, "0 / 5");
     EXPECT_EQ(StarText(), "5 / 5");

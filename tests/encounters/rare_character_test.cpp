@@ -7,6 +7,7 @@
 
 #include "core/animator.hpp"
 #include "run/manager_game.hpp"
+#include "run/save_keys.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace encounters {
@@ -20,7 +21,7 @@ constexpr int kCreatures = 20;
 
 // Owns creatures [from, to) with the given experience.
 void Own(core::ProgressStore& store, int from, int to, int experience = 1) {
-    for (int i = from; i < to; ++i) store.SetInt("Character" + std::to_string(i), experience);
+    for (int i = from; i < to; ++i) store.SetInt(keys::Character(i), experience);
 }
 
 class EncounterRareTest : public RealRun {
@@ -38,7 +39,7 @@ class EncounterRareTest : public RealRun {
         run::fixture::Frames(engine(), 1);
     }
     void StartFirstRun(uint64_t seed = 7) {
-        store.SetInt("Narration", 0);
+        store.SetInt(keys::kNarration, 0);
         StartRun(seed);
     }
     // Lets the first pieces of the course go down, then scores up to the encounter without a
@@ -76,7 +77,7 @@ class EncounterRareFirstRunTest : public EncounterRareTest,
 TEST_P(EncounterRareFirstRunTest, OffersCreatureOneAtThreeWhateverTheListsHold) {
     const FirstRunCase c = GetParam();
     Own(store, c.ownedFrom, c.ownedTo);
-    if (c.purpleStars > 0) store.SetInt("PurpleStar", c.purpleStars);
+    if (c.purpleStars > 0) store.SetInt(keys::kPurpleStar, c.purpleStars);
     if (c.narrationSaved) {
         StartFirstRun();
     } else {
@@ -91,8 +92,8 @@ TEST_P(EncounterRareFirstRunTest, OffersCreatureOneAtThreeWhateverTheListsHold) 
     EXPECT_FALSE(player().enabled());
     EXPECT_TRUE(manager().meter->activeSelf());
     EXPECT_EQ(manager().meterText->text, "3");
-    ASSERT_TRUE(store.HasKey("PurpleStar"));
-    EXPECT_EQ(store.GetInt("PurpleStar"), 0);
+    ASSERT_TRUE(store.HasKey(keys::kPurpleStar));
+    EXPECT_EQ(store.GetInt(keys::kPurpleStar), 0);
     EXPECT_EQ(manager().rareCharacterImg->image, info().characterSprites[1]);
     EXPECT_EQ(manager().rareCharacterLeg->color, info().characterColors[1]);
     EXPECT_EQ(manager().rareCharacterLeg2->color, info().characterColors[1]);
@@ -166,8 +167,8 @@ TEST_P(EncounterRareDrawTest, DrawsFromTheLockedOrTheOwnedList) {
     int ownedDraws = 0;
     for (uint64_t seed = 1; seed <= runs; ++seed) {
         core::MemoryStore store;
-        store.SetInt("Narration", 5);
-        store.SetInt("PurpleStar", 5);
+        store.SetInt(keys::kNarration, 5);
+        store.SetInt(keys::kPurpleStar, 5);
         Own(store, 0, owned);
         BareManager bare(store, seed);
         ASSERT_TRUE(bare.manager().rareCharacter());
@@ -209,8 +210,8 @@ TEST_P(EncounterRareCatchTest, TouchingTheCreatureCatchesAndSavesIt) {
     Own(store, c.ownedFrom, c.ownedTo, 7);
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         // Each start saves its own changes; every try starts from the same save.
-        store.SetInt("Narration", c.narration);
-        store.SetInt("PurpleStar", c.purpleStars);
+        store.SetInt(keys::kNarration, c.narration);
+        store.SetInt(keys::kPurpleStar, c.purpleStars);
         StartRun(seed);
         if (c.wanted < 0 || manager().rareCharacterIndex() == c.wanted) break;
     }
@@ -218,7 +219,7 @@ TEST_P(EncounterRareCatchTest, TouchingTheCreatureCatchesAndSavesIt) {
     if (c.wanted >= 0) {
         ASSERT_EQ(index, c.wanted) << "no seed offers it";
     }
-    const std::string key = "Character" + std::to_string(index);
+    const std::string key = keys::Character(index);
     const bool ownedBefore = store.HasKey(key);
     const int countBefore = manager().UnlockedCharacterCount();
     const size_t unlockedBefore = manager().charactersUnlocked.size();
@@ -230,9 +231,9 @@ TEST_P(EncounterRareCatchTest, TouchingTheCreatureCatchesAndSavesIt) {
 
     EXPECT_TRUE(creature().caught());
     EXPECT_TRUE(manager().rareCharacterCaught);
-    EXPECT_EQ(store.GetInt("Narration"), c.narration == 0 ? 1 : c.narration);
-    ASSERT_TRUE(store.HasKey("Caught"));
-    EXPECT_EQ(store.GetInt("Caught"), index);
+    EXPECT_EQ(store.GetInt(keys::kNarration), c.narration == 0 ? 1 : c.narration);
+    ASSERT_TRUE(store.HasKey(keys::kCaught));
+    EXPECT_EQ(store.GetInt(keys::kCaught), index);
     ASSERT_TRUE(store.HasKey(key));
     EXPECT_EQ(store.GetInt(key), 0);  // owned, its experience starts again
     EXPECT_EQ(manager().UnlockedCharacterCount(), countBefore + (ownedBefore ? 0 : 1));

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "course/tags.hpp"
 #include "run/manager_game.hpp"
+#include "run/save_keys.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace run {
@@ -38,13 +40,13 @@ class RunGameOverCoinsTest : public RunGameOverTest,
 TEST_P(RunGameOverCoinsTest, SavesTheCoinsAndCountsTheLabelUpInThrees) {
     const CoinCase c = GetParam();
     const int total = c.saved + c.collected;
-    if (c.saved > 0) store.SetInt("CoinCount", c.saved);
+    if (c.saved > 0) store.SetInt(keys::kCoinCount, c.saved);
     StartPlaying();
     Collect(c.collected);
     size_t from = audio.played.size();
     manager().GameOver();
 
-    EXPECT_EQ(store.GetInt("CoinCount"), total);
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), total);
     EXPECT_EQ(CoinsLabel(), std::to_string(c.saved));
     Advance(2.0);
     EXPECT_EQ(CoinsLabel(), std::to_string(c.saved));
@@ -65,15 +67,15 @@ INSTANTIATE_TEST_SUITE_P(RunCoins, RunGameOverCoinsTest,
 
 // Every fall saves the run's whole coin count, so a revived run's coins count again.
 TEST_F(RunGameOverTest, ARevivedRunAddsItsWholeCoinCountAgainAtTheNextFall) {
-    store.SetInt("CoinCount", 100);
+    store.SetInt(keys::kCoinCount, 100);
     StartPlaying();
     Collect(4);
     manager().GameOver();
-    ASSERT_EQ(store.GetInt("CoinCount"), 104);
+    ASSERT_EQ(store.GetInt(keys::kCoinCount), 104);
     manager().Revive();
     Collect(2);
     manager().GameOver();
-    EXPECT_EQ(store.GetInt("CoinCount"), 110);
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 110);
 }
 
 // ---- the high score ----
@@ -89,12 +91,12 @@ class RunGameOverBestTest : public RunGameOverTest,
 
 TEST_P(RunGameOverBestTest, SavesOnlyABetterScoreAndCrownsIt) {
     const BestCase c = GetParam();
-    if (c.best > 0) store.SetInt("Highscore", c.best);
+    if (c.best > 0) store.SetInt(keys::kHighscore, c.best);
     StartPlaying();
     manager().score = c.score;
     manager().GameOver();
     int expected = c.newBest ? c.score : c.best;
-    EXPECT_EQ(store.GetInt("Highscore"), expected);
+    EXPECT_EQ(store.GetInt(keys::kHighscore), expected);
     EXPECT_EQ(manager().endGameHighscoreText->text, std::to_string(expected));
     EXPECT_EQ(manager().endGameScoreText->text, std::to_string(c.score));
     EXPECT_EQ(manager().crown->activeSelf(), c.newBest);
@@ -107,18 +109,18 @@ INSTANTIATE_TEST_SUITE_P(RunBest, RunGameOverBestTest,
                                            BestCase{3, 3, false}, BestCase{10, 3, false}));
 
 TEST_F(RunGameOverTest, AScoreAfterAReviveIsNotSavedAsTheHighScore) {
-    store.SetInt("Highscore", 5);
+    store.SetInt(keys::kHighscore, 5);
     StartPlaying();
     manager().score = 8;
     manager().GameOver();
-    ASSERT_EQ(store.GetInt("Highscore"), 8);
+    ASSERT_EQ(store.GetInt(keys::kHighscore), 8);
     manager().Revive();
     EXPECT_TRUE(manager().revived());
     EXPECT_TRUE(player().gameObject().activeSelf());
     manager().crown->SetActive(false);
     manager().score = 12;
     manager().GameOver();
-    EXPECT_EQ(store.GetInt("Highscore"), 8);
+    EXPECT_EQ(store.GetInt(keys::kHighscore), 8);
     EXPECT_FALSE(manager().crown->activeSelf());
     EXPECT_EQ(Warnings(), 1);
 }
@@ -130,7 +132,7 @@ TEST_F(RunGameOverTest, ResultsAppearNineTenthsOfASecondAfterTheFall) {
     player().OnTriggerEnter(engine().CreateObject("spike"));  // untagged: harmless
     ASSERT_TRUE(player().gameObject().activeSelf());
     core::GameObject& spike = engine().CreateObject("spike");
-    spike.tag = "Die";
+    spike.tag = tags::kDie;
     player().OnTriggerEnter(spike);
     ASSERT_FALSE(player().gameObject().activeSelf());
     EXPECT_TRUE(manager().playerDeadBody->activeSelf());
@@ -157,7 +159,7 @@ class RunGameOverWarnTest : public RunGameOverTest,
 
 TEST_P(RunGameOverWarnTest, WhatNeedsTheHomeSceneSaysSo) {
     const Ask ask = GetParam().ask;
-    if (ask != Ask::NewHighScore) store.SetInt("Highscore", 100);
+    if (ask != Ask::NewHighScore) store.SetInt(keys::kHighscore, 100);
     StartPlaying();
     manager().score = 4;
     manager().GameOver();
@@ -178,7 +180,7 @@ TEST_P(RunGameOverWarnTest, WhatNeedsTheHomeSceneSaysSo) {
             break;
         case Ask::WatchAdToGetBonus:
             ASSERT_TRUE(fixture::Press(engine(), "WatchAdToGetBonus"));
-            EXPECT_EQ(store.GetInt("CoinCount"), 0);
+            EXPECT_EQ(store.GetInt(keys::kCoinCount), 0);
             break;
         case Ask::OpenLeaderboard:
             ASSERT_TRUE(fixture::Press(engine(), "OpenLeaderboard"));
@@ -207,13 +209,13 @@ class RunGameOverPriceTest : public RunGameOverTest,
 
 TEST_P(RunGameOverPriceTest, PayingRaisesThePriceByTwentyUpToThreeHundred) {
     const PriceCase c = GetParam();
-    store.SetInt("ReviveAmount", c.price);
-    store.SetInt("CoinCount", c.coins);
+    store.SetInt(keys::kReviveAmount, c.price);
+    store.SetInt(keys::kCoinCount, c.coins);
     StartPlaying();
     manager().GameOver();
     manager().PayToRevive();
-    EXPECT_EQ(store.GetInt("ReviveAmount"), c.priceAfter);
-    EXPECT_EQ(store.GetInt("CoinCount"), c.coinsAfter);
+    EXPECT_EQ(store.GetInt(keys::kReviveAmount), c.priceAfter);
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), c.coinsAfter);
     EXPECT_EQ(manager().revived(), c.revived);
     EXPECT_EQ(player().gameObject().activeSelf(), c.revived);
 }
@@ -225,13 +227,13 @@ INSTANTIATE_TEST_SUITE_P(RunPrices, RunGameOverPriceTest,
                                            PriceCase{280, 279, 280, 279, false}));
 
 TEST_F(RunGameOverTest, TheBonusAddsFiveHundredInBigYellowFigures) {
-    store.SetInt("CoinCount", 40);
+    store.SetInt(keys::kCoinCount, 40);
     StartPlaying();
     manager().GameOver();
     Advance(2.5);
     ASSERT_TRUE(manager().gameOverBonusCoin->activeInHierarchy());
     manager().GetBonus();
-    EXPECT_EQ(store.GetInt("CoinCount"), 540);
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 540);
     EXPECT_FALSE(manager().gameOverBonusCoin->activeSelf());
     EXPECT_FALSE(fixture::Shown(engine(), "WatchAdToGetBonus"));
     const core::Label& label = *manager().endGameCoinsText;
@@ -269,7 +271,7 @@ TEST_F(RunGameOverTest, TheCreatureMenuButtonAsksTheHomeSceneForIt) {
     manager().GameOver();
     Advance(1.0);
     ASSERT_TRUE(fixture::Press(engine(), "OpenCharacterMenu"));
-    EXPECT_EQ(store.GetInt("OpenCharacterMenu"), 1);
+    EXPECT_EQ(store.GetInt(keys::kOpenCharacterMenu), 1);
     EXPECT_EQ(engine().sceneIndex(), app::kHomeScene);
 }
 

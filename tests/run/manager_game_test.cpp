@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "run/save_keys.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace run {
@@ -14,7 +15,7 @@ namespace {
 using fixture::RealRun;
 
 void Unlock(core::ProgressStore& store, int creatures) {
-    for (int i = 0; i < creatures; ++i) store.SetInt("Character" + std::to_string(i), 1);
+    for (int i = 0; i < creatures; ++i) store.SetInt(keys::Character(i), 1);
 }
 
 // Only the manager and the bag its start-up touches: quick enough to try many seeds.
@@ -76,7 +77,7 @@ TEST_P(RunManagerStarTargetTest, TargetCoversItsWholeBandAndNothingElse) {
     std::set<int> seen;
     for (uint64_t seed = 1; seed <= 60; ++seed) {
         core::MemoryStore store;
-        store.SetInt("Narration", 5);  // past the tutorial run, whose creature comes at 3
+        store.SetInt(keys::kNarration, 5);  // past the tutorial run, whose creature comes at 3
         Unlock(store, band.unlocked);
         seen.insert(BareManager(store, seed).manager().scoreForPurpleStar());
     }
@@ -165,10 +166,10 @@ TEST_P(RunManagerBonusTest, BonusCountdownDecidesTheBag) {
     std::set<int> written;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         core::MemoryStore store;
-        if (c.present) store.SetInt("BonusCoins", c.stored);
+        if (c.present) store.SetInt(keys::kBonusCoins, c.stored);
         BareManager bare(store, seed);
         EXPECT_EQ(bare.manager().gameOverBonusCoin->activeSelf(), c.bagShown) << "seed " << seed;
-        written.insert(store.GetInt("BonusCoins", -100));
+        written.insert(store.GetInt(keys::kBonusCoins, -100));
     }
     std::set<int> whole;
     for (int v = c.lo; v <= c.hi; ++v) whole.insert(v);
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(RunStored, RunManagerBonusTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunManagerTest, RevivePriceIsCopiedFromTheSave) {
-    store.SetInt("ReviveAmount", 140);
+    store.SetInt(keys::kReviveAmount, 140);
     StartRun();
     EXPECT_EQ(manager().reviveAmount(), 140);
 }

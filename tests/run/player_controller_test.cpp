@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/physics.hpp"
+#include "course/tags.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace run {
@@ -96,10 +97,10 @@ TEST_P(RunPlayerTurnTest, TurnsAtTheStepLimitsAndFacesTheWayItWalks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RunLimits, RunPlayerTurnTest,
-                         ::testing::Values(TurnCase{"RightBoundary", false, true},
-                                           TurnCase{"RightBoundary", true, true},
-                                           TurnCase{"LeftBoundary", true, false},
-                                           TurnCase{"LeftBoundary", false, false}));
+                         ::testing::Values(TurnCase{tags::kRightBoundary, false, true},
+                                           TurnCase{tags::kRightBoundary, true, true},
+                                           TurnCase{tags::kLeftBoundary, true, false},
+                                           TurnCase{tags::kLeftBoundary, false, false}));
 
 TEST_F(RunPlayerTest, WalksToTheStepLimitAndTurnsBack) {
     StartRun();
@@ -130,7 +131,7 @@ TEST_P(RunPlayerHazardTest, HillEdgesAndSpikesEndTheRunUnlessInvincible) {
     StartPlaying();
     if (c.invincible) player().Invincible(false);
     // Walking toward the edge it touches.
-    FaceLeft(std::string(c.tag) == "OffHillLeft");
+    FaceLeft(std::string(c.tag) == tags::kOffHillLeft);
     size_t from = audio.played.size();
     player().OnTriggerEnter(Tagged(c.tag));
     EXPECT_EQ(RunOver(), c.endsRun);
@@ -141,18 +142,18 @@ TEST_P(RunPlayerHazardTest, HillEdgesAndSpikesEndTheRunUnlessInvincible) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RunHazards, RunPlayerHazardTest,
-                         ::testing::Values(HazardCase{"OffHillLeft", false, true, false},
-                                           HazardCase{"OffHillRight", false, true, false},
-                                           HazardCase{"Die", false, true, false},
-                                           HazardCase{"OffHillLeft", true, false, false},
-                                           HazardCase{"OffHillRight", true, false, true},
-                                           HazardCase{"Die", true, false, false}));
+                         ::testing::Values(HazardCase{tags::kOffHillLeft, false, true, false},
+                                           HazardCase{tags::kOffHillRight, false, true, false},
+                                           HazardCase{tags::kDie, false, true, false},
+                                           HazardCase{tags::kOffHillLeft, true, false, false},
+                                           HazardCase{tags::kOffHillRight, true, false, true},
+                                           HazardCase{tags::kDie, true, false, false}));
 
 TEST_F(RunPlayerTest, ACoinIsCountedOnceAndSwitchedOff) {
     StartRun();
     size_t from = audio.played.size();
     core::GameObject& coin = engine().CreateObject("coin");
-    coin.tag = "Coin";
+    coin.tag = tags::kCoin;
     coin.SetLocalPosition(player().gameObject().position());
     core::Collider::Circle(coin, 0.17f);
     fixture::Frames(engine(), 3);

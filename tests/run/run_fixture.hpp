@@ -17,6 +17,7 @@
 #include "run/cam_follow.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
+#include "run/save_keys.hpp"
 #include "scenes/tuning.hpp"
 
 namespace run::fixture {
@@ -99,7 +100,7 @@ class RealRun : public ::testing::Test {
     // Unless a test says otherwise the player is past the tutorial, so a run offers the purple
     // star rather than the tutorial's rare creature (which pauses the player).
     void StartRun(uint64_t seed = 7) {
-        if (!store.HasKey("Narration")) store.SetInt("Narration", 5);
+        if (!store.HasKey(keys::kNarration)) store.SetInt(keys::kNarration, 5);
         game = std::make_unique<app::Game>(store, audio, seed, SharedGameData());
         game->Start(app::kRunScene);
         Frames(engine(), 1);
