@@ -33,7 +33,10 @@ Image CreatureLeg();
 // A small leaf (~0.12 long) puffed when the creature hops.
 Image Leaf(Color color);
 
-// ---- steps (4.6 x 0.55, pivot at the middle of the top surface) ----
+// ---- steps (kStepWidth x kStepHeight, pivot at the middle of the top surface) ----
+
+inline constexpr float kStepWidth = 4.6f;
+inline constexpr float kStepHeight = 0.55f;
 
 Image NormalGround();
 Image ClosedGround();  // dark stone with a barred gate

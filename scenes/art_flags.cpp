@@ -1,36 +1,13 @@
 #include "scenes/art_flags.hpp"
-#include "scenes/art_shapes.hpp"
 
 #include <cmath>
 
+#include "scenes/art_shapes.hpp"
+#include "scenes/palette.hpp"
+
 namespace scenes::art {
 
-using core::Color;
-using core::MeshBuilder;
-using core::Vec2;
-
-namespace {
-
-constexpr float kPi = 3.14159265358979f;
-
-// The flag's colours match the resting flag of art.cpp.
-constexpr Color kFlag{0.95f, 0.36f, 0.34f, 1};
-constexpr Color kFlagLight{1.0f, 0.62f, 0.55f, 1};
-constexpr Color kFlagDark{0.62f, 0.18f, 0.20f, 1};
-constexpr Color kPole{0.90f, 0.88f, 0.84f, 1};
-constexpr Color kPoleDark{0.45f, 0.42f, 0.40f, 1};
-constexpr Color kStoneLight{0.62f, 0.64f, 0.70f, 1};
-constexpr Color kStoneDark{0.24f, 0.25f, 0.32f, 1};
-constexpr Color kGold{1.0f, 0.80f, 0.20f, 1};
-constexpr Color kGoldDark{0.60f, 0.36f, 0.08f, 1};
-constexpr Color kGoldShine{1.0f, 0.97f, 0.78f, 1};
-
-constexpr Color kBurstOuter{0.45f, 0.8f, 1.0f, 0.22f};
-constexpr Color kBurstRing{0.55f, 0.86f, 1.0f, 0.85f};
-constexpr Color kBurstCore{0.92f, 0.98f, 1.0f, 1};
-constexpr Color kBurstSpark{0.62f, 0.9f, 1.0f, 1};
-
-}  // namespace
+using core::kPi;
 
 core::Image FlagPole() {
     MeshBuilder b;

@@ -17,8 +17,7 @@ using synth::LowPass;
 using synth::Noise;
 
 constexpr int kRate = 44100;
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2 * kPi;
+using core::kTwoPi;
 
 using Samples = std::vector<float>;
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/math.hpp"
+
 namespace scenes::synth {
 
 inline constexpr int kRate = 44100;
@@ -23,7 +25,7 @@ struct Noise {
 struct LowPass {
     float a, y = 0;
     explicit LowPass(float cutoffHz)
-        : a(1 - std::exp(-6.28318530718f * cutoffHz / static_cast<float>(kRate))) {}
+        : a(1 - std::exp(-core::kTwoPi * cutoffHz / static_cast<float>(kRate))) {}
     float Step(float x) { return y += a * (x - y); }
 };
 
