@@ -30,6 +30,7 @@
 #include "scenes/art_course.hpp"
 #include "scenes/checkpoint_parts.hpp"
 #include "scenes/scene_kit.hpp"
+#include "scenes/sounds.hpp"
 
 namespace scenes {
 
