@@ -15,137 +15,100 @@ namespace {
 
 // ---- creatures ----
 
-// Where a body shape puts its face; all in the body's own units, feet at y = 0.
-struct BodyPlan {
-    Contour outline;
+// Where a body puts its face, in the body's own units.
+struct Face {
     Vec2 eyes[2];
-    float eyeRadius = 0.1f;
+    float eyeRadius;
     Vec2 mouth;
-    Vec2 shine;
-    float shineRx = 0.06f, shineRy = 0.035f;
-    float shineTilt = 0.6f;
+    Vec2 shine;  // a tilted highlight
+    float shineRx, shineRy, shineTilt;
 };
 
-BodyPlan PlanFor(BodyShape shape) {
-    BodyPlan p;
-    float tilt = 0;
-    switch (shape) {
-        case BodyShape::Round:
-            p.outline = EllipseContour({0, 0.3f}, 0.3f, 0.3f, 48);
-            p.eyes[0] = {-0.115f, 0.36f};
-            p.eyes[1] = {0.115f, 0.36f};
-            p.mouth = {0, 0.215f};
-            p.shine = {-0.17f, 0.47f};
-            break;
-        case BodyShape::Tall:
-            p.outline = SuperEllipse({0, 0.36f}, 0.235f, 0.36f, 2.6f);
-            p.eyes[0] = {-0.1f, 0.5f};
-            p.eyes[1] = {0.1f, 0.5f};
-            p.eyeRadius = 0.092f;
-            p.mouth = {0, 0.36f};
-            p.shine = {-0.15f, 0.6f};
-            p.shineRx = 0.035f;
-            p.shineRy = 0.06f;
-            p.shineTilt = 0.3f;
-            break;
-        case BodyShape::Wide:
-            p.outline = SuperEllipse({0, 0.25f}, 0.37f, 0.25f, 2.6f);
-            p.eyes[0] = {-0.14f, 0.3f};
-            p.eyes[1] = {0.14f, 0.3f};
-            p.mouth = {0, 0.155f};
-            p.shine = {-0.27f, 0.36f};
-            p.shineRx = 0.05f;
-            p.shineRy = 0.03f;
-            p.shineTilt = 1.1f;
-            break;
-        case BodyShape::Pear: {
-            // Narrow head, heavy hips.
-            constexpr int kSeg = 48;
-            for (int i = 0; i < kSeg; ++i) {
-                const float t = 2 * kPi * static_cast<float>(i) / kSeg;
-                const float x = 0.29f * std::cos(t) * (1 - 0.24f * std::sin(t));
-                p.outline.push_back({x, 0.32f + 0.32f * std::sin(t)});
-            }
-            p.eyes[0] = {-0.095f, 0.42f};
-            p.eyes[1] = {0.095f, 0.42f};
-            p.eyeRadius = 0.088f;
-            p.mouth = {0, 0.285f};
-            p.shine = {-0.13f, 0.53f};
-            p.shineRx = 0.035f;
-            p.shineRy = 0.05f;
-            p.shineTilt = 0.4f;
-            break;
-        }
-        case BodyShape::Drop: {
-            // A round bottom rising to a soft point.
-            constexpr int kSeg = 56;
-            for (int i = 0; i < kSeg; ++i) {
-                const float t = 2 * kPi * static_cast<float>(i) / kSeg;
-                const float x = 0.39f * std::sin(t) * std::sin(t / 2);
-                p.outline.push_back({x, 0.34f + 0.34f * std::cos(t)});
-            }
-            p.eyes[0] = {-0.115f, 0.29f};
-            p.eyes[1] = {0.115f, 0.29f};
-            p.eyeRadius = 0.095f;
-            p.mouth = {0, 0.15f};
-            p.shine = {-0.1f, 0.5f};
-            p.shineRx = 0.03f;
-            p.shineRy = 0.055f;
-            p.shineTilt = 0.5f;
-            break;
-        }
-        case BodyShape::Bean: {
-            // An upright oval with a dent on one side, leaning over.
-            constexpr int kSeg = 56;
-            for (int i = 0; i < kSeg; ++i) {
-                const float t = 2 * kPi * static_cast<float>(i) / kSeg;
-                float d = t > kPi ? t - 2 * kPi : t;
-                d += 0.35f;
-                const float dent = 1 - 0.16f * std::exp(-(d * d) / 0.2f);
-                p.outline.push_back({0.235f * std::cos(t) * dent, 0.34f * std::sin(t) * dent});
-            }
-            p.eyes[0] = {-0.085f, 0.12f};
-            p.eyes[1] = {0.105f, 0.12f};
-            p.eyeRadius = 0.088f;
-            p.mouth = {0.01f, -0.02f};
-            p.shine = {-0.13f, 0.2f};
-            p.shineRx = 0.03f;
-            p.shineRy = 0.055f;
-            p.shineTilt = 0.2f;
-            tilt = 0.4f;
-            break;
-        }
-        case BodyShape::Square:
-            p.outline = RoundedRectContour({0, 0.28f}, 0.58f, 0.56f, 0.14f);
-            p.eyes[0] = {-0.125f, 0.34f};
-            p.eyes[1] = {0.125f, 0.34f};
-            p.mouth = {0, 0.19f};
-            p.shine = {-0.19f, 0.46f};
-            p.shineRx = 0.06f;
-            p.shineRy = 0.03f;
-            p.shineTilt = 0.0f;
-            break;
-        case BodyShape::Star: {
-            // A round body with five little rounded points.
-            constexpr int kSeg = 90;
-            for (int i = 0; i < kSeg; ++i) {
-                const float t = 2 * kPi * static_cast<float>(i) / kSeg;
-                const float bump = std::max(0.0f, std::cos(5 * (t - kPi / 2)));
-                const float r = 0.245f + 0.085f * bump * bump * bump;
-                p.outline.push_back({r * std::cos(t), r * std::sin(t)});
-            }
-            p.eyes[0] = {-0.105f, 0.035f};
-            p.eyes[1] = {0.105f, 0.035f};
-            p.eyeRadius = 0.09f;
-            p.mouth = {0, -0.1f};
-            p.shine = {-0.09f, 0.19f};
-            p.shineRx = 0.05f;
-            p.shineRy = 0.028f;
-            p.shineTilt = 0.5f;
-            break;
-        }
-    }
+// A body ready to draw: feet on y = 0, centred left to right.
+struct BodyPlan : Face {
+    Contour outline;
+};
 
+// `segments` points of the outline r(t) = (x(t), y(t)) for t once round the circle.
+template <class F>
+Contour Traced(int segments, F point) {
+    Contour c;
+    for (int i = 0; i < segments; ++i)
+        c.push_back(point(2 * kPi * static_cast<float>(i) / static_cast<float>(segments)));
+    return c;
+}
+
+Contour RoundOutline() {
+    return EllipseContour({0, 0.3f}, 0.3f, 0.3f, 48);
+}
+Contour TallOutline() {
+    return SuperEllipse({0, 0.36f}, 0.235f, 0.36f, 2.6f);
+}
+Contour WideOutline() {
+    return SuperEllipse({0, 0.25f}, 0.37f, 0.25f, 2.6f);
+}
+// Narrow head, heavy hips.
+Contour PearOutline() {
+    return Traced(48, [](float t) {
+        return Vec2{0.29f * std::cos(t) * (1 - 0.24f * std::sin(t)), 0.32f + 0.32f * std::sin(t)};
+    });
+}
+// A round bottom rising to a soft point.
+Contour DropOutline() {
+    return Traced(56, [](float t) {
+        return Vec2{0.39f * std::sin(t) * std::sin(t / 2), 0.34f + 0.34f * std::cos(t)};
+    });
+}
+// An upright oval with a dent on one side; the plan leans it over.
+Contour BeanOutline() {
+    return Traced(56, [](float t) {
+        float d = t > kPi ? t - 2 * kPi : t;
+        d += 0.35f;
+        const float dent = 1 - 0.16f * std::exp(-(d * d) / 0.2f);
+        return Vec2{0.235f * std::cos(t) * dent, 0.34f * std::sin(t) * dent};
+    });
+}
+Contour SquareOutline() {
+    return RoundedRectContour({0, 0.28f}, 0.58f, 0.56f, 0.14f);
+}
+// A round body with five little rounded points.
+Contour StarOutline() {
+    return Traced(90, [](float t) {
+        const float bump = std::max(0.0f, std::cos(5 * (t - kPi / 2)));
+        const float r = 0.245f + 0.085f * bump * bump * bump;
+        return Vec2{r * std::cos(t), r * std::sin(t)};
+    });
+}
+
+struct BodyRecipe {
+    Contour (*outline)();
+    Face face;
+    float tilt;  // radians the whole body leans over
+};
+
+// In the order of BodyShape.
+// clang-format off
+constexpr BodyRecipe kBodies[] = {
+    //              eyes                                 radius  mouth            shine: at          rx      ry      tilt   lean
+    {RoundOutline,  {{{-0.115f, 0.36f},  {0.115f, 0.36f}},  0.1f,   {0, 0.215f},     {-0.17f, 0.47f},  0.06f,  0.035f, 0.6f}, 0},
+    {TallOutline,   {{{-0.1f, 0.5f},     {0.1f, 0.5f}},     0.092f, {0, 0.36f},      {-0.15f, 0.6f},   0.035f, 0.06f,  0.3f}, 0},
+    {WideOutline,   {{{-0.14f, 0.3f},    {0.14f, 0.3f}},    0.1f,   {0, 0.155f},     {-0.27f, 0.36f},  0.05f,  0.03f,  1.1f}, 0},
+    {PearOutline,   {{{-0.095f, 0.42f},  {0.095f, 0.42f}},  0.088f, {0, 0.285f},     {-0.13f, 0.53f},  0.035f, 0.05f,  0.4f}, 0},
+    {DropOutline,   {{{-0.115f, 0.29f},  {0.115f, 0.29f}},  0.095f, {0, 0.15f},      {-0.1f, 0.5f},    0.03f,  0.055f, 0.5f}, 0},
+    {BeanOutline,   {{{-0.085f, 0.12f},  {0.105f, 0.12f}},  0.088f, {0.01f, -0.02f}, {-0.13f, 0.2f},   0.03f,  0.055f, 0.2f}, 0.4f},
+    {SquareOutline, {{{-0.125f, 0.34f},  {0.125f, 0.34f}},  0.1f,   {0, 0.19f},      {-0.19f, 0.46f},  0.06f,  0.03f,  0.0f}, 0},
+    {StarOutline,   {{{-0.105f, 0.035f}, {0.105f, 0.035f}}, 0.09f,  {0, -0.1f},      {-0.09f, 0.19f},  0.05f,  0.028f, 0.5f}, 0},
+};
+// clang-format on
+static_assert(std::size(kBodies) == static_cast<size_t>(BodyShape::Star) + 1,
+              "one recipe for each body shape");
+
+BodyPlan PlanFor(BodyShape shape) {
+    const BodyRecipe& recipe = kBodies[static_cast<size_t>(shape)];
+    BodyPlan p;
+    static_cast<Face&>(p) = recipe.face;
+    p.outline = recipe.outline();
+    const float tilt = recipe.tilt;
     if (tilt != 0) {
         for (Vec2& v : p.outline) v = Rotate(v, tilt);
         for (Vec2& e : p.eyes) e = Rotate(e, tilt * 0.35f);  // the face stays nearly level
@@ -587,28 +550,6 @@ Image PerfectLine() {
         const float fade = (i == 0 || i == kDashes - 1) ? 0.65f : 1.0f;
         b.RoundedRect(x, 0, kDash, kH, kH / 2, WithAlpha(kWhite, fade));
     }
-    return b.Build();
-}
-
-Image Flag() {
-    MeshBuilder b;
-    // Little stone base.
-    b.Polygon({{-0.13f, 0}, {0.13f, 0}, {0.1f, 0.07f}, {-0.1f, 0.07f}}, kStoneDark);
-    b.Polygon({{-0.1f, 0.015f}, {0.1f, 0.015f}, {0.08f, 0.055f}, {-0.08f, 0.055f}}, kStoneLight);
-    // Pole.
-    b.RoundedRect(0, 0.5f, 0.06f, 0.9f, 0.03f, kPoleDark);
-    b.RoundedRect(-0.004f, 0.5f, 0.032f, 0.88f, 0.016f, kPole);
-    // Pennant, fluttering to the right.
-    Contour pennant =
-        Ccw({{0.03f, 0.92f}, {0.5f, 0.8f}, {0.54f, 0.76f}, {0.5f, 0.72f}, {0.03f, 0.58f}});
-    const Vec2 pc{0.2f, 0.75f};
-    Fan(b, Offset(pennant, 0.022f), pc, kFlagDark);
-    Fan(b, pennant, pc, kFlag);
-    b.Polygon({{0.03f, 0.8f}, {0.38f, 0.765f}, {0.38f, 0.735f}, {0.03f, 0.7f}}, kFlagLight);
-    // Gold knob on top.
-    b.Circle(0, 0.955f, 0.045f, kGoldDark, 16);
-    b.Circle(0, 0.955f, 0.032f, kGold, 16);
-    b.Circle(-0.01f, 0.966f, 0.011f, kGoldShine, 8);
     return b.Build();
 }
 

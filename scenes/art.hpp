@@ -60,8 +60,6 @@ Image Boulder(float radius);
 Image Plant();
 // A thin dashed bar ~0.7 x 0.08, white (tinted by the scene), pivot at the centre.
 Image PerfectLine();
-// A checkpoint flag on a pole 1.0 tall, pivot at the bottom of the pole.
-Image Flag();
 // A purple five-point star with a face, pivot at the centre.
 Image Star(float radius);
 // A soft yellow-white ring ~1.0 across, shown while invincible; pivot at the centre.

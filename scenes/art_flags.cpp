@@ -9,15 +9,43 @@ namespace scenes::art {
 
 using core::kPi;
 
-core::Image FlagPole() {
-    MeshBuilder b;
+namespace {
+
+// The little stone base and the pole.
+void AddPole(MeshBuilder& b) {
     b.Polygon({{-0.13f, 0}, {0.13f, 0}, {0.1f, 0.07f}, {-0.1f, 0.07f}}, kStoneDark);
     b.Polygon({{-0.1f, 0.015f}, {0.1f, 0.015f}, {0.08f, 0.055f}, {-0.08f, 0.055f}}, kStoneLight);
     b.RoundedRect(0, 0.5f, 0.06f, 0.9f, 0.03f, kPoleDark);
     b.RoundedRect(-0.004f, 0.5f, 0.032f, 0.88f, 0.016f, kPole);
+}
+
+// The gold knob on top, drawn over the pennant.
+void AddKnob(MeshBuilder& b) {
     b.Circle(0, 0.955f, 0.045f, kGoldDark, 16);
     b.Circle(0, 0.955f, 0.032f, kGold, 16);
     b.Circle(-0.01f, 0.966f, 0.011f, kGoldShine, 8);
+}
+
+}  // namespace
+
+core::Image Flag() {
+    MeshBuilder b;
+    AddPole(b);
+    // Pennant, fluttering to the right.
+    Contour pennant =
+        Ccw({{0.03f, 0.92f}, {0.5f, 0.8f}, {0.54f, 0.76f}, {0.5f, 0.72f}, {0.03f, 0.58f}});
+    const Vec2 pc{0.2f, 0.75f};
+    Fan(b, Offset(pennant, 0.022f), pc, kFlagDark);
+    Fan(b, pennant, pc, kFlag);
+    b.Polygon({{0.03f, 0.8f}, {0.38f, 0.765f}, {0.38f, 0.735f}, {0.03f, 0.7f}}, kFlagLight);
+    AddKnob(b);
+    return b.Build();
+}
+
+core::Image FlagPole() {
+    MeshBuilder b;
+    AddPole(b);
+    AddKnob(b);
     return b.Build();
 }
 
