@@ -83,7 +83,7 @@ GameObject& WavingFlag(GameObject& flag, float facing) {
             i = std::clamp(i, 0, kWaveFrames - 1);
             if (cloth) cloth->image = frames[i];
             if (clothObject)
-                clothObject->SetLocalRotation(6 * std::sin(t / kWaveCycle * 6.2831853f));
+                clothObject->SetLocalRotation(6 * std::sin(t / kWaveCycle * core::kTwoPi));
         }};
     wave.defaultState = "Wave";
     wave.playOnEnable = true;

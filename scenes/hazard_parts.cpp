@@ -30,6 +30,7 @@
 #include "scenes/art_course.hpp"
 #include "scenes/checkpoint_parts.hpp"
 #include "scenes/scene_kit.hpp"
+#include "scenes/sounds.hpp"
 
 namespace scenes {
 
@@ -41,12 +42,10 @@ using core::Image;
 using core::Ref;
 using core::Vec3;
 
-constexpr float kTwoPi = 6.2831853f;
-constexpr Color kWhite = core::colors::White;
+using core::kTwoPi;
 
-// The step picture: 4.6 wide, its 0.55 height squeezed to the step thickness.
-constexpr float kStepWidth = 4.6f;
-constexpr float kStepDepth = 0.55f * kStepThickness;
+// The step picture, its height squeezed to the step thickness.
+constexpr float kStepDepth = art::kStepHeight * kStepThickness;
 
 // Pattern spikes stand where the normal ground's spike slots do.
 constexpr float kPatternX[3] = {-1.2f, 0, 1.2f};
@@ -147,14 +146,14 @@ core::Animator::State BeetleDie(BeetleParts parts) {
 
 Extras MakeCourseExtras() {
     auto e = std::make_shared<CourseExtras>();
-    e->movingBall = art::SpikeBall(kSpikeBallRadius, Color{0.4f, 0.43f, 0.52f, 1});
-    e->crazyBall = art::SpikeBall(kSpikeBallRadius, Color{0.86f, 0.3f, 0.32f, 1});
+    e->movingBall = art::SpikeBall(kSpikeBallRadius, kRollingBallCore);
+    e->crazyBall = art::SpikeBall(kSpikeBallRadius, kLeapingBallCore);
     e->beetleBody = art::BeetleBody();
     e->beetleLeg = art::BeetleLeg();
     e->beetleFlat = art::BeetleFlat();
-    e->petal = art::Petal(Color{1.0f, 0.96f, 0.98f, 1});
-    e->petalPink = art::Petal(Color{1.0f, 0.66f, 0.76f, 1});
-    e->leaf = art::Leaf(Color{0.45f, 0.75f, 0.3f, 1});
+    e->petal = art::Petal(kPetal);
+    e->petalPink = art::Petal(kPetalPink);
+    e->leaf = art::Leaf(kPuffLeaf);
     e->pinwheel = art::Pinwheel(kPinwheelRadius);
     e->pinwheelStick = art::PinwheelStick(kPinwheelStick);
     e->snailShell = art::SnailShell();
@@ -167,7 +166,7 @@ Extras MakeCourseExtras() {
 }
 
 void StepFootprint(GameObject& root) {
-    core::Collider::Box(root, {kStepWidth, kStepDepth}, {0, kSurface - kStepDepth / 2});
+    core::Collider::Box(root, {art::kStepWidth, kStepDepth}, {0, kSurface - kStepDepth / 2});
 }
 
 // ---- hazard grounds ----
