@@ -9,7 +9,12 @@
 #include <string>
 
 #include "core/engine.hpp"
+#include "home/home_session.hpp"
 #include "scenes/game_data.hpp"
+
+namespace home {
+class HomeManager;
+}
 
 namespace app {
 
@@ -33,8 +38,12 @@ class Game {
     nlohmann::json Dump();
 
   private:
+    nlohmann::json DumpHome(home::HomeManager& manager);
+
     const scenes::GameData& data_;
     core::Engine engine_;
+    // The splash and the greeting come once per launch of the game, not per visit home.
+    home::HomeSession homeSession_;
     size_t logCursor_ = 0;
 };
 

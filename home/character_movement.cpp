@@ -59,6 +59,14 @@ void CharacterMovement::SetLevelAndSize(bool glow) {
     }
     float s = std::min(size, kMaxSize);
     gameObject().SetLocalScale({s, s, s});
+    // The tapped box is made at the size the creature has then; remaking it fits the new size.
+    if (gameObject().childCount() > GardenCreatureLayout::kBody) {
+        core::GameObject* box = gameObject().child(GardenCreatureLayout::kBody);
+        if (box->activeSelf()) {
+            box->SetActive(false);
+            box->SetActive(true);
+        }
+    }
     if (glow && level > before) StartSequence(Glow());
 }
 

@@ -14,9 +14,32 @@ void Narration::OnEnable() {
     shownFrame_ = engine().frameNumber();
 }
 
+std::string Narration::current() const {
+    if (lineCount < 0 || lineCount >= static_cast<int>(sentences.size())) return "";
+    return sentences[lineCount];
+}
+
+namespace {
+
+// Breaks at the last space that keeps each line within `columns` characters.
+std::string Wrap(const std::string& sentence, int columns) {
+    if (columns <= 0) return sentence;
+    std::string out = sentence;
+    size_t lineStart = 0;
+    while (out.size() - lineStart > static_cast<size_t>(columns)) {
+        size_t cut = out.rfind(' ', lineStart + static_cast<size_t>(columns));
+        if (cut == std::string::npos || cut <= lineStart) break;  // one long word: leave it
+        out[cut] = '\n';
+        lineStart = cut + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
 void Narration::Show() {
     if (text && lineCount >= 0 && lineCount < static_cast<int>(sentences.size()))
-        text->text = sentences[lineCount];
+        text->text = Wrap(sentences[lineCount], wrapColumns);
 }
 
 void Narration::Update() {

@@ -18,12 +18,17 @@ class Narration : public core::Behaviour {
     core::Ref<core::Label> text;
     int lineCount = 0;  // the sentence shown
     core::Ref<core::GameObject> ageConfirmationWindow;
+    // Lines of the panel break at a space before this many characters; 0 keeps one line.
+    int wrapColumns = 0;
 
     // The first time the narrator shows: the sentence at `lineCount`.
     void Start() override;
     void OnEnable() override;
     // Any tap, on a button too, shows the next sentence.
     void Update() override;
+
+    // The sentence shown now, or the empty text.
+    std::string current() const;
 
   private:
     void AgeConfirmation();
