@@ -6,14 +6,14 @@
 #include "course/ground_layout.hpp"
 #include "course/ground_spawner.hpp"
 #include "course/perfect_line.hpp"
+#include "encounters/purple_star.hpp"
+#include "encounters/rare_character.hpp"
 #include "home/character_movement.hpp"
 #include "home/feed_manager.hpp"
 #include "home/garden_layout.hpp"
 #include "home/home_manager.hpp"
 #include "home/turtle_movement.hpp"
 #include "onboarding/narration.hpp"
-#include "encounters/purple_star.hpp"
-#include "encounters/rare_character.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
 #include "scenes/home_scene.hpp"
@@ -157,18 +157,19 @@ nlohmann::json Game::DumpHome(home::HomeManager& manager) {
         home::CharacterMovement* c = ref.get();
         if (!c) continue;
         core::Vec3 at = c->gameObject().position();
-        json one = {{"index", c->index},        {"level", c->level},
-                    {"subExp", c->subExp},      {"expMax", c->expMax},
-                    {"totalExp", c->totalExp},  {"groundLevel", c->groundLevel},
-                    {"x", at.x},                {"y", at.y}};
+        json one = {{"index", c->index},
+                    {"level", c->level},
+                    {"subExp", c->subExp},
+                    {"expMax", c->expMax},
+                    {"totalExp", c->totalExp},
+                    {"groundLevel", c->groundLevel},
+                    {"x", at.x},
+                    {"y", at.y}};
         core::GameObject& self = c->gameObject();
         if (self.childCount() > home::GardenCreatureLayout::kBody) {
             core::GameObject* body = self.child(home::GardenCreatureLayout::kBody);
-            core::Vec2 tap = engine_.WorldToScreen(
-                body->TransformPoint({0, body->Get<core::Collider>()
-                                             ? body->Get<core::Collider>()->offset.y
-                                             : 0,
-                                      0}));
+            core::Vec2 tap = engine_.WorldToScreen(body->TransformPoint(
+                {0, body->Get<core::Collider>() ? body->Get<core::Collider>()->offset.y : 0, 0}));
             one["screen"] = {{"x", tap.x}, {"y", tap.y}};
         }
         if (json coin = coinAt(c->toCollect); !coin.is_null()) one["coin"] = coin;

@@ -14,13 +14,13 @@ class CharacterMovement : public core::Behaviour {
     int index = 0;  // in the creature catalogue; set before the clone starts
     int totalExp = 0;
     int level = 0;
-    int subExp = 0;  // experience gained within the current level
-    int expMax = 0;  // experience the current level needs
+    int subExp = 0;                      // experience gained within the current level
+    int expMax = 0;                      // experience the current level needs
     core::Ref<core::Animator> animator;  // "Movement": -1 lying, 0 standing, 1 walking, 2 climbing
     float groundLevel = 0;               // 0 (lowest) to 3; fractional while climbing
     // Only their x is used: ladder1 joins levels 0 and 1, ladder2 1 and 2, ladder3 2 and 3.
     core::Ref<core::GameObject> ladder1, ladder2, ladder3;
-    float speed = 0.7f;  // configured at start-up; afterwards the current speed
+    float speed = 0.7f;                     // configured at start-up; afterwards the current speed
     core::Ref<core::GameObject> toCollect;  // the coin indicator hung on it, if any
     core::Ref<core::GameObject> glowObj;
     // The pictures the home manager dresses with the catalogue's image and leg colour.

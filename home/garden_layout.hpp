@@ -29,9 +29,9 @@ struct Garden {
     static constexpr std::array<Range, kLevels> kWalkable{
         {{-2.24f, 2.24f}, {-1.8f, 1.8f}, {-0.1f, 1.64f}, {-1.62f, 1.42f}}};
 
-    // Where the creatures of each level eat, and how long after the feeding starts they set out:
-    // the food of level L drops 0.5 + 0.8 L seconds after the press, so each level walks just
-    // after its food lands.
+    // Where the creatures of each level eat, and how long after they are called they set out:
+    // the food of level L drops 0.8 L seconds after the call, so each level walks once its food
+    // has landed.
     static constexpr std::array<float, kLevels> kFeedX{-0.2f, -0.68f, 1.36f, -0.33f};
     static constexpr std::array<float, kLevels> kFeedDelay{0.6f, 1.4f, 2.2f, 3.0f};
 

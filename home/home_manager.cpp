@@ -104,8 +104,8 @@ void HomeManager::loadUnlockedCharacters() {
         charactersUnlocked.push_back(i);
         if (!characterToSpawn) continue;
         // Clone, then dress the clone: it starts (and reads its experience) next frame.
-        core::GameObject& clone = engine().Instantiate(
-            characterToSpawn, {0, 0, static_cast<float>(i) * -0.02f});
+        core::GameObject& clone =
+            engine().Instantiate(characterToSpawn, {0, 0, static_cast<float>(i) * -0.02f});
         clone.SetActive(true);
         auto* creature = clone.Get<CharacterMovement>();
         if (!creature) continue;
@@ -229,9 +229,8 @@ core::Sequence HomeManager::ShowCharacterInfo(core::Ref<core::GameObject> select
     SetText(infoName, info->characterNames[i]);
     SetText(infoLevel, "Lvl " + std::to_string(creature->level));
     if (infoExpBar && creature->expMax > 0)
-        infoExpBar->SetLocalScale({static_cast<float>(creature->subExp) /
-                                       static_cast<float>(creature->expMax),
-                                   1, 1});
+        infoExpBar->SetLocalScale(
+            {static_cast<float>(creature->subExp) / static_cast<float>(creature->expMax), 1, 1});
     if (infoImg) infoImg->image = info->characterSprites[i];
     if (infoLeg1) infoLeg1->color = info->characterColors[i];
     if (infoLeg2) infoLeg2->color = info->characterColors[i];

@@ -8,8 +8,8 @@ namespace home {
 
 class TurtleMovement : public core::Behaviour {
   public:
-    float groundLevel = 0;  // 0 (lowest) to 3, from the scene data; never changed
-    float speed = 0.7f;     // configured at start-up; afterwards the current speed
+    float groundLevel = 0;                  // 0 (lowest) to 3, from the scene data; never changed
+    float speed = 0.7f;                     // configured at start-up; afterwards the current speed
     core::Ref<core::GameObject> toCollect;  // the coin indicator hung on it, if any
 
     // Places it on its level and starts walking or pausing.

@@ -52,10 +52,9 @@ Image GardenFloor() {
     constexpr float kWidth = 6.4f, kDepth = 3.6f;
     b.Rect(0, -kDepth / 2, kWidth, kDepth, kEarth);
     b.VerticalGradient(0, -kDepth + 0.9f, kWidth, 1.8f, kEarthShade, kEarth);
-    static constexpr float kStones[][3] = {{-2.4f, -0.5f, 0.09f}, {-1.3f, -0.95f, 0.07f},
-                                           {-0.2f, -0.6f, 0.08f}, {0.9f, -1.1f, 0.1f},
-                                           {1.9f, -0.55f, 0.07f}, {2.6f, -1.3f, 0.08f},
-                                           {-2.0f, -1.6f, 0.1f},  {0.3f, -1.8f, 0.08f}};
+    static constexpr float kStones[][3] = {
+        {-2.4f, -0.5f, 0.09f}, {-1.3f, -0.95f, 0.07f}, {-0.2f, -0.6f, 0.08f}, {0.9f, -1.1f, 0.1f},
+        {1.9f, -0.55f, 0.07f}, {2.6f, -1.3f, 0.08f},   {-2.0f, -1.6f, 0.1f},  {0.3f, -1.8f, 0.08f}};
     for (const auto& s : kStones) {
         b.Ellipse(s[0], s[1], s[2] * 1.5f, s[2], kEarthDark, 16);
         b.Ellipse(s[0] - s[2] * 0.3f, s[1] + s[2] * 0.3f, s[2] * 0.7f, s[2] * 0.4f,
@@ -147,8 +146,8 @@ Image SpeechBubble(float w, float h) {
     b.Triangle({-w / 2 + 60, -h / 2 + 10}, {-w / 2 + 130, -h / 2 + 10}, {-w / 2 + 40, -h / 2 - 50},
                Shade(kPanel, 0.74f));
     b.RoundedRect(0, 0, w, h, r, Shade(kPanel, 0.74f));
-    b.Triangle({-w / 2 + 66, -h / 2 + 14}, {-w / 2 + 124, -h / 2 + 14},
-               {-w / 2 + 46, -h / 2 - 40}, kPanel);
+    b.Triangle({-w / 2 + 66, -h / 2 + 14}, {-w / 2 + 124, -h / 2 + 14}, {-w / 2 + 46, -h / 2 - 40},
+               kPanel);
     b.RoundedRect(0, 0, w - 8, h - 8, r - 4, kPanel);
     return b.Build();
 }
@@ -177,9 +176,9 @@ Image IconFeed(float px) {
     b.Circle(0.1f * s, 0.06f * s, 0.16f * s, kWhite, 20);
     b.Circle(0.0f * s, 0.18f * s, 0.12f * s, kWhite, 20);
     // The bowl.
-    b.Polygon({{-0.44f * s, 0.0f}, {0.44f * s, 0.0f}, {0.3f * s, -0.34f * s},
-               {-0.3f * s, -0.34f * s}},
-              kWhite);
+    b.Polygon(
+        {{-0.44f * s, 0.0f}, {0.44f * s, 0.0f}, {0.3f * s, -0.34f * s}, {-0.3f * s, -0.34f * s}},
+        kWhite);
     b.Rect(0, -0.03f * s, 0.92f * s, 0.08f * s, kWhite);
     return b.Build();
 }
@@ -202,8 +201,8 @@ Image SplashCard(float w, float h) {
     FanAround(b, HalfEllipse({-w * 0.25f, -h / 2}, w * 0.5f, h * 0.3f, w), kHillFar);
     FanAround(b, HalfEllipse({w * 0.3f, -h / 2}, w * 0.45f, h * 0.24f, w), kHillMid);
     FanAround(b, HalfEllipse({0, -h / 2}, w * 0.7f, h * 0.14f, w), kHillNear);
-    for (const auto& s : {Vec2{-0.3f, 0.3f}, Vec2{0.34f, 0.26f}, Vec2{-0.2f, 0.04f},
-                          Vec2{0.28f, -0.02f}})
+    for (const auto& s :
+         {Vec2{-0.3f, 0.3f}, Vec2{0.34f, 0.26f}, Vec2{-0.2f, 0.04f}, Vec2{0.28f, -0.02f}})
         Sparkle(b, {s.x * w, s.y * h}, 26, kWhite);
     return b.Build();
 }

@@ -89,46 +89,46 @@ void CreatureStates(core::Animator& anim, Pose pose) {
 
 core::Template CreatureTemplate(const GameData& data, Ref<GameObject> ladders[3]) {
     Ref<GameObject> l1 = ladders[0], l2 = ladders[1], l3 = ladders[2];
-    return {"gardenCreature", [&data, l1, l2, l3](GameObject& root) {
-                auto& creature = root.Add<home::CharacterMovement>();
-                GameObject& look = Child(root, "look");
-                GameObject& figure = Child(look, "figure");
-                figure.SetLocalScale({kFigure, kFigure, 1});
-                auto& leg1 = Sprite(figure, "leg1", art::CreatureLeg(), {-0.12f, 0.16f, 0},
-                                    core::colors::White, 7);
-                auto& leg2 = Sprite(figure, "leg2", art::CreatureLeg(), {0.12f, 0.16f, 0},
-                                    core::colors::White, 7);
-                auto& body = Sprite(figure, "body", data.characters.characterSprites[0],
-                                    {0, kBodyY, 0}, core::colors::White, 8);
-                auto& anim = figure.Add<core::Animator>();
-                CreatureStates(anim, {&body.gameObject(), &leg1.gameObject(), &leg2.gameObject()});
+    return {
+        "gardenCreature", [&data, l1, l2, l3](GameObject& root) {
+            auto& creature = root.Add<home::CharacterMovement>();
+            GameObject& look = Child(root, "look");
+            GameObject& figure = Child(look, "figure");
+            figure.SetLocalScale({kFigure, kFigure, 1});
+            auto& leg1 = Sprite(figure, "leg1", art::CreatureLeg(), {-0.12f, 0.16f, 0},
+                                core::colors::White, 7);
+            auto& leg2 = Sprite(figure, "leg2", art::CreatureLeg(), {0.12f, 0.16f, 0},
+                                core::colors::White, 7);
+            auto& body = Sprite(figure, "body", data.characters.characterSprites[0], {0, kBodyY, 0},
+                                core::colors::White, 8);
+            auto& anim = figure.Add<core::Animator>();
+            CreatureStates(anim, {&body.gameObject(), &leg1.gameObject(), &leg2.gameObject()});
 
-                // The tapped box, child 1, tagged like the run's creature.
-                GameObject& hit = Child(root, "body");
-                hit.tag = tags::kPlayer;
-                core::Collider::Box(hit, {0.55f * kFigure, 0.7f * kFigure},
-                                    {0, 0.42f * kFigure}, true);
-                GameObject& glow = Child(root, "glow", {0, 0.4f * kFigure, 0.01f});
-                glow.Add<core::SpriteRenderer>(data.garden.glow, core::colors::White, 9);
-                glow.SetLocalScale({kFigure * 1.3f, kFigure * 1.3f, 1});
-                auto& pulse = glow.Add<core::Animator>();
-                pulse.states["Pulse"] = {0.5f, true, [](GameObject& o, float t) {
-                                             float s = kFigure * 1.3f *
-                                                       (1 + 0.1f * std::sin(t / 0.5f * kTwoPi));
-                                             o.SetLocalScale({s, s, 1});
-                                         }};
-                pulse.defaultState = "Pulse";
-                glow.SetActive(false);
+            // The tapped box, child 1, tagged like the run's creature.
+            GameObject& hit = Child(root, "body");
+            hit.tag = tags::kPlayer;
+            core::Collider::Box(hit, {0.55f * kFigure, 0.7f * kFigure}, {0, 0.42f * kFigure}, true);
+            GameObject& glow = Child(root, "glow", {0, 0.4f * kFigure, 0.01f});
+            glow.Add<core::SpriteRenderer>(data.garden.glow, core::colors::White, 9);
+            glow.SetLocalScale({kFigure * 1.3f, kFigure * 1.3f, 1});
+            auto& pulse = glow.Add<core::Animator>();
+            pulse.states["Pulse"] = {0.5f, true, [](GameObject& o, float t) {
+                                         float s = kFigure * 1.3f *
+                                                   (1 + 0.1f * std::sin(t / 0.5f * kTwoPi));
+                                         o.SetLocalScale({s, s, 1});
+                                     }};
+            pulse.defaultState = "Pulse";
+            glow.SetActive(false);
 
-                creature.animator = &anim;
-                creature.ladder1 = l1;
-                creature.ladder2 = l2;
-                creature.ladder3 = l3;
-                creature.glowObj = &glow;
-                creature.body = &body;
-                creature.leg1 = &leg1;
-                creature.leg2 = &leg2;
-            }};
+            creature.animator = &anim;
+            creature.ladder1 = l1;
+            creature.ladder2 = l2;
+            creature.ladder3 = l3;
+            creature.glowObj = &glow;
+            creature.body = &body;
+            creature.leg1 = &leg1;
+            creature.leg2 = &leg2;
+        }};
 }
 
 // ---- coins and food ----
@@ -217,9 +217,9 @@ GardenParts BuildGarden(core::Engine& engine, const GameData& data) {
     // The food falls on each level's feed spot, lowest level first: the creatures set out in
     // that order.
     for (int l = 0; l < Garden::kLevels; ++l) {
-        GameObject& point = Child(garden, "spawnPoint" + std::to_string(l),
-                                  {Garden::kFeedX[l],
-                                   Garden::CreatureHeight(static_cast<float>(l)) + 0.08f, -0.6f});
+        GameObject& point = Child(
+            garden, "spawnPoint" + std::to_string(l),
+            {Garden::kFeedX[l], Garden::CreatureHeight(static_cast<float>(l)) + 0.08f, -0.6f});
         parts.spawnPoints.emplace_back(&point);
     }
     return parts;
@@ -324,11 +324,10 @@ Ref<GameObject> AgeWindow(GameObject& ui, const GameData& data, Ref<core::AudioS
     slider.handle = &knob;
     slider.SetValue(0);
     Ref<core::Slider> sliderRef(slider);
-    MakeButton(window, "ConfirmAge", {540, 1230}, {420, 140}, kGreen, nullptr, "OK",
-               [ageRef, tap] {
-                   if (tap) tap->Play();
-                   if (ageRef) ageRef->ConfirmAge();
-               });
+    MakeButton(window, "ConfirmAge", {540, 1230}, {420, 140}, kGreen, nullptr, "OK", [ageRef, tap] {
+        if (tap) tap->Play();
+        if (ageRef) ageRef->ConfirmAge();
+    });
     age.slider = sliderRef;
     age.turtle = &turtle;
     age.window = &window;
@@ -369,8 +368,8 @@ void Splash(GameObject& ui, GameObject& cameraObject, home::HomeManager& manager
     manager.introAnim = &intro;
 }
 
-void Feeding(core::Engine& engine, GameObject& ui, const GameData& data,
-             home::HomeManager& manager, const GardenParts& garden, Ref<core::AudioSource> tap) {
+void Feeding(core::Engine& engine, GameObject& ui, const GameData& data, home::HomeManager& manager,
+             const GardenParts& garden, Ref<core::AudioSource> tap) {
     GameObject& object = engine.CreateObject("feedManager");
     auto& feed = object.Add<home::FeedManager>();
     Ref<home::FeedManager> feedRef(feed);
@@ -382,8 +381,8 @@ void Feeding(core::Engine& engine, GameObject& ui, const GameData& data,
          core::TextAlign::Left);
     feed.timerText = &Text(panel, "timerText", "", {270, -2}, 50, kInk, core::TextAlign::Right);
 
-    GameObject& button = MakeButton(ui, "Feed", {540, 1440}, {520, 150}, kOrange,
-                                    art::IconFeed(76), "Feed", [feedRef] {
+    GameObject& button = MakeButton(ui, "Feed", {540, 1440}, {520, 150}, kOrange, art::IconFeed(76),
+                                    "Feed", [feedRef] {
                                         if (feedRef) feedRef->Feed();
                                     });
     button.SetActive(false);  // shown by the timer when the period is over
@@ -418,8 +417,8 @@ void BuildHomeScene(core::Engine& engine, const GameData& data, home::HomeSessio
 
     GardenParts garden = BuildGarden(engine, data);
     manager.characterToSpawn = CreatureTemplate(data, garden.ladders);
-    manager.toCollect = CoinIndicatorTemplate(data, tags::kCollectCoin, 1 / kTypicalCreatureScale,
-                                              0.95f * kFigure);
+    manager.toCollect =
+        CoinIndicatorTemplate(data, tags::kCollectCoin, 1 / kTypicalCreatureScale, 0.95f * kFigure);
     manager.toCollect200 = CoinIndicatorTemplate(data, tags::kCollect200Coin, 1.15f, 0.5f);
     BuildTurtles(engine, data, manager);
 
@@ -434,11 +433,10 @@ void BuildHomeScene(core::Engine& engine, const GameData& data, home::HomeSessio
                "", [m] {
                    if (m) m->OpenLeaderboard();
                });
-    GameObject& play =
-        MakeButton(ui, "StartGame", {540, 1690}, {560, 170}, kGreen, art::IconPlay(80), "Play",
-                   [m] {
-                       if (m) m->StartGame();
-                   });
+    GameObject& play = MakeButton(ui, "StartGame", {540, 1690}, {560, 170}, kGreen,
+                                  art::IconPlay(80), "Play", [m] {
+                                      if (m) m->StartGame();
+                                  });
     manager.playButton = &play;
     Feeding(engine, ui, data, manager, garden, tapRef);
     InfoBox(ui, manager, data);

@@ -35,8 +35,9 @@ TEST(GameBinaryTest, AWholeRunSavesItsResultsAndPlayAgainStartsAFreshRun) {
     TempDir dir;
     PastTheTutorial(dir);
     std::string script = ClimbUntilTheFall() + "press Restart\nframes 2\ndump\n";
-    auto o = RunGame({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "11"},
-                     script, dir);
+    auto o = RunGame(
+        {"--headless", "--script", "-", "--scene", "run", "--save-dir", dir.path, "--seed", "11"},
+        script, dir);
     ASSERT_EQ(o.exitCode, 0) << o.err;
     auto dumps = o.Dumps();
     ASSERT_EQ(dumps.size(), 2u) << o.out;
@@ -73,10 +74,12 @@ TEST(GameBinaryTest, TheSameSeedPlaysTheSameRun) {
     TempDir a, b;
     PastTheTutorial(a);
     PastTheTutorial(b);
-    auto first = RunGame({"--headless", "--script", "-", "--save-dir", a.path, "--seed", "5"},
-                         ClimbUntilTheFall(), a);
-    auto second = RunGame({"--headless", "--script", "-", "--save-dir", b.path, "--seed", "5"},
-                          ClimbUntilTheFall(), b);
+    auto first = RunGame(
+        {"--headless", "--script", "-", "--scene", "run", "--save-dir", a.path, "--seed", "5"},
+        ClimbUntilTheFall(), a);
+    auto second = RunGame(
+        {"--headless", "--script", "-", "--scene", "run", "--save-dir", b.path, "--seed", "5"},
+        ClimbUntilTheFall(), b);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(first.Dumps().at(0)["run"], second.Dumps().at(0)["run"]);
 }
@@ -141,7 +144,8 @@ TEST(GameBinaryTest, AKilledGameLosesNoWriteThatReturned) {
     PastTheTutorial(dir);
     int best = 0;
     {
-        LiveGame game({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "11"});
+        LiveGame game({"--headless", "--script", "-", "--scene", "run", "--save-dir", dir.path,
+                       "--seed", "11"});
         for (const std::string& line : {std::string("frames 90")}) game.Send(line);
         // Play on until the fall has saved a high score, then pull the plug.
         for (int i = 0; i < 150 && best == 0; ++i) {
@@ -164,8 +168,8 @@ TEST(GameBinaryTest, AKilledGameLosesNoWriteThatReturned) {
 TEST(GameBinaryTest, ADamagedSaveIsKeptAsideAndTheGameStartsFresh) {
     TempDir dir;
     std::ofstream(dir / "progress.db") << "these bytes were never a database";
-    auto o =
-        RunGame({"--headless", "--script", "-", "--save-dir", dir.path}, "frames 5\ndump\n", dir);
+    auto o = RunGame({"--headless", "--script", "-", "--scene", "run", "--save-dir", dir.path},
+                     "frames 5\ndump\n", dir);
     ASSERT_EQ(o.exitCode, 0) << o.err;
     // One clear line naming the damaged file and where it was kept.
     std::string damaged = dir / "progress.db";
