@@ -169,7 +169,9 @@ core::Template FoodTemplate(const GameData& data) {
                 for (int i = 0; i < 2; ++i) {
                     GameObject& piece =
                         Child(root, "food" + std::to_string(i + 1), {i ? 0.1f : -0.1f, 0, 0});
-                    Sprite(piece, "picture", data.garden.food, {}, core::colors::White, 3);
+                    Sprite(piece, "picture", data.garden.food, {}, core::colors::White, 3)
+                        .gameObject()
+                        .SetLocalScale({1.7f, 1.7f, 1});
                     auto& fall = piece.Add<core::Animator>();
                     fall.states["Drop"] = {0.4f, false, [i](GameObject& o, float t) {
                                                float k = core::Clamp01(t / 0.4f);
