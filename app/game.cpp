@@ -72,8 +72,6 @@ void Game::Start(int scene) {
 
 void Game::Frame(const core::PlatformInput& input, float seconds) {
     engine_.Frame(seconds, input);
-    // The advertisement counts real time and raises its events after the frame.
-    houseAds_->Tick(seconds);
 }
 
 nlohmann::json Game::Dump() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/frame_hook.hpp"
 #include "core/render.hpp"
 
 namespace platform {
@@ -50,9 +51,18 @@ core::Button* FindButton(core::GameObject& root, const std::string& name) {
 
 HouseAdProvider::HouseAdProvider(core::Engine& engine, std::vector<core::HouseAdCard> cards,
                                  float countdownSeconds)
-    : engine_(engine), cards_(std::move(cards)), countdownSeconds_(countdownSeconds) {}
+    : engine_(engine), cards_(std::move(cards)), countdownSeconds_(countdownSeconds) {
+    core::GameObject& hook = engine_.CreateObject("houseAdClock");
+    engine_.KeepAcrossScenes(hook);
+    hook.Add<core::FrameHook>([this](float seconds) { Tick(seconds); });
+    hook_ = &hook;
+}
 
-HouseAdProvider::~HouseAdProvider() = default;
+HouseAdProvider::~HouseAdProvider() {
+    // When the engine goes first, so has everything we put in it.
+    if (hook_) engine_.Destroy(*hook_);
+    if (cardRoot_) engine_.Destroy(*cardRoot_);
+}
 
 void HouseAdProvider::InitializeSecondNetwork(const std::string&, bool) {
     // The house cards need no second network; there is nothing to connect to.

@@ -3,8 +3,8 @@
 // The rewarded advertisements that ship with the game: our own full-screen cards about the
 // garden and its creatures. A card counts down a few real seconds (the game clock is paused
 // around it), then offers its close control; closing grants the reward. Events are queued and
-// raised on the main thread by Tick, after the frame that caused them. A setting (or a test) can
-// make every load or every show fail.
+// raised on the main thread in the next update pass, by a frame hook the provider keeps in the
+// engine. A setting (or a test) can make every load or every show fail.
 
 #include <functional>
 #include <memory>
@@ -33,7 +33,7 @@ class HouseAdProvider final : public core::RewardedAdProvider {
     void Initialize(std::function<void()> done) override;
     std::unique_ptr<core::RewardedAd> CreateRewardedAd(const std::string& adUnitId) override;
 
-    // Once a frame, after the engine's frame: the countdown on real time, then queued events.
+    // Once a frame (the frame hook calls it): the countdown on real time, then queued events.
     void Tick(float unscaledSeconds);
 
     bool showing() const;
@@ -52,6 +52,7 @@ class HouseAdProvider final : public core::RewardedAdProvider {
     void Queue(std::function<void()> event) { pending_.push_back(std::move(event)); }
 
     core::Engine& engine_;
+    core::Ref<core::GameObject> hook_;
     std::vector<core::HouseAdCard> cards_;
     float countdownSeconds_;
     Failure failure_ = Failure::None;
