@@ -79,14 +79,16 @@ int main(int argc, char** argv) {
     auto system = platform::SdlSystem::Create(options.headless, error);
     if (!system) return Fail(error);
 
+    app::SettingsLoad settings = app::LoadSettings(app::DefaultSettingsPath());
+
     std::unique_ptr<core::AudioBackend> audio;
-    if (!options.headless) audio = platform::SdlAudioBackend::Create(error);
+    if (!options.headless && settings.settings.sound)
+        audio = platform::SdlAudioBackend::Create(error);
     if (!audio) {
-        if (!options.headless) std::cerr << "tumblet: playing without sound: " << error << "\n";
+        if (!options.headless && settings.settings.sound)
+            std::cerr << "tumblet: playing without sound: " << error << "\n";
         audio = std::make_unique<core::NullAudioBackend>();
     }
-
-    app::SettingsLoad settings = app::LoadSettings(app::DefaultSettingsPath());
 
     uint64_t seed = options.seed ? *options.seed : std::random_device{}();
     app::Game game(*opened.store, *audio, seed, data, settings.settings,
