@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/home/home_fixture.hpp"
@@ -45,6 +46,10 @@ struct CountdownCase {
     double fedAgo;
     const char* text;
 };
+// Printed by value, so the test's name is the same on every run (ctest looks it up by name).
+void PrintTo(const CountdownCase& c, std::ostream* os) {
+    *os << c.owned << " owned, fed " << c.fedAgo << " s ago";
+}
 
 class Countdown : public RealHome, public ::testing::WithParamInterface<CountdownCase> {};
 
@@ -98,7 +103,7 @@ TEST_F(RealHome, AFeedingAheadOfTheClockRestartsTheCountdownWithoutCoins) {
     EXPECT_TRUE(CreaturesWithCoins().empty());
     uint64_t saved = std::stoull(store.GetString(keys::kFedTime));
     EXPECT_LE(saved, engine().clock().LocalTicks());
-    EXPECT_EQ(engine().log().Lines().size(), 1u);
+    EXPECT_EQ(Warnings().size(), 1u);
 }
 
 TEST_F(RealHome, AFedTimeThatIsNoTickCountIsNeverFed) {
@@ -108,8 +113,7 @@ TEST_F(RealHome, AFedTimeThatIsNoTickCountIsNeverFed) {
     Frames(engine(), 2);
     EXPECT_TRUE(Shown(engine(), "Feed"));
     EXPECT_EQ(store.GetInt(keys::kCharacterToCollect), 1);
-    ASSERT_EQ(engine().log().Lines().size(), 1u);
-    EXPECT_EQ(engine().log().Lines()[0].level, core::Log::Level::Warning);
+    EXPECT_EQ(Warnings().size(), 1u);
 }
 
 TEST_F(RealHome, BeforeTheFirstCatchThereIsNothingToFeed) {

@@ -86,6 +86,14 @@ class RealHome : public ::testing::Test {
         return *coin;
     }
 
+    // The warnings logged so far; the services' informational lines are left out.
+    std::vector<std::string> Warnings() {
+        std::vector<std::string> found;
+        for (const core::Log::Line& line : engine().log().Lines())
+            if (line.level == core::Log::Level::Warning) found.push_back(line.text);
+        return found;
+    }
+
     core::MemoryStore store;
     core::NullAudioBackend audio;
     std::unique_ptr<app::Game> game;
