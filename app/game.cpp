@@ -1,5 +1,7 @@
 #include "app/game.hpp"
 
+#include <cstdio>
+
 #include "core/progress_store.hpp"
 #include "core/render.hpp"
 #include "course/checkpoint.hpp"
@@ -8,16 +10,24 @@
 #include "course/perfect_line.hpp"
 #include "encounters/purple_star.hpp"
 #include "encounters/rare_character.hpp"
+#include "home/character_menu.hpp"
 #include "home/character_movement.hpp"
 #include "home/feed_manager.hpp"
 #include "home/garden_layout.hpp"
+#include "home/gift_pad_windows.hpp"
 #include "home/home_manager.hpp"
+#include "home/home_window.hpp"
+#include "home/store_select.hpp"
 #include "home/turtle_movement.hpp"
+#include "home/turtle_store.hpp"
+#include "onboarding/credits_page_manager.hpp"
 #include "onboarding/narration.hpp"
+#include "onboarding/num_pad.hpp"
 #include "platform/house_ad_provider.hpp"
 #include "platform/local_leaderboard_provider.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
+#include "run/save_keys.hpp"
 #include "scenes/home_scene.hpp"
 #include "scenes/run_scene.hpp"
 #include "scenes/services_parts.hpp"
@@ -56,7 +66,11 @@ Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
     // The garden makes the advertisement and leaderboard managers; they stay for the session.
     engine_.RegisterScene(kHomeScene, "home", [this](core::Engine& e) {
         scenes::AddServiceManagers(e, Services());
-        scenes::BuildHomeScene(e, data_, homeSession_);
+        scenes::HomeExtras extras;
+        extras.browser = browser_ ? browser_ : &recordingBrowser_;
+        extras.giftCodeCoins = settings_.giftCodeCoins;
+        extras.giftCodeCreature = settings_.giftCodeCreature;
+        scenes::BuildHomeScene(e, data_, homeSession_, extras);
     });
 }
 
@@ -262,7 +276,54 @@ nlohmann::json Game::DumpHome(home::HomeManager& manager) {
         h["feedButton"] = feed->feedButton && feed->feedButton->activeInHierarchy();
         h["countdown"] = feed->nextFeedText && feed->nextFeedText->activeInHierarchy();
     }
+    DumpMenus(h);
     return h;
+}
+
+void Game::DumpMenus(nlohmann::json& h) {
+    using nlohmann::json;
+    auto behaviour = [this]<class T>(const char* root, T*) -> T* {
+        core::GameObject* o = engine_.FindRoot(root);
+        return o ? o->Get<T>() : nullptr;
+    };
+    h["selectedCharacter"] = engine_.store().GetInt(keys::kSelectedCharacter);
+    if (auto* menu = behaviour("characterMenu", static_cast<home::CharacterMenu*>(nullptr))) {
+        h["charSelectionPgCount"] = menu->charSelectionPgCount;
+        h["charSelectionOpen"] = menu->charSelectionWindow && menu->charSelectionWindow->isOpen();
+    }
+    if (auto* store = behaviour("turtleStore", static_cast<home::TurtleStore*>(nullptr))) {
+        h["storePgCount"] = store->storePgCount;
+        h["storeOpen"] = store->storeWindow && store->storeWindow->isOpen();
+        h["turtlePrice"] = store->turtlePrice();
+        json items = json::array();
+        for (const auto& ref : store->storeItems) {
+            home::StoreSelect* item = ref.get();
+            if (!item) continue;
+            core::Color c = item->price ? item->price->style.color : core::colors::White;
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<int>(c.r * 255 + 0.5f),
+                          static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f));
+            items.push_back({{"index", item->index},
+                             {"owned", item->bought && item->bought->activeSelf()},
+                             {"priceText", item->price ? item->price->text : ""},
+                             {"priceColor", hex}});
+        }
+        h["storeItems"] = items;
+        h["buyWindow"] = store->buyWindow() != nullptr;
+    }
+    // The credits keep their page while the window is shut, so they are looked up even then.
+    if (core::GameObject* ui = engine_.FindRoot("canvas"))
+        for (int i = 0; i < ui->childCount(); ++i)
+            if (auto* pages = ui->child(i)->Get<onboarding::CreditsPageManager>())
+                h["creditsPage"] = pages->pageNum;
+    if (auto* pads = behaviour("giftPads", static_cast<home::GiftPadWindows*>(nullptr))) {
+        // The open pad's presses so far; its code is never shown.
+        for (core::GameObject* w : {pads->clonedFreeWindow(), pads->clonedFreeWindow2()})
+            if (w && !w->destroyed())
+                if (auto* pad = w->Get<onboarding::NumPad>())
+                    h["numPad"] = {{"pad", w == pads->clonedFreeWindow() ? 1 : 2},
+                                   {"inputCount", pad->inputCount()}};
+    }
 }
 
 }  // namespace app

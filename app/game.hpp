@@ -54,14 +54,23 @@ class Game {
     // What the home scene hands to scenes::AddServiceManagers.
     scenes::ServiceProviders Services();
 
+    // The browser the credits link opens; without one (headless play, tests) the addresses are
+    // only recorded. Set before Start; it must outlive the game.
+    void SetWebBrowser(core::WebBrowser* browser) { browser_ = browser; }
+    const core::RecordingWebBrowser& recordedAddresses() const { return recordingBrowser_; }
+
   private:
     nlohmann::json DumpHome(home::HomeManager& manager);
+    // The menus' part of `home`: pages, the selection, the store's items, the open pad.
+    void DumpMenus(nlohmann::json& home);
 
     const scenes::GameData& data_;
     Settings settings_;
     // Made before the engine and gone after it: the engine's objects call into them to the end.
     std::unique_ptr<platform::HouseAdProvider> houseAds_;
     std::unique_ptr<platform::LocalLeaderboardProvider> leaderboards_;
+    core::WebBrowser* browser_ = nullptr;
+    core::RecordingWebBrowser recordingBrowser_;
     core::Engine engine_;
     // The splash and the greeting come once per launch of the game, not per visit home.
     home::HomeSession homeSession_;

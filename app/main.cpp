@@ -14,6 +14,7 @@
 #include "platform/sdl_input.hpp"
 #include "platform/sdl_render.hpp"
 #include "platform/sdl_system.hpp"
+#include "platform/sdl_web_browser.hpp"
 
 namespace {
 
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
                       << "\n";
     });
     for (const std::string& warning : settings.warnings) game.engine().log().Warning(warning);
+    platform::SdlWebBrowser browser;
+    if (!options.headless) game.SetWebBrowser(&browser);
     game.Start(options.scene == "home" ? app::kHomeScene : app::kRunScene);
 
     if (!options.headless) return PlayInWindow(game, *system);

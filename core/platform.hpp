@@ -100,6 +100,27 @@ class NullAudioBackend final : public AudioBackend {
 
 namespace core {
 
+// ---- the web browser ----
+
+// Opens a web address in the player's browser. Callers check the address first; the platform
+// only hands it over.
+class WebBrowser {
+  public:
+    virtual ~WebBrowser() = default;
+    // False with `error` set when the browser could not be asked.
+    virtual bool Open(const std::string& address, std::string& error) = 0;
+};
+
+// Remembers what it was asked to open, for tests and headless play.
+class RecordingWebBrowser final : public WebBrowser {
+  public:
+    bool Open(const std::string& address, std::string&) override {
+        opened.push_back(address);
+        return true;
+    }
+    std::vector<std::string> opened;
+};
+
 // What the machine reports once per frame.
 struct PlatformInput {
     bool quit = false;

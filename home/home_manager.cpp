@@ -42,6 +42,12 @@ void HomeManager::PlayTap() {
     if (tapSound) tapSound->Play();
 }
 
+bool HomeManager::TryOpenWindow() {
+    if (windowOpened_) return false;
+    windowOpened_ = true;
+    return true;
+}
+
 void HomeManager::QueueSentences(std::vector<std::string> sentences) {
     if (!narration) {
         engine().log().Warning("The home scene has no narrator; nothing is said.");
@@ -202,7 +208,8 @@ void HomeManager::Update() {
 
     if (!engine().input().tapBegan) return;
     if (infoBox && infoBox->activeSelf()) infoBox->SetActive(false);
-    if (!engine().mainCamera()) return;
+    // A window covers the garden: a tap on it is not meant for a coin or a creature behind it.
+    if (windowOpened_ || !engine().mainCamera()) return;
     core::GameObject* hit = engine().HitTest(engine().ScreenToWorld(engine().input().tapPosition));
     if (!hit) return;
     core::Ref<core::GameObject> tapped(hit);

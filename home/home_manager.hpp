@@ -71,14 +71,19 @@ class HomeManager : public core::Behaviour {
     void StartGame();
     void OpenLeaderboard();
 
-    // Set while one of the home windows is open; none of those is built yet.
+    // ---- the window-open flag: one home window (character menu, store, credits, a gift-code
+    // pad) at a time ----
     bool windowOpened() const { return windowOpened_; }
+    // Sets the flag and says true; says false while another window holds it.
+    bool TryOpenWindow();
+    void WindowClosed() { windowOpened_ = false; }
+    // Every handled tap and button of the home scene sounds the same.
+    void PlayTap();
 
   private:
     void loadUnlockedCharacters();
     void loadUnlockedTurtles();
     void QueueSentences(std::vector<std::string> sentences);
-    void PlayTap();
     core::Sequence CollectCoin(core::Ref<core::GameObject> obj, int amount, bool isTurtle);
     core::Sequence ShowCharacterInfo(core::Ref<core::GameObject> selected);
     core::Sequence DelayStartGame();

@@ -402,7 +402,8 @@ void Feeding(core::Engine& engine, GameObject& ui, const GameData& data, home::H
 
 }  // namespace
 
-void BuildHomeScene(core::Engine& engine, const GameData& data, home::HomeSession& session) {
+void BuildHomeScene(core::Engine& engine, const GameData& data, home::HomeSession& session,
+                    const HomeExtras& extras) {
     // ---- the camera, which the home manager rides: the intro brings both down ----
     GameObject& cameraObject = engine.CreateObject("homeManager");
     cameraObject.SetLocalPosition({0, kHomeCameraY, -10});
@@ -442,6 +443,7 @@ void BuildHomeScene(core::Engine& engine, const GameData& data, home::HomeSessio
     manager.playButton = &play;
     Feeding(engine, ui, data, manager, garden, tapRef);
     InfoBox(ui, manager, data);
+    BuildHomeMenus(engine, ui, data, manager, extras);
     Ref<GameObject> ageWindow = AgeWindow(ui, data, tapRef);
     Narrator(ui, manager, data, ageWindow);
     Splash(ui, cameraObject, manager);

@@ -52,6 +52,11 @@ GameObject& MakeButton(GameObject& parent, const std::string& operation, Vec2 at
     return o;
 }
 
+void TapCatcher(GameObject& parent) {
+    GameObject& o = Child(parent, "tapCatcher", {540, 960, 0});
+    o.Add<core::Button>("", Vec2{1080, 1920}, [] {});
+}
+
 Image FullScreen(Color color) {
     return core::MeshBuilder().Rect(0, 0, 1080, 1920, color).Build();
 }

@@ -36,6 +36,9 @@ core::Label& Text(core::GameObject& parent, const std::string& name, const std::
 core::GameObject& MakeButton(core::GameObject& parent, const std::string& operation, core::Vec2 at,
                              core::Vec2 size, core::Color fill, core::Image icon,
                              const std::string& caption, std::function<void()> onClick);
+// Catches every tap on a full-screen window so nothing underneath is pressed. Unnamed, so it is
+// no control of its own (the dump lists only the controls above it).
+void TapCatcher(core::GameObject& parent);
 // A 1080 x 1920 rectangle for the canvas: shades and fades.
 core::Image FullScreen(core::Color color);
 

@@ -17,13 +17,6 @@ namespace {
 constexpr Color kMuted{0.45f, 0.4f, 0.5f, 1};
 constexpr Color kNight{0.1f, 0.08f, 0.14f, 1};
 
-// Catches every tap on a full-screen window so nothing underneath is pressed. Unnamed, so it is
-// no control of its own.
-void TapCatcher(GameObject& parent) {
-    GameObject& o = Child(parent, "tapCatcher", {540, 960, 0});
-    o.Add<core::Button>("", Vec2{1080, 1920}, [] {});
-}
-
 // A creature of the catalogue standing with its feet at `feet` (canvas pixels).
 void Creature(GameObject& parent, const GameData& data, int index, Vec2 feet, float scale,
               bool facingLeft) {
