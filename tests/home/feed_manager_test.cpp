@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "tests/home/home_fixture.hpp"
@@ -23,6 +25,9 @@ std::vector<int> FirstN(int n) {
 struct IntervalCase {
     int owned;
     float interval;
+    friend std::ostream& operator<<(std::ostream& o, const IntervalCase& c) {
+        return o << c.owned << " owned";
+    }
 };
 
 class FeedInterval : public RealHome, public ::testing::WithParamInterface<IntervalCase> {};
@@ -44,6 +49,9 @@ struct CountdownCase {
     int owned;
     double fedAgo;
     const char* text;
+    friend std::ostream& operator<<(std::ostream& o, const CountdownCase& c) {
+        return o << "\"" << c.text << "\"";
+    }
 };
 
 class Countdown : public RealHome, public ::testing::WithParamInterface<CountdownCase> {};
