@@ -236,11 +236,13 @@ nlohmann::json Game::DumpHome(home::HomeManager& manager) {
                     {"groundLevel", c->groundLevel},
                     {"x", at.x},
                     {"y", at.y}};
+        // The middle of its tap area, where `tap X Y` finds the creature.
         core::GameObject& self = c->gameObject();
         if (self.childCount() > home::GardenCreatureLayout::kBody) {
-            core::GameObject* body = self.child(home::GardenCreatureLayout::kBody);
-            core::Vec2 tap = engine_.WorldToScreen(body->TransformPoint(
-                {0, body->Get<core::Collider>() ? body->Get<core::Collider>()->offset.y : 0, 0}));
+            core::GameObject& body = *self.child(home::GardenCreatureLayout::kBody);
+            core::Vec2 offset =
+                body.Get<core::Collider>() ? body.Get<core::Collider>()->offset : core::Vec2{};
+            core::Vec2 tap = engine_.WorldToScreen(body.TransformPoint({offset.x, offset.y, 0}));
             one["screen"] = {{"x", tap.x}, {"y", tap.y}};
         }
         if (json coin = coinAt(c->toCollect); !coin.is_null()) one["coin"] = coin;

@@ -6,19 +6,6 @@
 
 namespace onboarding {
 
-void Narration::Start() {
-    Show();
-}
-
-void Narration::OnEnable() {
-    shownFrame_ = engine().frameNumber();
-}
-
-std::string Narration::current() const {
-    if (lineCount < 0 || lineCount >= static_cast<int>(sentences.size())) return "";
-    return sentences[lineCount];
-}
-
 namespace {
 
 // Breaks at the last space that keeps each line within `columns` characters.
@@ -36,6 +23,19 @@ std::string Wrap(const std::string& sentence, int columns) {
 }
 
 }  // namespace
+
+void Narration::Start() {
+    Show();
+}
+
+void Narration::OnEnable() {
+    shownFrame_ = engine().frameNumber();
+}
+
+std::string Narration::current() const {
+    if (lineCount < 0 || lineCount >= static_cast<int>(sentences.size())) return "";
+    return sentences[lineCount];
+}
 
 void Narration::Show() {
     if (text && lineCount >= 0 && lineCount < static_cast<int>(sentences.size()))

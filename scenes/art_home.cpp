@@ -22,10 +22,10 @@ void GrassCap(MeshBuilder& b, float width) {
     int n = std::max(2, static_cast<int>(width / step));
     float x0 = -width / 2 + 0.12f, dx = (width - 0.24f) / static_cast<float>(n);
     for (int i = 0; i <= n; ++i)
-        b.Circle(x0 + dx * static_cast<float>(i), -kGrassH + 0.005f, 0.07f, kGrassDark, 16);
+        b.Circle(x0 + dx * static_cast<float>(i), -kGrassH + 0.005f, 0.07f, kGrassDark, 10);
     b.RoundedRect(0, -kGrassH / 2 + 0.005f, width - 0.05f, kGrassH - 0.04f, 0.06f, kGrass);
     for (int i = 0; i <= n; ++i)
-        b.Circle(x0 + dx * static_cast<float>(i), -kGrassH + 0.01f, 0.052f, kGrass, 16);
+        b.Circle(x0 + dx * static_cast<float>(i), -kGrassH + 0.01f, 0.052f, kGrass, 10);
     b.Stroke({-width / 2 + 0.06f, -0.036f}, {width / 2 - 0.06f, -0.036f}, 0.024f, kGrassLight);
 }
 
@@ -50,8 +50,8 @@ Image GardenLedge(float width) {
 Image GardenFloor() {
     MeshBuilder b;
     constexpr float kWidth = 6.4f, kDepth = 3.6f;
-    b.Rect(0, -kDepth / 2, kWidth, kDepth, kEarth);
-    b.VerticalGradient(0, -kDepth + 0.9f, kWidth, 1.8f, kEarthShade, kEarth);
+    // One gradient, darker toward the bottom: each pixel of the floor is painted once.
+    b.VerticalGradient(0, -kDepth / 2, kWidth, kDepth, kEarthShade, kEarth);
     static constexpr float kStones[][3] = {
         {-2.4f, -0.5f, 0.09f}, {-1.3f, -0.95f, 0.07f}, {-0.2f, -0.6f, 0.08f}, {0.9f, -1.1f, 0.1f},
         {1.9f, -0.55f, 0.07f}, {2.6f, -1.3f, 0.08f},   {-2.0f, -1.6f, 0.1f},  {0.3f, -1.8f, 0.08f}};
@@ -99,22 +99,22 @@ Image Turtle(Color shell, Color skin) {
         b.RoundedRect(x, -0.14f, 0.11f, 0.12f, 0.05f, skinDark);
         b.RoundedRect(x, -0.135f, 0.08f, 0.09f, 0.04f, skin);
     }
-    b.Ellipse(-0.32f, 0.0f, 0.12f, 0.1f, skinDark, 24);
-    b.Ellipse(-0.32f, 0.005f, 0.1f, 0.085f, skin, 24);
+    b.Ellipse(-0.32f, 0.0f, 0.12f, 0.1f, skinDark, 14);
+    b.Ellipse(-0.32f, 0.005f, 0.1f, 0.085f, skin, 14);
     SideEye(b, {-0.36f, 0.03f}, 0.03f);
-    b.Ellipse(0.3f, -0.08f, 0.05f, 0.03f, skin, 12);  // the tail
+    b.Ellipse(0.3f, -0.08f, 0.05f, 0.03f, skin, 8);  // the tail
     // The dome of the shell with its plates.
-    Contour dome = Dome({0, -0.09f}, 0.3f, 0.27f);
+    Contour dome = Dome({0, -0.09f}, 0.3f, 0.27f, 14);
     FanAround(b, Offset(Ccw(dome), 0.02f), shellDark);
     FanAround(b, dome, shell);
-    b.Ellipse(0, 0.03f, 0.12f, 0.08f, shellDark, 20);
-    b.Ellipse(0, 0.035f, 0.095f, 0.06f, Mix(shell, kWhite, 0.2f), 20);
+    b.Ellipse(0, 0.03f, 0.12f, 0.08f, shellDark, 14);
+    b.Ellipse(0, 0.035f, 0.095f, 0.06f, Mix(shell, kWhite, 0.2f), 14);
     for (float x : {-0.19f, 0.19f}) {
-        b.Ellipse(x, -0.01f, 0.06f, 0.06f, shellDark, 16);
-        b.Ellipse(x, -0.005f, 0.042f, 0.042f, Mix(shell, kWhite, 0.15f), 16);
+        b.Ellipse(x, -0.01f, 0.06f, 0.06f, shellDark, 10);
+        b.Ellipse(x, -0.005f, 0.042f, 0.042f, Mix(shell, kWhite, 0.15f), 10);
     }
     b.RoundedRect(0, -0.1f, 0.62f, 0.05f, 0.025f, shellDark);
-    b.Ellipse(-0.08f, 0.12f, 0.08f, 0.03f, Color{1, 1, 1, 0.25f}, 14);
+    b.Ellipse(-0.08f, 0.12f, 0.08f, 0.03f, Color{1, 1, 1, 0.25f}, 10);
     return b.Build();
 }
 
@@ -125,6 +125,51 @@ Image Food() {
     b.Circle(-0.02f, 0.025f, 0.02f, kFlagLight, 10);
     b.Stroke({0, 0.06f}, {0.025f, 0.1f}, 0.018f, kLeafDark);
     TiltedEllipse(b, {0.05f, 0.09f}, 0.035f, 0.016f, 0.5f, kLeaf);
+    return b.Build();
+}
+
+Image GardenSky(float height) {
+    // Only the upper band is a gradient; below it the camera's clear colour (the sky's middle
+    // blue) shows, which costs nothing to paint.
+    MeshBuilder b;
+    float band = std::min(height, 2.6f);
+    b.VerticalGradient(0, height - band / 2, 12, band, kSkyMid, kSkyTop);
+    return b.Build();
+}
+
+Image GardenHills() {
+    MeshBuilder b;
+    for (Vec2 c : {Vec2{-3.8f, 3.9f}, Vec2{3.4f, 3.3f}}) {
+        b.Circle(c.x, c.y, 0.42f, kCloud, 14);
+        b.Circle(c.x + 0.5f, c.y + 0.12f, 0.32f, kCloud, 12);
+        b.Circle(c.x - 0.45f, c.y - 0.05f, 0.28f, kCloud, 12);
+    }
+    // Side by side rather than stacked, so little of one is painted over another.
+    b.Polygon(HalfEllipse({-2.6f, 0}, 3.4f, 1.9f, 6, 14), kHillFar);
+    b.Polygon(HalfEllipse({3.0f, 0}, 3.2f, 1.5f, 6, 14), kHillMid);
+    b.Polygon(HalfEllipse({0.3f, 0}, 2.0f, 0.7f, 6, 12), kHillNear);
+    return b.Build();
+}
+
+Image GardenLeg() {
+    constexpr float kLine = 0.012f;
+    MeshBuilder b;
+    b.Rect(0, -0.062f, 0.06f + 2 * kLine, 0.124f + kLine, kTintLine);
+    b.Ellipse(0, -0.128f, 0.044f + kLine, 0.026f + kLine, kTintLine, 10);
+    b.Rect(0, -0.06f, 0.06f, 0.12f, kWhite);
+    b.Ellipse(0, -0.128f, 0.044f, 0.026f, kWhite, 10);
+    return b.Build();
+}
+
+Image GardenCoin() {
+    constexpr float r = 0.17f;
+    MeshBuilder b;
+    b.Circle(0, 0, r, kGoldDark, 20);
+    b.Circle(0, 0, r * 0.86f, kGoldRim, 20);
+    b.Circle(0, 0, r * 0.64f, kGold, 18);
+    b.Rect(r * 0.03f, -r * 0.03f, r * 0.22f, r * 0.7f, kGoldDark);
+    b.Rect(0, 0, r * 0.18f, r * 0.66f, kGoldRim);
+    b.Circle(-r * 0.32f, r * 0.36f, r * 0.11f, kGoldShine, 8);
     return b.Build();
 }
 

@@ -22,6 +22,17 @@ core::Image GardenBush();
 core::Image Turtle(core::Color shell, core::Color skin);
 // One piece of food, ~0.16 across, pivot at its centre.
 core::Image Food();
+// The top of the sky above the garden: the band `height` above its pivot deepens to the sky's
+// top blue; the camera's clear colour fills the rest.
+core::Image GardenSky(float height);
+// Soft hills behind the garden, 12 wide, pivot at the bottom centre; fewer and flatter than the
+// run's, since the ledges hide most of them.
+core::Image GardenHills();
+// A garden creature's leg: the run's leg drawn with fewer triangles, since twenty pairs walk at
+// once; white for tinting, pivot at its top.
+core::Image GardenLeg();
+// A coin light enough to hang on every creature of a full garden, ~0.34 across, pivot centre.
+core::Image GardenCoin();
 // The ring a creature glows with when it reaches a new level, ~1.0 across.
 core::Image LevelUpGlow();
 

@@ -38,6 +38,10 @@ bool MakeGameData(const Tuning& tuning, GameData& out, std::string& error) {
     g.bush = art::GardenBush();
     g.food = art::Food();
     g.glow = art::LevelUpGlow();
+    g.coin = art::GardenCoin();
+    g.sky = art::GardenSky(7.0f);
+    g.hills = art::GardenHills();
+    g.leg = art::GardenLeg();
     CoursePictures& c = data.course;
     c.normalGround = art::NormalGround();
     c.closedGround = art::ClosedGround();

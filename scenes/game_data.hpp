@@ -24,7 +24,7 @@ struct CoursePictures {
 
 // The garden's pictures, shared by every clone.
 struct GardenPictures {
-    core::Image floor, ledge[3], ladder, bush, food, glow, coin;
+    core::Image floor, ledge[3], ladder, bush, food, glow, coin, sky, hills, leg;
 };
 
 struct GameData {

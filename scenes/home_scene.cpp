@@ -142,7 +142,7 @@ core::Template CoinIndicatorTemplate(const GameData& data, const char* tag, floa
                 GameObject& coin = Child(root, "coin", {0, above, -0.3f});
                 coin.tag = tag;
                 coin.SetLocalScale({scale, scale, 1});
-                coin.Add<core::SpriteRenderer>(data.course.coin, core::colors::White, 10);
+                coin.Add<core::SpriteRenderer>(data.garden.coin, core::colors::White, 10);
                 core::Collider::Box(coin, {0.44f, 0.44f}, {}, true);
                 Ref<core::SpriteRenderer> sprite(coin.Get<core::SpriteRenderer>());
                 auto& anim = coin.Add<core::Animator>();
@@ -407,9 +407,11 @@ void BuildHomeScene(core::Engine& engine, const GameData& data, home::HomeSessio
     // ---- the camera, which the home manager rides: the intro brings both down ----
     GameObject& cameraObject = engine.CreateObject("homeManager");
     cameraObject.SetLocalPosition({0, kHomeCameraY, -10});
-    cameraObject.Add<core::Camera>(5.0f, Color{0.62f, 0.82f, 0.98f, 1});
-    Sprite(cameraObject, "sky", art::Sky(), {0, 0, 200});
-    Sprite(cameraObject, "hills", art::HillBackdrop(), {0, -3.2f, 150});
+    cameraObject.Add<core::Camera>(5.0f, kSkyMid);
+    // Sky and hills stop at the floor's edge, so no pixel is painted twice under it.
+    float floorBelowCamera = Garden::CreatureHeight(0) - kHomeCameraY;
+    Sprite(cameraObject, "sky", data.garden.sky, {0, floorBelowCamera - 0.2f, 200});
+    Sprite(cameraObject, "hills", data.garden.hills, {0, floorBelowCamera - 0.1f, 150});
     auto& manager = cameraObject.Add<home::HomeManager>();
     manager.session = &session;
     manager.info = &data.characters;
@@ -420,9 +422,9 @@ void BuildHomeScene(core::Engine& engine, const GameData& data, home::HomeSessio
 
     GardenParts garden = BuildGarden(engine, data);
     manager.characterToSpawn = CreatureTemplate(data, garden.ladders);
-    manager.toCollect =
-        CoinIndicatorTemplate(data, tags::kCollectCoin, 1 / kTypicalCreatureScale, 0.95f * kFigure);
-    manager.toCollect200 = CoinIndicatorTemplate(data, tags::kCollect200Coin, 1.15f, 0.5f);
+    manager.toCollect = CoinIndicatorTemplate(data, tags::kCollectCoin,
+                                              0.75f / kTypicalCreatureScale, 0.9f * kFigure);
+    manager.toCollect200 = CoinIndicatorTemplate(data, tags::kCollect200Coin, 0.95f, 0.45f);
     BuildTurtles(engine, data, manager);
 
     // ---- the screens, back to front ----

@@ -109,6 +109,7 @@ TEST(GameBinaryTest, AMalformedScriptLineStopsTheRunWithItsNumber) {
         {"dump\ntap 10\n", "script line 2"},
         {"wait soon\n", "script line 1"},
         {"tap 9999 1\n", "script line 1"},
+        {"frames 1\nslide OnSliderChange 1.5\n", "script line 2"},
     };
     for (const auto& [script, where] : cases) {
         auto o = RunGame({"--headless", "--script", "-", "--save-dir", dir.path}, script, dir);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 #include "core/engine.hpp"
@@ -16,6 +18,9 @@ using fixture::RealHome;
 struct LevelCase {
     int experience, level, subExp, expMax;
     float scale;
+    friend std::ostream& operator<<(std::ostream& o, const LevelCase& c) {
+        return o << c.experience << " experience";
+    }
 };
 
 class LevelFromExperience : public fixture::RealHome,
@@ -106,6 +111,9 @@ struct LadderCase {
     int level, near;
     float groundLevelAfter;  // part of the way to the next level, or the level itself (a rest)
     float speedAbove;        // the climb's speed over speedMax: 2 up, 3 down, 0 for a rest
+    friend std::ostream& operator<<(std::ostream& o, const LadderCase& c) {
+        return o << "level " << c.level << ", ladder " << c.near;
+    }
 };
 
 class LadderChoice : public Ladders, public ::testing::WithParamInterface<LadderCase> {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/home/home_fixture.hpp"
 
 namespace home {
@@ -16,6 +18,9 @@ struct IndicatorCase {
     int creatureCoins, turtleCoins;
     std::vector<int> turtlesOwned;
     std::vector<int> creaturesWith, turtlesWith;
+    friend std::ostream& operator<<(std::ostream& o, const IndicatorCase& c) {
+        return o << c.creatureCoins << " creature and " << c.turtleCoins << " turtle coins";
+    }
 };
 
 class Indicators : public RealHome, public ::testing::WithParamInterface<IndicatorCase> {};

@@ -24,6 +24,9 @@ std::vector<int> FirstN(int n) {
 struct IntervalCase {
     int owned;
     float interval;
+    friend std::ostream& operator<<(std::ostream& o, const IntervalCase& c) {
+        return o << c.owned << " owned";
+    }
 };
 
 class FeedInterval : public RealHome, public ::testing::WithParamInterface<IntervalCase> {};
@@ -45,11 +48,10 @@ struct CountdownCase {
     int owned;
     double fedAgo;
     const char* text;
+    friend std::ostream& operator<<(std::ostream& o, const CountdownCase& c) {
+        return o << "\"" << c.text << "\"";
+    }
 };
-// Printed by value, so the test's name is the same on every run (ctest looks it up by name).
-void PrintTo(const CountdownCase& c, std::ostream* os) {
-    *os << c.owned << " owned, fed " << c.fedAgo << " s ago";
-}
 
 class Countdown : public RealHome, public ::testing::WithParamInterface<CountdownCase> {};
 

@@ -32,12 +32,9 @@ class RealHome : public ::testing::Test {
     // Builds the home scene as a launch of the game does; the first frame runs every Start.
     void StartHome(uint64_t seed = 7) {
         game = std::make_unique<app::Game>(store, audio, seed, run::fixture::SharedGameData());
+        // Every game of a test starts at the same local time, so saved moments are exact.
+        game->engine().clock().SetLocalBase(now);
         game->Start(app::kHomeScene);
-        Frames(engine(), 1);
-    }
-    // A second visit within the same launch (back from a run): no splash, no new greeting.
-    void ReturnHome() {
-        engine().LoadSceneNow(app::kHomeScene);
         Frames(engine(), 1);
     }
     // The launch after this one: a new game on the same save.
@@ -61,7 +58,6 @@ class RealHome : public ::testing::Test {
     }
     // "FedTime" this many seconds before the clock of the game about to start.
     void FedSecondsAgo(double seconds) {
-        uint64_t now = core::GameClock::SystemLocalTicks();
         store.SetString(keys::kFedTime,
                         std::to_string(now - static_cast<uint64_t>(
                                                  seconds * core::GameClock::kTicksPerSecond)));
@@ -94,6 +90,7 @@ class RealHome : public ::testing::Test {
         return found;
     }
 
+    const uint64_t now = core::GameClock::SystemLocalTicks();
     core::MemoryStore store;
     core::NullAudioBackend audio;
     std::unique_ptr<app::Game> game;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -70,6 +72,9 @@ struct CatchCase {
     int stage;
     std::vector<std::string> after;  // what follows the catch sentence
     int stageAfter;
+    friend std::ostream& operator<<(std::ostream& o, const CatchCase& c) {
+        return o << "stage " << c.stage;
+    }
 };
 
 class CatchGreeting : public RealHome, public ::testing::WithParamInterface<CatchCase> {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/slider.hpp"
 #include "onboarding/age_slider.hpp"
 #include "tests/home/home_fixture.hpp"
@@ -14,6 +16,7 @@ struct AgeCase {
     const char* text;
     float scale;
     int age;
+    friend std::ostream& operator<<(std::ostream& o, const AgeCase& c) { return o << c.value; }
 };
 
 class AgeWindow : public home::fixture::RealHome, public ::testing::WithParamInterface<AgeCase> {
