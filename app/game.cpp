@@ -176,6 +176,11 @@ nlohmann::json Game::Dump() {
                            {"currentGroundIndex", p->currentGroundIndex()},
                            {"invincible", p->invincible()},
                            {"isJumping", p->isJumping}};
+            // The creature the player is dressed as: the one whose picture its body shows.
+            int dressed = -1;
+            for (int i = 0; manager->info && manager->playerBody && i < manager->info->Count(); ++i)
+                if (manager->playerBody->image == manager->info->characterSprites[i]) dressed = i;
+            r["player"]["character"] = dressed;
         }
         if (auto* spawner = engine_.FindFirst<course::GroundSpawner>()) {
             r["grounds"] = spawner->grounds.size();
