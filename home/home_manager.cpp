@@ -206,10 +206,14 @@ void HomeManager::Update() {
         }
     }
 
+    // Taps reach the controls before this runs: a window up at the last frame covered this tap.
+    bool covered = windowOpened_ || windowCovered_;
+    windowCovered_ = windowOpened_;
     if (!engine().input().tapBegan) return;
     if (infoBox && infoBox->activeSelf()) infoBox->SetActive(false);
-    // A window covers the garden: a tap on it is not meant for a coin or a creature behind it.
-    if (windowOpened_ || !engine().mainCamera()) return;
+    // A tap on a window is not meant for a coin or a creature behind it, also when its button
+    // has just closed the window.
+    if (covered || !engine().mainCamera()) return;
     core::GameObject* hit = engine().HitTest(engine().ScreenToWorld(engine().input().tapPosition));
     if (!hit) return;
     core::Ref<core::GameObject> tapped(hit);

@@ -91,6 +91,7 @@ class HomeManager : public core::Behaviour {
     HomeSession& Session() { return session ? *session : ownSession_; }
 
     bool windowOpened_ = false;
+    bool windowCovered_ = false;  // the flag as the last frame left it
     HomeSession ownSession_;
 };
 
