@@ -52,9 +52,9 @@ GameObject& MakeButton(GameObject& parent, const std::string& operation, Vec2 at
     return o;
 }
 
-void TapCatcher(GameObject& parent) {
+void TapCatcher(GameObject& parent, std::function<void()> onTap) {
     GameObject& o = Child(parent, "tapCatcher", {540, 960, 0});
-    o.Add<core::Button>("", Vec2{1080, 1920}, [] {});
+    o.Add<core::Button>("", Vec2{1080, 1920}, std::move(onTap));
 }
 
 Image FullScreen(Color color) {

@@ -41,7 +41,8 @@ core::Template Card(const std::string& name, Color accent, CardText text,
                     std::function<void(GameObject& card)> picture) {
     return {name, [accent, text, picture](GameObject& root) {
                 root.SetLocalScale({kCanvasScale, kCanvasScale, 1});
-                TapCatcher(root);
+                // The provider binds it: once the countdown is over, a tap anywhere closes.
+                TapCatcher(root, nullptr);
                 Sprite(root, "backdrop", FullScreen(kNight), {540, 960, 0});
                 Sprite(root, "card", art::Panel(1000, 1840, kPanel), {540, 960, 0});
                 Sprite(root, "frame", art::Panel(920, 1080, accent), {540, 700, 0});
@@ -125,7 +126,8 @@ std::vector<core::HouseAdCard> HouseAdCards(const GameData& data) {
 void BuildLeaderboardScreen(GameObject& root, const std::vector<core::LeaderboardTable>& boards,
                             std::function<void()> close) {
     root.SetLocalScale({kCanvasScale, kCanvasScale, 1});
-    TapCatcher(root);
+    // Nothing here to press but the close control: a tap anywhere closes too.
+    TapCatcher(root, close);
     Sprite(root, "shade", FullScreen(kShade), {540, 960, 0});
     Sprite(root, "panel", art::Panel(940, 1680, kPanel), {540, 960, 0});
     Sprite(root, "trophy", art::Trophy(120), {540, 230, 0});
