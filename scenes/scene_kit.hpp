@@ -39,7 +39,8 @@ core::GameObject& MakeButton(core::GameObject& parent, const std::string& operat
 // Catches every tap on a full-screen window so nothing underneath is pressed. Unnamed, so it is
 // no control of its own (the dump lists only the controls above it); a tap on it (Space, Enter
 // and a pad's A tap the centre) does `onTap`.
-void TapCatcher(core::GameObject& parent, std::function<void()> onTap = [] {});
+void TapCatcher(
+    core::GameObject& parent, std::function<void()> onTap = [] {});
 // A 1080 x 1920 rectangle for the canvas: shades and fades.
 core::Image FullScreen(core::Color color);
 
