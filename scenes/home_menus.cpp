@@ -254,7 +254,7 @@ core::Template PadTemplate(const std::string& name, onboarding::NumPad::Gift gif
     return {name, [gift, code, close](GameObject& root) {
                 TapCatcher(root);
                 Sprite(root, "shade", FullScreen(kShade), {540, 960, 0});
-                Sprite(root, "panel", art::Panel(760, 1060, kPanel), {540, 960, 0});
+                Sprite(root, "panel", art::Panel(760, 890, kPanel), {540, 875, 0});
                 Text(root, "numPadTitle", "Gift code", {540, 520}, 62, kInk);
                 Text(root, "numPadHint", "Type the six digits", {540, 590}, 38, kMuted);
                 auto& pad = root.Add<onboarding::NumPad>();
