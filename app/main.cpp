@@ -66,7 +66,8 @@ int Run(int argc, char** argv) {
     std::string saveDir =
         options.saveDir.empty() ? core::SqliteStore::DefaultDir() : options.saveDir;
     auto opened = core::SqliteStore::Open(saveDir);
-    for (const std::string& damage : opened.errors) std::cerr << "tumblet: error: " << damage << "\n";
+    for (const std::string& damage : opened.errors)
+        std::cerr << "tumblet: error: " << damage << "\n";
     for (const std::string& warning : opened.warnings)
         std::cerr << "tumblet: warning: " << warning << "\n";
     if (!opened.store) return Fail(opened.error);

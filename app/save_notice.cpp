@@ -1,13 +1,16 @@
 #include "app/save_notice.hpp"
 
+#include "core/mesh.hpp"
 #include "core/progress_store.hpp"
 
 namespace app {
 
 namespace {
 
-constexpr core::Vec3 kAt{core::kScreenWidth / 2, 14, 0};
+constexpr core::Vec3 kAt{core::kScreenWidth / 2, 15, 0};
 constexpr float kFontSize = 17;
+constexpr float kBarWidth = 470, kBarHeight = 26;
+constexpr core::Color kBar{0.08f, 0.05f, 0.12f, 0.72f};
 constexpr core::Color kText{1, 0.921569f, 0.0156863f, 1};
 constexpr core::Color kOutline{0, 0, 0, 1};
 
@@ -34,19 +37,25 @@ void SaveNotice::Update(float seconds) {
 
 void SaveNotice::Show(const std::string& text) {
     if (!label_) {
-        core::GameObject& root = engine_.CreateUiRoot("saveNotice");
-        engine_.KeepAcrossScenes(root);
-        root.SetLocalPosition(kAt);
-        core::Label& label = root.Add<core::Label>(text, kFontSize, kText);
+        // A dark bar under the text keeps it readable over any scene; UI draws in creation order.
+        core::GameObject& bar = engine_.CreateUiRoot("saveNoticeBar");
+        engine_.KeepAcrossScenes(bar);
+        bar.SetLocalPosition(kAt);
+        bar.Add<core::SpriteRenderer>(
+            core::MeshBuilder()
+                .RoundedRect(0, 0, kBarWidth, kBarHeight, kBarHeight / 2, kBar)
+                .Build());
+        core::Label& label =
+            engine_.CreateObject("saveNotice", &bar).Add<core::Label>(text, kFontSize, kText);
         label.style.outline = kOutline;
         label_ = &label;
     }
     label_->text = text;
-    label_->gameObject().SetActive(true);
+    label_->gameObject().parent()->SetActive(true);
 }
 
 void SaveNotice::Hide() {
-    if (label_) label_->gameObject().SetActive(false);
+    if (label_) label_->gameObject().parent()->SetActive(false);
 }
 
 }  // namespace app

@@ -22,7 +22,7 @@ size_t SequenceLength(std::string_view text, size_t at) {
     }
     if (lead >= 0xF0 && lead <= 0xF4) {
         if (!tail(1) || !tail(2) || !tail(3)) return 0;
-        if (lead == 0xF0 && byte(1) < 0x90) return 0;  // overlong
+        if (lead == 0xF0 && byte(1) < 0x90) return 0;   // overlong
         if (lead == 0xF4 && byte(1) >= 0x90) return 0;  // above U+10FFFF
         return 4;
     }
