@@ -298,16 +298,15 @@ struct SqliteStore::Impl {
 
     // One transaction, so a kill leaves either layout whole.
     int MoveIntoCurrentLayout() const {
-        const std::string sql = std::string(
-                                    "BEGIN IMMEDIATE;"
-                                    "ALTER TABLE progress RENAME TO progress_earlier;"
-                                    "CREATE TABLE ") +
-                                kTable +
-                                ";"
-                                "INSERT INTO progress SELECT key, value FROM progress_earlier "
-                                "WHERE key IS NOT NULL;"
-                                "DROP TABLE progress_earlier;"
-                                "COMMIT;";
+        const std::string create = std::string("CREATE TABLE ") + kTable + ";";
+        const std::string sql =
+            "BEGIN IMMEDIATE;"
+            "ALTER TABLE progress RENAME TO progress_earlier;" +
+            create +
+            "INSERT INTO progress SELECT key, value FROM progress_earlier "
+            "WHERE key IS NOT NULL;"
+            "DROP TABLE progress_earlier;"
+            "COMMIT;";
         const int rc = Exec(sql.c_str());
         if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) Exec("ROLLBACK");
         return rc;
