@@ -37,9 +37,9 @@ void SaveNotice::Update(float seconds) {
 
 void SaveNotice::Show(const std::string& text) {
     if (!label_) {
-        // A dark bar under the text keeps it readable over any scene; UI draws in creation order.
+        // UI draws in creation order, so the notice goes with its scene and is made again, over
+        // the next one, right after the load. The dark bar keeps it readable over anything.
         core::GameObject& bar = engine_.CreateUiRoot("saveNoticeBar");
-        engine_.KeepAcrossScenes(bar);
         bar.SetLocalPosition(kAt);
         bar.Add<core::SpriteRenderer>(
             core::MeshBuilder()

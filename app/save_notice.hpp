@@ -24,7 +24,7 @@ class SaveNotice {
     void Hide();
 
     core::Engine& engine_;
-    // Made the first time a save fails, so a game that saves fine never builds it.
+    // Made when first needed in each scene, so a game that saves fine never builds it.
     core::Ref<core::Label> label_;
     float sinceRetry_ = 0;
 };

@@ -61,7 +61,8 @@ class FlakyStore final : public core::ProgressStore {
 class SaveNoticeTest : public ::testing::Test {
   protected:
     SaveNoticeTest() {
-        engine.RegisterScene(0, "empty", [](core::Engine&) {});
+        engine.RegisterScene(0, "hud",
+                             [](core::Engine& e) { e.CreateUiRoot("hud").Add<core::Label>("12"); });
         engine.LoadSceneNow(0);
     }
     void Play(float seconds) {
@@ -69,6 +70,11 @@ class SaveNoticeTest : public ::testing::Test {
             engine.Frame(kStep, {});
             notice.Update(kStep);
         }
+    }
+    // The UI label drawn last, over all others.
+    std::string OnTop() const {
+        const auto shown = engine.ShownLabels();
+        return shown.empty() ? "" : shown.back()->gameObject().name;
     }
     std::string Shown() const {
         for (core::Label* label : engine.ShownLabels())
@@ -101,10 +107,12 @@ TEST_F(SaveNoticeTest, PendingSavesAreShownAndRetriedEverySecondOfRealTime) {
     EXPECT_EQ(store.retries, 2);
     EXPECT_EQ(Shown(), "Progress can't be saved: the disk is full");
 
-    // The notice is above every scene, the next one too.
+    // The notice is over every scene, the next one too.
+    EXPECT_EQ(OnTop(), "saveNotice");
     engine.LoadScene(0);
     Play(kStep);
     EXPECT_EQ(Shown(), "Progress can't be saved: the disk is full");
+    EXPECT_EQ(OnTop(), "saveNotice");
 
     store.full = false;
     Play(1);
