@@ -42,6 +42,7 @@ void Game::Start(int scene) {
 
 void Game::Frame(const core::PlatformInput& input, float seconds) {
     engine_.Frame(seconds, input);
+    saveNotice_.Update(seconds);
 }
 
 nlohmann::json Game::Dump() {
@@ -58,6 +59,8 @@ nlohmann::json Game::Dump() {
         else
             store[key] = std::get<std::string>(value);
     }
+    // An array, so it can't be mistaken for a saved value of that name.
+    store["pending"] = engine_.store().PendingKeys();
     out["store"] = store;
 
     json log = json::array();

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/save_notice.hpp"
 #include "core/engine.hpp"
 #include "scenes/game_data.hpp"
 
@@ -35,6 +36,7 @@ class Game {
   private:
     const scenes::GameData& data_;
     core::Engine engine_;
+    SaveNotice saveNotice_{engine_};
     size_t logCursor_ = 0;
 };
 

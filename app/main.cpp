@@ -47,9 +47,7 @@ int PlayInWindow(app::Game& game, platform::SdlSystem& system) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     app::Options options;
     std::string error;
     if (!app::ParseOptions(argc, argv, options, error)) {
@@ -68,8 +66,10 @@ int main(int argc, char** argv) {
     std::string saveDir =
         options.saveDir.empty() ? core::SqliteStore::DefaultDir() : options.saveDir;
     auto opened = core::SqliteStore::Open(saveDir);
+    for (const std::string& damage : opened.errors)
+        std::cerr << "tumblet: error: " << damage << "\n";
     for (const std::string& warning : opened.warnings)
-        std::cerr << "tumblet: error: " << warning << "\n";
+        std::cerr << "tumblet: warning: " << warning << "\n";
     if (!opened.store) return Fail(opened.error);
 
     scenes::GameData data;
@@ -111,4 +111,19 @@ int main(int argc, char** argv) {
         result = app::RunScript(file, std::cout, std::cerr, game, savePng);
     }
     return result.exitCode;
+}
+
+}  // namespace
+
+// A library's exception ends the game with one clear line instead of an abort, and unwinding
+// closes the save properly on the way out.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "tumblet: error: stopped by an unexpected fault: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "tumblet: error: stopped by an unexpected fault\n";
+    }
+    return 1;
 }

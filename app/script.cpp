@@ -95,7 +95,9 @@ ScriptResult RunScript(std::istream& in, std::ostream& out, std::ostream& err, G
             game.engine().clock().AdvanceLocalTime(s);
         } else if (cmd == "dump") {
             if (args != 0) return fail("dump takes nothing");
-            out << game.Dump().dump() << std::endl;
+            // Saved text edited by hand may hold bytes that are not UTF-8; they print as U+FFFD.
+            out << game.Dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                << std::endl;
         } else if (cmd == "shot") {
             if (args != 1) return fail("shot takes one file name");
             std::string error;

@@ -126,6 +126,7 @@ class LiveGame {
         free(line);
         return j;
     }
+    pid_t pid() const { return pid_; }
     void Kill() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
