@@ -399,7 +399,7 @@ TEST(CourseCheckpointTest, TheSceneFlagsStandEachSideAndWaveWhenThePlayerRunsInt
         parts = scenes::BuildCheckpoints(e, data, &manager, spawner);
         core::GameObject& p = e.CreateObject("player");
         p.tag = tags::kPlayer;
-        p.SetLocalPosition({0, 2 + 1.43f, 0});
+        p.SetLocalPosition({0, 2 + course::kWalkHeight, 0});
         core::Collider::Box(p, {0.46f, 0.52f}, {0, -0.12f}, true);
         player = &p;
     });

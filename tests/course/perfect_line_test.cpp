@@ -201,7 +201,7 @@ TEST(CoursePerfectLineTest, JumpingThroughTheLineCountsButPassingBesideItDoesNot
         s.spawnerLines->SetLines(3, 2, *s.flag);
         const core::Vec3 line = s.Line(3).position();
         // From standing on ground 2 up to standing on ground 3, at the creature's jump speed.
-        const float from = kRise * 2 + 1.43f, to = kRise * 3 + 1.43f;
+        const float from = kRise * 2 + course::kWalkHeight, to = kRise * 3 + course::kWalkHeight;
         s.body->SetPosition({line.x + offset, from, 0});
         s.engine.Frame(kFrame, {});
         EXPECT_EQ(s.manager->perfectJump(), 0) << "standing below it does not count";
