@@ -428,12 +428,7 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     spawner.delayStart = tuning.delayStart;
     spawner.normalGround = NormalGroundTemplate(data, player.controller, extras);
     spawner.closedGround = ClosedGroundTemplate(data, player.controller);
-    spawner.spikeGround = SpikeGroundTemplate(data, extras, playerObject, false);
-    spawner.spikeGroundHard = SpikeGroundTemplate(data, extras, playerObject, true);
-    spawner.movingSpike = MovingSpikeTemplate(data, extras, playerObject);
-    spawner.shakingSpikeGround = ShakingSpikeGroundTemplate(data, extras, playerObject);
-    spawner.shakingSpikeGround2 = ShakingSpikeGround2Template(data, extras, playerObject);
-    spawner.crazySpikeGround = CrazySpikeGroundTemplate(data, extras, playerObject);
+    spawner.hazardGrounds = HazardGroundTemplates(data, extras, playerObject);
     spawner.groundWithSign = SignGroundTemplate(data);
     for (int i = 0; i < tuning.startingGrounds; ++i) {
         GameObject& piece = engine.Instantiate(

@@ -84,11 +84,7 @@ class SpawnerScene {
             spawner->distanceToNextSpawn = kStepRise;
             spawner->normalGround = NormalGround();
             spawner->closedGround = ClosedGround();
-            core::Template* hazards[] = {
-                &spawner->spikeGround,         &spawner->spikeGroundHard,
-                &spawner->movingSpike,         &spawner->shakingSpikeGround,
-                &spawner->shakingSpikeGround2, &spawner->crazySpikeGround};
-            for (size_t i = 0; i < kHazards.size(); ++i) *hazards[i] = Bare(kHazards[i]);
+            for (const std::string& name : kHazards) spawner->hazardGrounds.push_back(Bare(name));
             spawner->groundWithSign = Bare("groundWithSign");
             core::Ref<GroundSpawner> self(spawner);
             spawner->boulderToSpawn = {
