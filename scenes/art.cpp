@@ -640,7 +640,7 @@ Image Panel(float w, float h, Color fill) {
     // A faint sheen across the top.
     const float sheenH = std::max((h - 2 * kBorder) * 0.3f, 1.0f);
     b.RoundedRect(0, h / 2 - kBorder - 6 - sheenH / 2, w - 4 * kBorder - 8, sheenH,
-                  std::max(r - 2 * kBorder, 1.0f), Color{1, 1, 1, 0.1f});
+                  std::max(r - 2 * kBorder, 1.0f), WithAlpha(kWhite, 0.1f));
     return b.Build();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Scene data of the moving course: the six hazard grounds with their moving spikes and sounds,
+// Scene data of the moving course: the hazard grounds with their moving spikes and sounds,
 // the enemy ground, the plant with its petal puff, the turning and animation props, and the
 // clean-up area that rides below the view.
 
