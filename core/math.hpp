@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace core {
 
-inline constexpr float kDegToRad = 3.14159265f / 180.0f;
+inline constexpr float kPi = std::numbers::pi_v<float>;
+inline constexpr float kTwoPi = 2 * kPi;
+inline constexpr float kDegToRad = kPi / 180.0f;
 
 struct Vec2 {
     float x = 0, y = 0;

@@ -6,10 +6,6 @@
 
 namespace core {
 
-namespace {
-constexpr float kPi = 3.14159265358979f;
-}
-
 MeshBuilder& MeshBuilder::Polygon(const std::vector<Vec2>& points, Color color) {
     if (points.size() < 3) return *this;
     const int base = static_cast<int>(mesh_.vertices.size());

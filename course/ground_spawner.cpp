@@ -106,8 +106,9 @@ void GroundSpawner::PlaceChallenge(float base) {
     int score = gameMan ? gameMan->score : 0;
     float d = distanceToNextSpawn;
 
-    int kind = random.RandomInt(0, 9);
-    if (kind == 6 || kind == 7) kind = 8;
+    const int hazards = static_cast<int>(hazardGrounds.size());
+    const int kind = random.RandomInt(0, hazards + kBoulderDraws);
+    const bool boulders = kind >= hazards;
 
     core::GameObject& entry = GetInactiveClosedGround(At(base));
     if (core::GameObject* line = PerfectLineOf(entry)) {
@@ -118,7 +119,7 @@ void GroundSpawner::PlaceChallenge(float base) {
     Append(entry, false);
 
     int e = 1;
-    if (kind == 8) {
+    if (boulders) {
         Append(engine().Instantiate(groundWithSign, At(base + d)), false);
     } else {
         int k = 0;
@@ -133,14 +134,13 @@ void GroundSpawner::PlaceChallenge(float base) {
             ++disabledCountDown_;
         }
         e = k + 1;
-        const core::Template* hazards[] = {&spikeGround,         &spikeGroundHard,
-                                           &movingSpike,         &shakingSpikeGround,
-                                           &shakingSpikeGround2, &crazySpikeGround};
-        Append(engine().Instantiate(*hazards[kind], At(base + d * static_cast<float>(e))), false);
+        Append(engine().Instantiate(hazardGrounds[static_cast<size_t>(kind)],
+                                    At(base + d * static_cast<float>(e))),
+               false);
     }
     Append(GetInactiveClosedGround(At(base + d * static_cast<float>(e + 1))), false);
 
-    if (kind == 8) {
+    if (boulders) {
         Append(GetInactiveClosedGround(At(base + 3 * d)), false);
         Append(GetInactiveClosedGround(At(base + 4 * d)), false);
         Append(GetInactiveGround(At(base + 5 * d)), true);
@@ -150,7 +150,7 @@ void GroundSpawner::PlaceChallenge(float base) {
     }
 
     challengeCountDown_ = score >= 40 ? random.RandomInt(1, 3) : random.RandomInt(2, 6);
-    disabledCountDown_ += kind == 8 ? 5 : 3;
+    disabledCountDown_ += boulders ? 5 : 3;
 }
 
 core::Sequence GroundSpawner::SpawnBoulder() {

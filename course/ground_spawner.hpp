@@ -26,8 +26,10 @@ class GroundSpawner : public core::Behaviour {
     // The template the first entry of `grounds` was made from: the pool clones it.
     core::Template normalGround;
     core::Template closedGround;
-    core::Template movingSpike, spikeGround, spikeGroundHard, shakingSpikeGround,
-        shakingSpikeGround2, crazySpikeGround;
+    // The hazard grounds a challenge draws from, each as likely as the others; a boulder stretch
+    // is as likely as kBoulderDraws of them together. The draw reads them in this order.
+    std::vector<core::Template> hazardGrounds;
+    static constexpr int kBoulderDraws = 3;
     core::Template superClosedGround;
     core::Template enemyGround;
     core::Template groundWithSign;

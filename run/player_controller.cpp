@@ -5,6 +5,7 @@
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
 #include "course/checkpoint.hpp"
+#include "course/ground_layout.hpp"
 #include "course/ground_spawner.hpp"
 #include "course/tags.hpp"
 #include "run/cam_follow.hpp"
@@ -12,11 +13,6 @@
 #include "run/save_keys.hpp"
 
 namespace run {
-
-namespace {
-// The creature stands this far above the origin of its step.
-constexpr float kHeightAboveGround = 1.43f;
-}  // namespace
 
 float PlayerController::GroundY(int index) const {
     return groundSpawner->grounds[index]->position().y;
@@ -29,7 +25,7 @@ void PlayerController::Start() {
         characterAnimOriPos_ = characterAnim->localPosition().y;
         characterAnimPos_ = characterAnimOriPos_;
     }
-    playerY_ = GroundY(currentGroundIndex_) + kHeightAboveGround;
+    playerY_ = GroundY(currentGroundIndex_) + course::kWalkHeight;
     StartSequence(DelayStart());
 }
 
@@ -51,7 +47,7 @@ void PlayerController::Update() {
         currentGroundIndex_ + 1 < static_cast<int>(groundSpawner->grounds.size())) {
         ++currentGroundIndex_;
         gameMan->IncreaseScore();
-        playerY_ = GroundY(currentGroundIndex_) + kHeightAboveGround;
+        playerY_ = GroundY(currentGroundIndex_) + course::kWalkHeight;
         isJumping = true;
         StartSequence(SlowSpeed());
         groundSpawner->SpawnGround();
@@ -148,7 +144,7 @@ void PlayerController::Zap() {
     // The spawner keeps at least five steps above the player once its first pieces are down.
     currentGroundIndex_ =
         std::min(currentGroundIndex_, static_cast<int>(groundSpawner->grounds.size()) - 1);
-    playerY_ = GroundY(currentGroundIndex_) + kHeightAboveGround;
+    playerY_ = GroundY(currentGroundIndex_) + course::kWalkHeight;
     isJumping = true;
     for (int i = 0; i < 5; ++i) groundSpawner->SpawnGround();
     // Both flags regroup on the landing ground, or on the second-highest checkpoint ground when

@@ -1,425 +1,114 @@
 #include "scenes/art.hpp"
-#include "scenes/art_shapes.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "scenes/art_shapes.hpp"
+#include "scenes/palette.hpp"
+
 namespace scenes::art {
 
-using core::MeshBuilder;
-using core::Vec2;
+using core::kPi;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
-// ---- palette ----
-// Warm earth and fresh greens against a soft blue sky; every outline is a darker shade of what
-// it surrounds so nothing looks pasted on.
-constexpr Color kInk{0.13f, 0.11f, 0.17f, 1};  // pupils, mouths, the darkest lines
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kCheek{1.0f, 0.45f, 0.52f, 0.45f};
-constexpr Color kShadow{0, 0, 0, 0.22f};
-
-constexpr Color kSkyTop{0.42f, 0.68f, 0.93f, 1};
-constexpr Color kSkyMid{0.66f, 0.85f, 0.97f, 1};
-constexpr Color kSkyLow{0.86f, 0.94f, 0.97f, 1};
-constexpr Color kSkyHorizon{0.99f, 0.94f, 0.86f, 1};
-constexpr Color kHillFar{0.70f, 0.85f, 0.88f, 1};
-constexpr Color kHillMid{0.62f, 0.82f, 0.74f, 1};
-constexpr Color kHillNear{0.55f, 0.78f, 0.60f, 1};
-constexpr Color kCloud{1, 1, 1, 0.9f};
-
-constexpr Color kEarth{0.66f, 0.45f, 0.30f, 1};
-constexpr Color kEarthShade{0.56f, 0.37f, 0.24f, 1};
-constexpr Color kEarthDark{0.40f, 0.26f, 0.17f, 1};
-constexpr Color kGrass{0.47f, 0.77f, 0.33f, 1};
-constexpr Color kGrassLight{0.65f, 0.88f, 0.45f, 1};
-constexpr Color kGrassDark{0.29f, 0.55f, 0.22f, 1};
-
-constexpr Color kStone{0.42f, 0.44f, 0.52f, 1};
-constexpr Color kStoneLight{0.62f, 0.64f, 0.70f, 1};
-constexpr Color kStoneDark{0.24f, 0.25f, 0.32f, 1};
-constexpr Color kBars{0.18f, 0.18f, 0.24f, 1};
-constexpr Color kBarsShine{0.36f, 0.37f, 0.45f, 1};
-
-constexpr Color kRock{0.58f, 0.57f, 0.56f, 1};
-constexpr Color kRockLight{0.70f, 0.69f, 0.67f, 1};
-constexpr Color kRockShade{0.48f, 0.47f, 0.47f, 1};
-constexpr Color kRockDark{0.32f, 0.31f, 0.32f, 1};
-
-constexpr Color kWood{0.80f, 0.60f, 0.36f, 1};
-constexpr Color kWoodDark{0.50f, 0.33f, 0.18f, 1};
-constexpr Color kWarning{0.96f, 0.55f, 0.20f, 1};
-
-constexpr Color kSteel{0.83f, 0.86f, 0.90f, 1};
-constexpr Color kSteelLight{0.95f, 0.97f, 0.99f, 1};
-constexpr Color kSteelDark{0.27f, 0.30f, 0.36f, 1};
-
-constexpr Color kGold{1.0f, 0.80f, 0.20f, 1};
-constexpr Color kGoldRim{0.93f, 0.62f, 0.12f, 1};
-constexpr Color kGoldDark{0.60f, 0.36f, 0.08f, 1};
-constexpr Color kGoldShine{1.0f, 0.97f, 0.78f, 1};
-
-constexpr Color kBoulder{0.60f, 0.53f, 0.46f, 1};
-constexpr Color kBoulderShade{0.49f, 0.43f, 0.37f, 1};
-constexpr Color kBoulderLight{0.70f, 0.64f, 0.57f, 1};
-constexpr Color kBoulderDark{0.33f, 0.28f, 0.24f, 1};
-
-constexpr Color kLeaf{0.40f, 0.72f, 0.30f, 1};
-constexpr Color kLeafLight{0.55f, 0.83f, 0.40f, 1};
-constexpr Color kLeafDark{0.24f, 0.48f, 0.20f, 1};
-constexpr Color kPetal{1.0f, 0.96f, 0.98f, 1};
-constexpr Color kPetalPink{1.0f, 0.66f, 0.76f, 1};
-constexpr Color kFlowerHeart{1.0f, 0.82f, 0.25f, 1};
-
-constexpr Color kFlag{0.95f, 0.36f, 0.34f, 1};
-constexpr Color kFlagLight{1.0f, 0.62f, 0.55f, 1};
-constexpr Color kFlagDark{0.62f, 0.18f, 0.20f, 1};
-constexpr Color kPole{0.90f, 0.88f, 0.84f, 1};
-constexpr Color kPoleDark{0.45f, 0.42f, 0.40f, 1};
-
-constexpr Color kStar{0.66f, 0.42f, 0.92f, 1};
-constexpr Color kStarLight{0.80f, 0.64f, 1.0f, 1};
-constexpr Color kStarDark{0.36f, 0.18f, 0.55f, 1};
-
-constexpr Color kGlowOuter{1.0f, 0.92f, 0.40f, 0.16f};
-constexpr Color kGlowMid{1.0f, 0.95f, 0.55f, 0.30f};
-constexpr Color kGlowCore{1.0f, 1.0f, 0.88f, 0.75f};
-
-constexpr Color kSack{0.86f, 0.70f, 0.48f, 1};
-constexpr Color kSackShade{0.74f, 0.57f, 0.37f, 1};
-constexpr Color kSackDark{0.46f, 0.32f, 0.18f, 1};
-constexpr Color kRope{0.78f, 0.30f, 0.26f, 1};
-
-constexpr Color kMeterFrame{0.20f, 0.18f, 0.28f, 1};
-constexpr Color kMeterTrough{0.34f, 0.32f, 0.44f, 1};
-constexpr Color kMeterTroughShade{0.27f, 0.25f, 0.36f, 1};
-
-// Tinted pictures stay grey so the sprite tint decides their colour.
-constexpr Color kTintLine{0.66f, 0.66f, 0.66f, 1};
-constexpr Color kTintDark{0.22f, 0.22f, 0.22f, 1};
-
-// ---- step geometry ----
-constexpr float kStepW = 4.6f;
-constexpr float kStepH = 0.55f;
-
-// ---- colour helpers ----
-
-Color Shade(Color c, float k) {
-    return {c.r * k, c.g * k, c.b * k, c.a};
-}
-
-Color Mix(Color a, Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-            a.a + (b.a - a.a) * t};
-}
-
-Color WithAlpha(Color c, float a) {
-    return {c.r, c.g, c.b, a};
-}
-
-// ---- shape helpers ----
-
-using Contour = std::vector<Vec2>;
-
-Vec2 Add(Vec2 a, Vec2 b) {
-    return {a.x + b.x, a.y + b.y};
-}
-Vec2 Rotate(Vec2 p, float radians) {
-    const float c = std::cos(radians), s = std::sin(radians);
-    return {p.x * c - p.y * s, p.x * s + p.y * c};
-}
-
-float SignedArea(const Contour& c) {
-    float a = 0;
-    for (size_t i = 0; i < c.size(); ++i) {
-        const Vec2 p = c[i], q = c[(i + 1) % c.size()];
-        a += p.x * q.y - q.x * p.y;
-    }
-    return a / 2;
-}
-
-// Contours run counter-clockwise so outward normals are easy.
-Contour Ccw(Contour c) {
-    if (SignedArea(c) < 0) std::reverse(c.begin(), c.end());
-    return c;
-}
-
-Vec2 Centroid(const Contour& c) {
-    Vec2 sum;
-    for (Vec2 p : c) sum = Add(sum, p);
-    const float n = static_cast<float>(c.size());
-    return {sum.x / n, sum.y / n};
-}
-
-// Fills a shape that every point can see from `center` (not just convex ones): one fan of
-// triangles from the centre, closed back to the first point.
-void Fan(MeshBuilder& b, const Contour& c, Vec2 center, Color color) {
-    if (c.size() < 3) return;
-    std::vector<Vec2> pts;
-    pts.reserve(c.size() + 2);
-    pts.push_back(center);
-    pts.insert(pts.end(), c.begin(), c.end());
-    pts.push_back(c.front());
-    b.Polygon(pts, color);
-}
-
-void FanAround(MeshBuilder& b, const Contour& c, Color color) {
-    Fan(b, c, Centroid(c), color);
-}
-
-// Pushes every point of a counter-clockwise contour out along its normal (negative pulls in).
-Contour Offset(const Contour& c, float d) {
-    Contour out;
-    out.reserve(c.size());
-    const size_t n = c.size();
-    for (size_t i = 0; i < n; ++i) {
-        const Vec2 prev = c[(i + n - 1) % n], next = c[(i + 1) % n];
-        float tx = next.x - prev.x, ty = next.y - prev.y;
-        const float len = std::sqrt(tx * tx + ty * ty);
-        if (len > 0) tx /= len, ty /= len;
-        out.push_back({c[i].x + ty * d, c[i].y - tx * d});
-    }
-    return out;
-}
-
-Contour Scaled(const Contour& c, Vec2 about, float sx, float sy) {
-    Contour out;
-    out.reserve(c.size());
-    for (Vec2 p : c)
-        out.push_back({about.x + (p.x - about.x) * sx, about.y + (p.y - about.y) * sy});
-    return out;
-}
-
-Contour Moved(const Contour& c, Vec2 by) {
-    Contour out;
-    out.reserve(c.size());
-    for (Vec2 p : c) out.push_back(Add(p, by));
-    return out;
-}
-
-Contour EllipseContour(Vec2 center, float rx, float ry, int segments = 40) {
-    Contour c;
-    for (int i = 0; i < segments; ++i) {
-        const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-        c.push_back({center.x + rx * std::cos(a), center.y + ry * std::sin(a)});
-    }
-    return c;
-}
-
-// Between an ellipse (power 2) and a rectangle: a soft, boxy oval.
-Contour SuperEllipse(Vec2 center, float a, float b, float power, int segments = 48) {
-    Contour c;
-    for (int i = 0; i < segments; ++i) {
-        const float t = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-        const float ct = std::cos(t), st = std::sin(t);
-        const float x = std::copysign(std::pow(std::fabs(ct), 2 / power), ct);
-        const float y = std::copysign(std::pow(std::fabs(st), 2 / power), st);
-        c.push_back({center.x + a * x, center.y + b * y});
-    }
-    return c;
-}
-
-Contour RoundedRectContour(Vec2 center, float w, float h, float r) {
-    r = std::min({r, w / 2, h / 2});
-    Contour c;
-    const float ix = w / 2 - r, iy = h / 2 - r;
-    const Vec2 corners[4] = {{ix, iy}, {-ix, iy}, {-ix, -iy}, {ix, -iy}};
-    constexpr int kSteps = 6;
-    for (int k = 0; k < 4; ++k) {
-        for (int s = 0; s <= kSteps; ++s) {
-            const float a = (static_cast<float>(k) + static_cast<float>(s) / kSteps) * kPi / 2;
-            c.push_back({center.x + corners[k].x + r * std::cos(a),
-                         center.y + corners[k].y + r * std::sin(a)});
-        }
-    }
-    return c;
-}
-
-// Five points alternating between the outer and inner radius, the first one straight up.
-Contour StarContour(Vec2 center, float outer, float inner) {
-    Contour c;
-    for (int i = 0; i < 10; ++i) {
-        const float a = kPi / 2 + static_cast<float>(i) * kPi / 5;
-        const float r = (i % 2 == 0) ? outer : inner;
-        c.push_back({center.x + r * std::cos(a), center.y + r * std::sin(a)});
-    }
-    return c;
-}
-
-// A hill's upper half, squeezed into [-limit, limit] horizontally.
-Contour HalfEllipse(Vec2 base, float rx, float ry, float limit, int segments = 28) {
-    Contour c;
-    for (int i = 0; i <= segments; ++i) {
-        const float a = kPi * static_cast<float>(i) / static_cast<float>(segments);
-        const float x = std::clamp(base.x + rx * std::cos(a), -limit, limit);
-        c.push_back({x, base.y + ry * std::sin(a)});
-    }
-    return c;
-}
-
-// A stroke along a circular arc (angles in degrees, counter-clockwise from a0 to a1).
-void Arc(MeshBuilder& b, Vec2 center, float r, float a0, float a1, float width, Color color,
-         int segments = 6) {
-    Vec2 prev{center.x + r * std::cos(a0 * kPi / 180), center.y + r * std::sin(a0 * kPi / 180)};
-    for (int i = 1; i <= segments; ++i) {
-        const float a = (a0 + (a1 - a0) * static_cast<float>(i) / segments) * kPi / 180;
-        const Vec2 p{center.x + r * std::cos(a), center.y + r * std::sin(a)};
-        b.Stroke(prev, p, width, color);
-        prev = p;
-    }
-}
-
-// A triangle pulled in evenly by `inset` on every side (shrunk toward its incentre).
-void InsetTriangle(Vec2 a, Vec2 b, Vec2 c, float inset, Vec2 out[3]) {
-    auto dist = [](Vec2 p, Vec2 q) { return std::hypot(p.x - q.x, p.y - q.y); };
-    const float la = dist(b, c), lb = dist(a, c), lc = dist(a, b);
-    const float per = la + lb + lc;
-    const Vec2 in{(la * a.x + lb * b.x + lc * c.x) / per, (la * a.y + lb * b.y + lc * c.y) / per};
-    const float area = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
-    const float r = 2 * area / per;
-    const float k = r > inset ? (r - inset) / r : 0.0f;
-    const Vec2 src[3] = {a, b, c};
-    for (int i = 0; i < 3; ++i) {
-        out[i] = {in.x + (src[i].x - in.x) * k, in.y + (src[i].y - in.y) * k};
-    }
-}
-
 // ---- creatures ----
 
-// Where a body shape puts its face; all in the body's own units, feet at y = 0.
-struct BodyPlan {
-    Contour outline;
+// Where a body puts its face, in the body's own units.
+struct Face {
     Vec2 eyes[2];
-    float eyeRadius = 0.1f;
+    float eyeRadius;
     Vec2 mouth;
-    Vec2 shine;
-    float shineRx = 0.06f, shineRy = 0.035f;
-    float shineTilt = 0.6f;
+    Vec2 shine;  // a tilted highlight
+    float shineRx, shineRy, shineTilt;
 };
 
-BodyPlan PlanFor(BodyShape shape) {
-    BodyPlan p;
-    float tilt = 0;
-    switch (shape) {
-        case BodyShape::Round:
-            p.outline = EllipseContour({0, 0.3f}, 0.3f, 0.3f, 48);
-            p.eyes[0] = {-0.115f, 0.36f};
-            p.eyes[1] = {0.115f, 0.36f};
-            p.mouth = {0, 0.215f};
-            p.shine = {-0.17f, 0.47f};
-            break;
-        case BodyShape::Tall:
-            p.outline = SuperEllipse({0, 0.36f}, 0.235f, 0.36f, 2.6f);
-            p.eyes[0] = {-0.1f, 0.5f};
-            p.eyes[1] = {0.1f, 0.5f};
-            p.eyeRadius = 0.092f;
-            p.mouth = {0, 0.36f};
-            p.shine = {-0.15f, 0.6f};
-            p.shineRx = 0.035f;
-            p.shineRy = 0.06f;
-            p.shineTilt = 0.3f;
-            break;
-        case BodyShape::Wide:
-            p.outline = SuperEllipse({0, 0.25f}, 0.37f, 0.25f, 2.6f);
-            p.eyes[0] = {-0.14f, 0.3f};
-            p.eyes[1] = {0.14f, 0.3f};
-            p.mouth = {0, 0.155f};
-            p.shine = {-0.27f, 0.36f};
-            p.shineRx = 0.05f;
-            p.shineRy = 0.03f;
-            p.shineTilt = 1.1f;
-            break;
-        case BodyShape::Pear: {
-            // Narrow head, heavy hips.
-            constexpr int kSeg = 48;
-            for (int i = 0; i < kSeg; ++i) {
-                const float t = 2 * kPi * static_cast<float>(i) / kSeg;
-                const float x = 0.29f * std::cos(t) * (1 - 0.24f * std::sin(t));
-                p.outline.push_back({x, 0.32f + 0.32f * std::sin(t)});
-            }
-            p.eyes[0] = {-0.095f, 0.42f};
-            p.eyes[1] = {0.095f, 0.42f};
-            p.eyeRadius = 0.088f;
-            p.mouth = {0, 0.285f};
-            p.shine = {-0.13f, 0.53f};
-            p.shineRx = 0.035f;
-            p.shineRy = 0.05f;
-            p.shineTilt = 0.4f;
-            break;
-        }
-        case BodyShape::Drop: {
-            // A round bottom rising to a soft point.
-            constexpr int kSeg = 56;
-            for (int i = 0; i < kSeg; ++i) {
-                const float t = 2 * kPi * static_cast<float>(i) / kSeg;
-                const float x = 0.39f * std::sin(t) * std::sin(t / 2);
-                p.outline.push_back({x, 0.34f + 0.34f * std::cos(t)});
-            }
-            p.eyes[0] = {-0.115f, 0.29f};
-            p.eyes[1] = {0.115f, 0.29f};
-            p.eyeRadius = 0.095f;
-            p.mouth = {0, 0.15f};
-            p.shine = {-0.1f, 0.5f};
-            p.shineRx = 0.03f;
-            p.shineRy = 0.055f;
-            p.shineTilt = 0.5f;
-            break;
-        }
-        case BodyShape::Bean: {
-            // An upright oval with a dent on one side, leaning over.
-            constexpr int kSeg = 56;
-            for (int i = 0; i < kSeg; ++i) {
-                const float t = 2 * kPi * static_cast<float>(i) / kSeg;
-                float d = t > kPi ? t - 2 * kPi : t;
-                d += 0.35f;
-                const float dent = 1 - 0.16f * std::exp(-(d * d) / 0.2f);
-                p.outline.push_back({0.235f * std::cos(t) * dent, 0.34f * std::sin(t) * dent});
-            }
-            p.eyes[0] = {-0.085f, 0.12f};
-            p.eyes[1] = {0.105f, 0.12f};
-            p.eyeRadius = 0.088f;
-            p.mouth = {0.01f, -0.02f};
-            p.shine = {-0.13f, 0.2f};
-            p.shineRx = 0.03f;
-            p.shineRy = 0.055f;
-            p.shineTilt = 0.2f;
-            tilt = 0.4f;
-            break;
-        }
-        case BodyShape::Square:
-            p.outline = RoundedRectContour({0, 0.28f}, 0.58f, 0.56f, 0.14f);
-            p.eyes[0] = {-0.125f, 0.34f};
-            p.eyes[1] = {0.125f, 0.34f};
-            p.mouth = {0, 0.19f};
-            p.shine = {-0.19f, 0.46f};
-            p.shineRx = 0.06f;
-            p.shineRy = 0.03f;
-            p.shineTilt = 0.0f;
-            break;
-        case BodyShape::Star: {
-            // A round body with five little rounded points.
-            constexpr int kSeg = 90;
-            for (int i = 0; i < kSeg; ++i) {
-                const float t = 2 * kPi * static_cast<float>(i) / kSeg;
-                const float bump = std::max(0.0f, std::cos(5 * (t - kPi / 2)));
-                const float r = 0.245f + 0.085f * bump * bump * bump;
-                p.outline.push_back({r * std::cos(t), r * std::sin(t)});
-            }
-            p.eyes[0] = {-0.105f, 0.035f};
-            p.eyes[1] = {0.105f, 0.035f};
-            p.eyeRadius = 0.09f;
-            p.mouth = {0, -0.1f};
-            p.shine = {-0.09f, 0.19f};
-            p.shineRx = 0.05f;
-            p.shineRy = 0.028f;
-            p.shineTilt = 0.5f;
-            break;
-        }
-    }
+// A body ready to draw: feet on y = 0, centred left to right.
+struct BodyPlan : Face {
+    Contour outline;
+};
 
+// `segments` points of the outline r(t) = (x(t), y(t)) for t once round the circle.
+template <class F>
+Contour Traced(int segments, F point) {
+    Contour c;
+    for (int i = 0; i < segments; ++i)
+        c.push_back(point(2 * kPi * static_cast<float>(i) / static_cast<float>(segments)));
+    return c;
+}
+
+Contour RoundOutline() {
+    return EllipseContour({0, 0.3f}, 0.3f, 0.3f, 48);
+}
+Contour TallOutline() {
+    return SuperEllipse({0, 0.36f}, 0.235f, 0.36f, 2.6f);
+}
+Contour WideOutline() {
+    return SuperEllipse({0, 0.25f}, 0.37f, 0.25f, 2.6f);
+}
+// Narrow head, heavy hips.
+Contour PearOutline() {
+    return Traced(48, [](float t) {
+        return Vec2{0.29f * std::cos(t) * (1 - 0.24f * std::sin(t)), 0.32f + 0.32f * std::sin(t)};
+    });
+}
+// A round bottom rising to a soft point.
+Contour DropOutline() {
+    return Traced(56, [](float t) {
+        return Vec2{0.39f * std::sin(t) * std::sin(t / 2), 0.34f + 0.34f * std::cos(t)};
+    });
+}
+// An upright oval with a dent on one side; the plan leans it over.
+Contour BeanOutline() {
+    return Traced(56, [](float t) {
+        float d = t > kPi ? t - 2 * kPi : t;
+        d += 0.35f;
+        const float dent = 1 - 0.16f * std::exp(-(d * d) / 0.2f);
+        return Vec2{0.235f * std::cos(t) * dent, 0.34f * std::sin(t) * dent};
+    });
+}
+Contour SquareOutline() {
+    return RoundedRectContour({0, 0.28f}, 0.58f, 0.56f, 0.14f);
+}
+// A round body with five little rounded points.
+Contour StarOutline() {
+    return Traced(90, [](float t) {
+        const float bump = std::max(0.0f, std::cos(5 * (t - kPi / 2)));
+        const float r = 0.245f + 0.085f * bump * bump * bump;
+        return Vec2{r * std::cos(t), r * std::sin(t)};
+    });
+}
+
+struct BodyRecipe {
+    Contour (*outline)();
+    Face face;
+    float tilt;  // radians the whole body leans over
+};
+
+// In the order of BodyShape.
+// clang-format off
+constexpr BodyRecipe kBodies[] = {
+    //              eyes                                 radius  mouth            shine: at          rx      ry      tilt   lean
+    {RoundOutline,  {{{-0.115f, 0.36f},  {0.115f, 0.36f}},  0.1f,   {0, 0.215f},     {-0.17f, 0.47f},  0.06f,  0.035f, 0.6f}, 0},
+    {TallOutline,   {{{-0.1f, 0.5f},     {0.1f, 0.5f}},     0.092f, {0, 0.36f},      {-0.15f, 0.6f},   0.035f, 0.06f,  0.3f}, 0},
+    {WideOutline,   {{{-0.14f, 0.3f},    {0.14f, 0.3f}},    0.1f,   {0, 0.155f},     {-0.27f, 0.36f},  0.05f,  0.03f,  1.1f}, 0},
+    {PearOutline,   {{{-0.095f, 0.42f},  {0.095f, 0.42f}},  0.088f, {0, 0.285f},     {-0.13f, 0.53f},  0.035f, 0.05f,  0.4f}, 0},
+    {DropOutline,   {{{-0.115f, 0.29f},  {0.115f, 0.29f}},  0.095f, {0, 0.15f},      {-0.1f, 0.5f},    0.03f,  0.055f, 0.5f}, 0},
+    {BeanOutline,   {{{-0.085f, 0.12f},  {0.105f, 0.12f}},  0.088f, {0.01f, -0.02f}, {-0.13f, 0.2f},   0.03f,  0.055f, 0.2f}, 0.4f},
+    {SquareOutline, {{{-0.125f, 0.34f},  {0.125f, 0.34f}},  0.1f,   {0, 0.19f},      {-0.19f, 0.46f},  0.06f,  0.03f,  0.0f}, 0},
+    {StarOutline,   {{{-0.105f, 0.035f}, {0.105f, 0.035f}}, 0.09f,  {0, -0.1f},      {-0.09f, 0.19f},  0.05f,  0.028f, 0.5f}, 0},
+};
+// clang-format on
+static_assert(std::size(kBodies) == static_cast<size_t>(BodyShape::Star) + 1,
+              "one recipe for each body shape");
+
+BodyPlan PlanFor(BodyShape shape) {
+    const BodyRecipe& recipe = kBodies[static_cast<size_t>(shape)];
+    BodyPlan p;
+    static_cast<Face&>(p) = recipe.face;
+    p.outline = recipe.outline();
+    const float tilt = recipe.tilt;
     if (tilt != 0) {
         for (Vec2& v : p.outline) v = Rotate(v, tilt);
         for (Vec2& e : p.eyes) e = Rotate(e, tilt * 0.35f);  // the face stays nearly level
@@ -440,28 +129,6 @@ BodyPlan PlanFor(BodyShape shape) {
     p.mouth = Add(p.mouth, shift);
     p.shine = Add(p.shine, shift);
     return p;
-}
-
-void TiltedEllipse(MeshBuilder& b, Vec2 c, float rx, float ry, float tilt, Color color) {
-    Contour e = EllipseContour({0, 0}, rx, ry, 20);
-    for (Vec2& v : e) v = Add(Rotate(v, tilt), c);
-    b.Polygon(e, color);
-}
-
-void Eye(MeshBuilder& b, Vec2 c, float r) {
-    b.Circle(c.x, c.y, r + 0.014f, kInk, 28);
-    b.Circle(c.x, c.y, r, kWhite, 28);
-    const float pr = r * 0.56f;
-    const Vec2 pupil{c.x + r * 0.12f, c.y - r * 0.1f};
-    b.Circle(pupil.x, pupil.y, pr, kInk, 24);
-    b.Circle(pupil.x + pr * 0.38f, pupil.y + pr * 0.4f, pr * 0.36f, kWhite, 14);
-    b.Circle(pupil.x - pr * 0.4f, pupil.y - pr * 0.42f, pr * 0.14f, kWhite, 8);
-}
-
-void CrossEye(MeshBuilder& b, Vec2 c, float r) {
-    const float k = r * 0.7f;
-    b.Stroke({c.x - k, c.y - k}, {c.x + k, c.y + k}, r * 0.36f, kInk);
-    b.Stroke({c.x - k, c.y + k}, {c.x + k, c.y - k}, r * 0.36f, kInk);
 }
 
 Image Creature(BodyShape shape, Color body, Color belly, bool dead) {
@@ -489,13 +156,13 @@ Image Creature(BodyShape shape, Color body, Color belly, bool dead) {
         b.Ellipse(e.x + side * r * 0.55f, e.y - r * 1.15f, r * 0.52f, r * 0.3f, kCheek, 16);
     }
     if (dead) {
-        for (const Vec2& e : p.eyes) CrossEye(b, e, r);
+        for (const Vec2& e : p.eyes) Cross(b, e, r * 0.7f, r * 0.36f, kLineInk);
         // A small dazed "o".
-        b.Ellipse(p.mouth.x, p.mouth.y - 0.005f, 0.032f, 0.026f, kInk, 16);
-        b.Ellipse(p.mouth.x, p.mouth.y - 0.012f, 0.018f, 0.011f, Mix(kCheek, kInk, 0.3f), 12);
+        b.Ellipse(p.mouth.x, p.mouth.y - 0.005f, 0.032f, 0.026f, kLineInk, 16);
+        b.Ellipse(p.mouth.x, p.mouth.y - 0.012f, 0.018f, 0.011f, Mix(kCheek, kLineInk, 0.3f), 12);
     } else {
         for (const Vec2& e : p.eyes) Eye(b, e, r);
-        Arc(b, {p.mouth.x, p.mouth.y + 0.035f}, 0.04f, 215, 325, 0.018f, kInk, 5);
+        Arc(b, {p.mouth.x, p.mouth.y + 0.035f}, 0.04f, 215, 325, 0.018f, kLineInk, 5);
     }
     return b.Build();
 }
@@ -503,9 +170,10 @@ Image Creature(BodyShape shape, Color body, Color belly, bool dead) {
 // ---- steps ----
 
 void AddEarthStep(MeshBuilder& b) {
-    b.RoundedRect(0, -kStepH / 2, kStepW, kStepH, 0.13f, kEarthDark);
-    b.RoundedRect(0, -kStepH / 2 + 0.005f, kStepW - 0.06f, kStepH - 0.07f, 0.1f, kEarth);
-    b.RoundedRect(0, -0.43f, kStepW - 0.1f, 0.14f, 0.07f, kEarthShade);
+    b.RoundedRect(0, -kStepHeight / 2, kStepWidth, kStepHeight, 0.13f, kEarthDark);
+    b.RoundedRect(0, -kStepHeight / 2 + 0.005f, kStepWidth - 0.06f, kStepHeight - 0.07f, 0.1f,
+                  kEarth);
+    b.RoundedRect(0, -0.43f, kStepWidth - 0.1f, 0.14f, 0.07f, kEarthShade);
     // Pebbles, placed by hand so each step looks the same.
     static constexpr float kPebbles[][3] = {{-1.85f, -0.33f, 0.05f}, {-1.2f, -0.42f, 0.035f},
                                             {-0.55f, -0.3f, 0.04f},  {0.2f, -0.41f, 0.05f},
@@ -518,10 +186,10 @@ void AddEarthStep(MeshBuilder& b) {
     }
     // Grass cap with a scalloped hem.
     constexpr float kGrassH = 0.17f;
-    b.RoundedRect(0, -kGrassH / 2, kStepW, kGrassH, 0.085f, kGrassDark);
+    b.RoundedRect(0, -kGrassH / 2, kStepWidth, kGrassH, 0.085f, kGrassDark);
     for (float x = -2.05f; x <= 2.06f; x += 0.41f)
         b.Circle(x, -kGrassH + 0.005f, 0.075f, kGrassDark, 16);
-    b.RoundedRect(0, -kGrassH / 2 + 0.005f, kStepW - 0.05f, kGrassH - 0.04f, 0.065f, kGrass);
+    b.RoundedRect(0, -kGrassH / 2 + 0.005f, kStepWidth - 0.05f, kGrassH - 0.04f, 0.065f, kGrass);
     for (float x = -2.05f; x <= 2.06f; x += 0.41f)
         b.Circle(x, -kGrassH + 0.01f, 0.055f, kGrass, 16);
     b.Stroke({-2.1f, -0.038f}, {2.1f, -0.038f}, 0.026f, kGrassLight);
@@ -592,18 +260,18 @@ Image NormalGround() {
 
 Image ClosedGround() {
     MeshBuilder b;
-    b.RoundedRect(0, -kStepH / 2, kStepW, kStepH, 0.1f, kStoneDark);
-    b.RoundedRect(0, -kStepH / 2, kStepW - 0.06f, kStepH - 0.06f, 0.08f, kStone);
+    b.RoundedRect(0, -kStepHeight / 2, kStepWidth, kStepHeight, 0.1f, kStoneDark);
+    b.RoundedRect(0, -kStepHeight / 2, kStepWidth - 0.06f, kStepHeight - 0.06f, 0.08f, kStone);
     // A barred gate: vertical bars with a shine, held by two rails.
     for (float x = -2.0f; x <= 2.01f; x += 0.4f) {
         b.RoundedRect(x, -0.33f, 0.1f, 0.36f, 0.04f, kBars);
         b.Rect(x - 0.018f, -0.33f, 0.022f, 0.3f, kBarsShine);
     }
-    b.RoundedRect(0, -0.22f, kStepW - 0.2f, 0.05f, 0.025f, kBars);
-    b.RoundedRect(0, -0.45f, kStepW - 0.2f, 0.05f, 0.025f, kBars);
+    b.RoundedRect(0, -0.22f, kStepWidth - 0.2f, 0.05f, 0.025f, kBars);
+    b.RoundedRect(0, -0.45f, kStepWidth - 0.2f, 0.05f, 0.025f, kBars);
     // Stone cap with rivets.
-    b.RoundedRect(0, -0.075f, kStepW, 0.15f, 0.06f, kStoneDark);
-    b.RoundedRect(0, -0.075f, kStepW - 0.05f, 0.11f, 0.045f, kStoneLight);
+    b.RoundedRect(0, -0.075f, kStepWidth, 0.15f, 0.06f, kStoneDark);
+    b.RoundedRect(0, -0.075f, kStepWidth - 0.05f, 0.11f, 0.045f, kStoneLight);
     b.Stroke({-2.15f, -0.04f}, {2.15f, -0.04f}, 0.02f, Mix(kStoneLight, kWhite, 0.4f));
     for (float x = -1.8f; x <= 1.81f; x += 0.9f) {
         b.Circle(x, -0.085f, 0.03f, kStoneDark, 12);
@@ -614,9 +282,9 @@ Image ClosedGround() {
 
 Image HazardGround() {
     MeshBuilder b;
-    b.RoundedRect(0, -kStepH / 2, kStepW, kStepH, 0.1f, kRockDark);
-    b.RoundedRect(0, -kStepH / 2, kStepW - 0.06f, kStepH - 0.06f, 0.08f, kRock);
-    b.RoundedRect(0, -0.44f, kStepW - 0.1f, 0.12f, 0.06f, kRockShade);
+    b.RoundedRect(0, -kStepHeight / 2, kStepWidth, kStepHeight, 0.1f, kRockDark);
+    b.RoundedRect(0, -kStepHeight / 2, kStepWidth - 0.06f, kStepHeight - 0.06f, 0.08f, kRock);
+    b.RoundedRect(0, -0.44f, kStepWidth - 0.1f, 0.12f, 0.06f, kRockShade);
     // Broken facets and cracks so it reads as bare, crumbly rock.
     static constexpr float kFacets[][6] = {{-2.0f, -0.18f, -1.55f, -0.18f, -1.75f, -0.34f},
                                            {-0.9f, -0.18f, -0.35f, -0.18f, -0.6f, -0.38f},
@@ -638,11 +306,11 @@ Image HazardGround() {
                                           {2.05f, -0.3f, 0.02f}};
     for (const auto& s : kSpots) b.Ellipse(s[0], s[1], s[2] * 1.3f, s[2], kRockDark, 12);
     // A flat cap with a chipped lower edge.
-    b.RoundedRect(0, -0.08f, kStepW, 0.16f, 0.07f, kRockDark);
+    b.RoundedRect(0, -0.08f, kStepWidth, 0.16f, 0.07f, kRockDark);
     for (float x = -2.1f; x <= 2.11f; x += 0.3f) {
         b.Triangle({x - 0.11f, -0.14f}, {x + 0.11f, -0.14f}, {x + 0.02f, -0.2f}, kRockDark);
     }
-    b.RoundedRect(0, -0.075f, kStepW - 0.05f, 0.115f, 0.05f, kRockLight);
+    b.RoundedRect(0, -0.075f, kStepWidth - 0.05f, 0.115f, 0.05f, kRockLight);
     for (float x = -2.1f; x <= 2.11f; x += 0.3f) {
         b.Triangle({x - 0.085f, -0.13f}, {x + 0.085f, -0.13f}, {x + 0.02f, -0.172f}, kRockLight);
     }
@@ -885,28 +553,6 @@ Image PerfectLine() {
     return b.Build();
 }
 
-Image Flag() {
-    MeshBuilder b;
-    // Little stone base.
-    b.Polygon({{-0.13f, 0}, {0.13f, 0}, {0.1f, 0.07f}, {-0.1f, 0.07f}}, kStoneDark);
-    b.Polygon({{-0.1f, 0.015f}, {0.1f, 0.015f}, {0.08f, 0.055f}, {-0.08f, 0.055f}}, kStoneLight);
-    // Pole.
-    b.RoundedRect(0, 0.5f, 0.06f, 0.9f, 0.03f, kPoleDark);
-    b.RoundedRect(-0.004f, 0.5f, 0.032f, 0.88f, 0.016f, kPole);
-    // Pennant, fluttering to the right.
-    Contour pennant =
-        Ccw({{0.03f, 0.92f}, {0.5f, 0.8f}, {0.54f, 0.76f}, {0.5f, 0.72f}, {0.03f, 0.58f}});
-    const Vec2 pc{0.2f, 0.75f};
-    Fan(b, Offset(pennant, 0.022f), pc, kFlagDark);
-    Fan(b, pennant, pc, kFlag);
-    b.Polygon({{0.03f, 0.8f}, {0.38f, 0.765f}, {0.38f, 0.735f}, {0.03f, 0.7f}}, kFlagLight);
-    // Gold knob on top.
-    b.Circle(0, 0.955f, 0.045f, kGoldDark, 16);
-    b.Circle(0, 0.955f, 0.032f, kGold, 16);
-    b.Circle(-0.01f, 0.966f, 0.011f, kGoldShine, 8);
-    return b.Build();
-}
-
 Image Star(float radius) {
     const float R = radius;
     const float line = 0.1f * R;
@@ -927,10 +573,10 @@ Image Star(float radius) {
         b.Ellipse(e.x + side * er * 0.6f, e.y - er * 1.3f, er * 0.5f, er * 0.3f, kCheek, 14);
         b.Circle(e.x, e.y, er + 0.025f * R, kStarDark, 20);
         b.Circle(e.x, e.y, er, kWhite, 20);
-        b.Circle(e.x + er * 0.1f, e.y - er * 0.1f, er * 0.58f, kInk, 18);
+        b.Circle(e.x + er * 0.1f, e.y - er * 0.1f, er * 0.58f, kLineInk, 18);
         b.Circle(e.x + er * 0.3f, e.y + er * 0.15f, er * 0.22f, kWhite, 10);
     }
-    Arc(b, {0, -0.12f * R}, 0.08f * R, 210, 330, 0.04f * R, kInk, 5);
+    Arc(b, {0, -0.12f * R}, 0.08f * R, 210, 330, 0.04f * R, kLineInk, 5);
     return b.Build();
 }
 
@@ -994,7 +640,7 @@ Image Panel(float w, float h, Color fill) {
     // A faint sheen across the top.
     const float sheenH = std::max((h - 2 * kBorder) * 0.3f, 1.0f);
     b.RoundedRect(0, h / 2 - kBorder - 6 - sheenH / 2, w - 4 * kBorder - 8, sheenH,
-                  std::max(r - 2 * kBorder, 1.0f), Color{1, 1, 1, 0.1f});
+                  std::max(r - 2 * kBorder, 1.0f), WithAlpha(kWhite, 0.1f));
     return b.Build();
 }
 
@@ -1100,28 +746,6 @@ Image Meter(float w, float h) {
     b.RoundedRect(0, -frame * 0.4f, w - 2 * frame, h - 2.8f * frame,
                   std::max(r - 1.4f * frame, 0.5f), kMeterTrough);
     return b.Build();
-}
-
-// ---- shared shapes ----
-
-// A flat ring of quads between two radii.
-void Ring(MeshBuilder& b, Vec2 c, float r0, float r1, Color color, int segments) {
-    for (int i = 0; i < segments; ++i) {
-        const float a = 2 * kPi * static_cast<float>(i) / segments;
-        const float a2 = 2 * kPi * static_cast<float>(i + 1) / segments;
-        b.Polygon({{c.x + r0 * std::cos(a), c.y + r0 * std::sin(a)},
-                   {c.x + r1 * std::cos(a), c.y + r1 * std::sin(a)},
-                   {c.x + r1 * std::cos(a2), c.y + r1 * std::sin(a2)},
-                   {c.x + r0 * std::cos(a2), c.y + r0 * std::sin(a2)}},
-                  color);
-    }
-}
-
-// A four-point twinkle.
-void Sparkle(MeshBuilder& b, Vec2 c, float r, Color color) {
-    const float t = r * 0.28f;
-    b.Polygon({{c.x, c.y + r}, {c.x - t, c.y}, {c.x, c.y - r}, {c.x + t, c.y}}, color);
-    b.Polygon({{c.x + r, c.y}, {c.x, c.y + t}, {c.x - r, c.y}, {c.x, c.y - t}}, color);
 }
 
 }  // namespace scenes::art

@@ -33,7 +33,10 @@ Image CreatureLeg();
 // A small leaf (~0.12 long) puffed when the creature hops.
 Image Leaf(Color color);
 
-// ---- steps (4.6 x 0.55, pivot at the middle of the top surface) ----
+// ---- steps (kStepWidth x kStepHeight, pivot at the middle of the top surface) ----
+
+inline constexpr float kStepWidth = 4.6f;
+inline constexpr float kStepHeight = 0.55f;
 
 Image NormalGround();
 Image ClosedGround();  // dark stone with a barred gate
@@ -57,8 +60,6 @@ Image Boulder(float radius);
 Image Plant();
 // A thin dashed bar ~0.7 x 0.08, white (tinted by the scene), pivot at the centre.
 Image PerfectLine();
-// A checkpoint flag on a pole 1.0 tall, pivot at the bottom of the pole.
-Image Flag();
 // A purple five-point star with a face, pivot at the centre.
 Image Star(float radius);
 // A soft yellow-white ring ~1.0 across, shown while invincible; pivot at the centre.

@@ -1,12 +1,11 @@
 #pragma once
 
-// Pictures and sounds of the moving course: rolling spike balls, the beetle that walks the
+// Pictures of the moving course: rolling spike balls, the beetle that walks the
 // hill, plant petals and the little props. Same conventions as scenes/art.hpp: world units, y
 // up, centred on the pivot.
 
 #include "core/math.hpp"
 #include "core/mesh.hpp"
-#include "core/platform.hpp"
 
 namespace scenes::art {
 
@@ -39,14 +38,3 @@ Image SnailShell();
 Image SnailBody();
 
 }  // namespace scenes::art
-
-namespace scenes::sounds {
-
-using core::Sound;
-
-Sound SpikeClack();   // metallic snap when spikes spring up, ~0.2 s
-Sound SpikeRattle();  // quick rattle of a jerking spike, ~0.22 s
-Sound SpikeWhoosh();  // swish and zing of a leaping spike ball, ~0.3 s
-Sound SpikeRoll();    // grinding roll of a spike ball, a seamless 1 s loop
-
-}  // namespace scenes::sounds

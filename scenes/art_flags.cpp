@@ -1,46 +1,51 @@
 #include "scenes/art_flags.hpp"
-#include "scenes/art_shapes.hpp"
 
 #include <cmath>
 
+#include "scenes/art_shapes.hpp"
+#include "scenes/palette.hpp"
+
 namespace scenes::art {
 
-using core::Color;
-using core::MeshBuilder;
-using core::Vec2;
+using core::kPi;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
-// The flag's colours match the resting flag of art.cpp.
-constexpr Color kFlag{0.95f, 0.36f, 0.34f, 1};
-constexpr Color kFlagLight{1.0f, 0.62f, 0.55f, 1};
-constexpr Color kFlagDark{0.62f, 0.18f, 0.20f, 1};
-constexpr Color kPole{0.90f, 0.88f, 0.84f, 1};
-constexpr Color kPoleDark{0.45f, 0.42f, 0.40f, 1};
-constexpr Color kStoneLight{0.62f, 0.64f, 0.70f, 1};
-constexpr Color kStoneDark{0.24f, 0.25f, 0.32f, 1};
-constexpr Color kGold{1.0f, 0.80f, 0.20f, 1};
-constexpr Color kGoldDark{0.60f, 0.36f, 0.08f, 1};
-constexpr Color kGoldShine{1.0f, 0.97f, 0.78f, 1};
-
-constexpr Color kBurstOuter{0.45f, 0.8f, 1.0f, 0.22f};
-constexpr Color kBurstRing{0.55f, 0.86f, 1.0f, 0.85f};
-constexpr Color kBurstCore{0.92f, 0.98f, 1.0f, 1};
-constexpr Color kBurstSpark{0.62f, 0.9f, 1.0f, 1};
-
-}  // namespace
-
-core::Image FlagPole() {
-    MeshBuilder b;
+// The little stone base and the pole.
+void AddPole(MeshBuilder& b) {
     b.Polygon({{-0.13f, 0}, {0.13f, 0}, {0.1f, 0.07f}, {-0.1f, 0.07f}}, kStoneDark);
     b.Polygon({{-0.1f, 0.015f}, {0.1f, 0.015f}, {0.08f, 0.055f}, {-0.08f, 0.055f}}, kStoneLight);
     b.RoundedRect(0, 0.5f, 0.06f, 0.9f, 0.03f, kPoleDark);
     b.RoundedRect(-0.004f, 0.5f, 0.032f, 0.88f, 0.016f, kPole);
+}
+
+// The gold knob on top, drawn over the pennant.
+void AddKnob(MeshBuilder& b) {
     b.Circle(0, 0.955f, 0.045f, kGoldDark, 16);
     b.Circle(0, 0.955f, 0.032f, kGold, 16);
     b.Circle(-0.01f, 0.966f, 0.011f, kGoldShine, 8);
+}
+
+}  // namespace
+
+core::Image Flag() {
+    MeshBuilder b;
+    AddPole(b);
+    // Pennant, fluttering to the right.
+    Contour pennant =
+        Ccw({{0.03f, 0.92f}, {0.5f, 0.8f}, {0.54f, 0.76f}, {0.5f, 0.72f}, {0.03f, 0.58f}});
+    const Vec2 pc{0.2f, 0.75f};
+    Fan(b, Offset(pennant, 0.022f), pc, kFlagDark);
+    Fan(b, pennant, pc, kFlag);
+    b.Polygon({{0.03f, 0.8f}, {0.38f, 0.765f}, {0.38f, 0.735f}, {0.03f, 0.7f}}, kFlagLight);
+    AddKnob(b);
+    return b.Build();
+}
+
+core::Image FlagPole() {
+    MeshBuilder b;
+    AddPole(b);
+    AddKnob(b);
     return b.Build();
 }
 

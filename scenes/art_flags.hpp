@@ -1,15 +1,16 @@
 #pragma once
 
-// Pictures for the checkpoint flags' wave and the perfect-jump effect, in the style of art.hpp
-// (world units, y up).
+// Pictures of the checkpoint flags, resting and waving, and of the perfect-jump effect, in the
+// style of art.hpp (world units, y up).
 
 #include "core/math.hpp"
 #include "core/mesh.hpp"
 
 namespace scenes::art {
 
-// The checkpoint flag's pole, stone base and knob without its pennant, 1.0 tall; pivot at the
-// bottom of the pole. It lines up with Flag().
+// A checkpoint flag at rest on a pole 1.0 tall, pivot at the bottom of the pole.
+core::Image Flag();
+// The same pole, stone base and knob without its pennant, for the waving flag.
 core::Image FlagPole();
 // The pennant in pose `frame` of `frames` of its wave, ~0.5 long; pivot where it meets the pole,
 // flying toward +x.

@@ -6,6 +6,7 @@
 #include "core/engine.hpp"
 #include "core/math.hpp"
 #include "scenes/game_data.hpp"
+#include "scenes/palette.hpp"
 
 namespace run {
 class ManagerGame;
@@ -20,11 +21,6 @@ class SpikeManager;
 }  // namespace course
 
 namespace scenes {
-
-// A perfect line once it has been jumped through.
-inline constexpr core::Color kPerfectLineLightBlue{0.45f, 0.8f, 1.0f, 1};
-// Its resting colour, as scene_kit's PerfectLine draws it; the clean-up area restores this.
-inline constexpr core::Color kPerfectLineRest{1, 1, 1, 0.9f};
 
 struct CheckpointParts {
     core::Ref<course::Checkpoint> checkpoint1, checkpoint2;

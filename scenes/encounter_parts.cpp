@@ -21,7 +21,7 @@ using core::GameObject;
 using core::Ref;
 using core::Vec3;
 
-constexpr float kTau = 6.2831853f;
+using core::kTwoPi;
 
 struct Portrait {
     Ref<core::SpriteRenderer> body, leg1, leg2;
@@ -47,7 +47,7 @@ Portrait CreatureAt(GameObject& parent, const std::string& name, const GameData&
 void Poses(core::Animator& anim, Ref<GameObject> look) {
     anim.states["Stand"] = {1.2f, true, [look](GameObject&, float t) {
                                 if (!look) return;
-                                float k = std::sin(t / 1.2f * kTau);
+                                float k = std::sin(t / 1.2f * kTwoPi);
                                 look->SetLocalScale({1 + 0.03f * k, 1 - 0.03f * k, 1});
                                 look->SetLocalPosition({0, 0, 0});
                             }};
@@ -60,7 +60,7 @@ void Poses(core::Animator& anim, Ref<GameObject> look) {
     anim.states["Caught"] = {0.8f, true, [look](GameObject&, float t) {
                                  if (!look) return;
                                  look->SetLocalRotation(360 * t / 0.8f);
-                                 float s = 1 + 0.1f * std::sin(t / 0.8f * kTau * 2);
+                                 float s = 1 + 0.1f * std::sin(t / 0.8f * kTwoPi * 2);
                                  look->SetLocalScale({s, s, 1});
                              }};
     anim.movementStates = {{0, "Stand"}, {2, "Hop"}, {1, "Caught"}};
@@ -125,8 +125,8 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     Ref<GameObject> starRef(starLook);
     twinkle.states["Twinkle"] = {1.6f, true, [starRef](GameObject&, float t) {
                                      if (!starRef) return;
-                                     starRef->SetLocalRotation(8 * std::sin(t / 1.6f * kTau));
-                                     float s = 1 + 0.06f * std::sin(t / 0.8f * kTau);
+                                     starRef->SetLocalRotation(8 * std::sin(t / 1.6f * kTwoPi));
+                                     float s = 1 + 0.06f * std::sin(t / 0.8f * kTwoPi);
                                      starRef->SetLocalScale({s, s, 1});
                                  }};
     twinkle.defaultState = "Twinkle";

@@ -30,6 +30,7 @@
 #include "scenes/art_course.hpp"
 #include "scenes/checkpoint_parts.hpp"
 #include "scenes/scene_kit.hpp"
+#include "scenes/sounds.hpp"
 
 namespace scenes {
 
@@ -41,12 +42,10 @@ using core::Image;
 using core::Ref;
 using core::Vec3;
 
-constexpr float kTwoPi = 6.2831853f;
-constexpr Color kWhite = core::colors::White;
+using core::kTwoPi;
 
-// The step picture: 4.6 wide, its 0.55 height squeezed to the step thickness.
-constexpr float kStepWidth = 4.6f;
-constexpr float kStepDepth = 0.55f * kStepThickness;
+// The step picture, its height squeezed to the step thickness.
+constexpr float kStepDepth = art::kStepHeight * kStepThickness;
 
 // Pattern spikes stand where the normal ground's spike slots do.
 constexpr float kPatternX[3] = {-1.2f, 0, 1.2f};
@@ -147,14 +146,14 @@ core::Animator::State BeetleDie(BeetleParts parts) {
 
 Extras MakeCourseExtras() {
     auto e = std::make_shared<CourseExtras>();
-    e->movingBall = art::SpikeBall(kSpikeBallRadius, Color{0.4f, 0.43f, 0.52f, 1});
-    e->crazyBall = art::SpikeBall(kSpikeBallRadius, Color{0.86f, 0.3f, 0.32f, 1});
+    e->movingBall = art::SpikeBall(kSpikeBallRadius, kRollingBallCore);
+    e->crazyBall = art::SpikeBall(kSpikeBallRadius, kLeapingBallCore);
     e->beetleBody = art::BeetleBody();
     e->beetleLeg = art::BeetleLeg();
     e->beetleFlat = art::BeetleFlat();
-    e->petal = art::Petal(Color{1.0f, 0.96f, 0.98f, 1});
-    e->petalPink = art::Petal(Color{1.0f, 0.66f, 0.76f, 1});
-    e->leaf = art::Leaf(Color{0.45f, 0.75f, 0.3f, 1});
+    e->petal = art::Petal(kPetal);
+    e->petalPink = art::Petal(kPetalPink);
+    e->leaf = art::Leaf(kPuffLeaf);
     e->pinwheel = art::Pinwheel(kPinwheelRadius);
     e->pinwheelStick = art::PinwheelStick(kPinwheelStick);
     e->snailShell = art::SnailShell();
@@ -167,88 +166,113 @@ Extras MakeCourseExtras() {
 }
 
 void StepFootprint(GameObject& root) {
-    core::Collider::Box(root, {kStepWidth, kStepDepth}, {0, kSurface - kStepDepth / 2});
+    core::Collider::Box(root, {art::kStepWidth, kStepDepth}, {0, kSurface - kStepDepth / 2});
 }
 
 // ---- hazard grounds ----
 
-core::Template SpikeGroundTemplate(const GameData& data, Extras extras, Ref<GameObject> player,
-                                   bool hard) {
-    return {hard ? "spikeGroundHard" : "spikeGround",
-            [&data, extras, player, hard](GameObject& root) {
-                HazardStep(root, data);
-                auto& au = HazardSound(root, extras->spikeClack, player, false);
-                const SpikeSize& size = hard ? data.tuning.largeSpike : data.tuning.smallSpike;
-                const Image& picture = hard ? data.course.largeSpike : data.course.smallSpike;
-                Ref<GameObject> spikes[3];
-                for (int i = 0; i < 3; ++i) {
-                    // Off until the first pattern shows, so no spike stands for a frame.
-                    GameObject& spike =
-                        SpikeAt(root, "spike" + std::to_string(i + 1), kPatternX[i], size, picture);
-                    spike.SetActive(false);
-                    spikes[i] = &spike;
-                }
-                auto& pattern = root.Add<course::PatternSpike>();
-                pattern.spike1 = spikes[0];
-                pattern.spike2 = spikes[1];
-                pattern.spike3 = spikes[2];
-                pattern.hard = hard;
-                pattern.interval = data.tuning.course.patternInterval;
-                pattern.au = &au;
-            }};
+namespace {
+
+// What a hazard's own parts are built on: its ground's root, already a bare step with the
+// hazard's sound, the game's data and the shared pictures.
+struct HazardSite {
+    GameObject& root;
+    const GameData& data;
+    const CourseExtras& extras;
+    core::AudioSource& au;
+};
+
+// Three spikes switching between patterns; the hard ones are large and never show the pattern
+// with a gap in the middle.
+void PatternSpikes(const HazardSite& site, bool hard) {
+    const SpikeSize& size = hard ? site.data.tuning.largeSpike : site.data.tuning.smallSpike;
+    const Image& picture = hard ? site.data.course.largeSpike : site.data.course.smallSpike;
+    Ref<GameObject> spikes[3];
+    for (int i = 0; i < 3; ++i) {
+        // Off until the first pattern shows, so no spike stands for a frame.
+        GameObject& spike =
+            SpikeAt(site.root, "spike" + std::to_string(i + 1), kPatternX[i], size, picture);
+        spike.SetActive(false);
+        spikes[i] = &spike;
+    }
+    auto& pattern = site.root.Add<course::PatternSpike>();
+    pattern.spike1 = spikes[0];
+    pattern.spike2 = spikes[1];
+    pattern.spike3 = spikes[2];
+    pattern.hard = hard;
+    pattern.interval = site.data.tuning.course.patternInterval;
+    pattern.au = &site.au;
 }
 
-core::Template MovingSpikeTemplate(const GameData& data, Extras extras, Ref<GameObject> player) {
-    return {"movingSpike", [&data, extras, player](GameObject& root) {
-                HazardStep(root, data);
-                HazardSound(root, extras->spikeRoll, player, true);
-                course::Spin* spin = nullptr;
-                GameObject& ball =
-                    SpikeBallAt(root, "movingSpike", -1.2f, extras->movingBall, spin);
-                auto& move = ball.Add<course::MovingSpike>();
-                move.moveLeft = false;
-                move.speed = data.tuning.course.movingSpikeSpeed;
-                spin->movingSpike = &move;
-            }};
+void RollingBall(const HazardSite& site) {
+    course::Spin* spin = nullptr;
+    GameObject& ball = SpikeBallAt(site.root, "movingSpike", -1.2f, site.extras.movingBall, spin);
+    auto& move = ball.Add<course::MovingSpike>();
+    move.moveLeft = false;
+    move.speed = site.data.tuning.course.movingSpikeSpeed;
+    spin->movingSpike = &move;
 }
 
-core::Template ShakingSpikeGroundTemplate(const GameData& data, Extras extras,
-                                          Ref<GameObject> player) {
-    return {"shakingSpikeGround", [&data, extras, player](GameObject& root) {
-                HazardStep(root, data);
-                auto& au = HazardSound(root, extras->spikeRattle, player, false);
-                GameObject& spike = MovingSpikeRow(root, "shakingSpike", 0.9f,
-                                                   data.tuning.largeSpike, data.course.largeSpike);
-                auto& shaking = spike.Add<course::ShakingMovingSpike>();
-                shaking.interval = data.tuning.course.shakingInterval;
-                shaking.au = &au;
-            }};
+// A large spike row at x, jerked about by a shaking spike of the kind `Shaker`.
+template <class Shaker>
+void ShakingRow(const HazardSite& site, float x, float interval) {
+    GameObject& spike = MovingSpikeRow(site.root, "shakingSpike", x, site.data.tuning.largeSpike,
+                                       site.data.course.largeSpike);
+    auto& shaking = spike.Add<Shaker>();
+    shaking.interval = interval;
+    shaking.au = &site.au;
 }
 
-core::Template ShakingSpikeGround2Template(const GameData& data, Extras extras,
-                                           Ref<GameObject> player) {
-    return {"shakingSpikeGround2", [&data, extras, player](GameObject& root) {
-                HazardStep(root, data);
-                auto& au = HazardSound(root, extras->spikeRattle, player, false);
-                GameObject& spike = MovingSpikeRow(root, "shakingSpike", -0.9f,
-                                                   data.tuning.largeSpike, data.course.largeSpike);
-                auto& shaking = spike.Add<course::ShakingMovingSpike2>();
-                shaking.interval = data.tuning.course.shakingInterval2;
-                shaking.au = &au;
-            }};
+void LeapingBall(const HazardSite& site) {
+    course::Spin* spin = nullptr;  // unlinked: it whirls one way all the time
+    GameObject& ball = SpikeBallAt(site.root, "crazySpike", 0.4f, site.extras.crazyBall, spin);
+    auto& crazy = ball.Add<course::CrazySpinningSpike>();
+    crazy.interval = site.data.tuning.course.crazyInterval;
+    crazy.au = &site.au;
 }
 
-core::Template CrazySpikeGroundTemplate(const GameData& data, Extras extras,
-                                        Ref<GameObject> player) {
-    return {"crazySpikeGround", [&data, extras, player](GameObject& root) {
-                HazardStep(root, data);
-                auto& au = HazardSound(root, extras->spikeWhoosh, player, false);
-                course::Spin* spin = nullptr;  // unlinked: it whirls one way all the time
-                GameObject& ball = SpikeBallAt(root, "crazySpike", 0.4f, extras->crazyBall, spin);
-                auto& crazy = ball.Add<course::CrazySpinningSpike>();
-                crazy.interval = data.tuning.course.crazyInterval;
-                crazy.au = &au;
-            }};
+struct HazardKind {
+    const char* name;
+    core::Sound CourseExtras::*sound;
+    bool loop;  // a looping sound plays all the time, faded by the distance
+    void (*build)(const HazardSite& site);
+};
+
+// In the order the spawner's draw reads them: append a new kind at the end, or the same seed
+// lays a different hill.
+const HazardKind kHazardKinds[] = {
+    {"spikeGround", &CourseExtras::spikeClack, false,
+     [](const HazardSite& site) { PatternSpikes(site, false); }},
+    {"spikeGroundHard", &CourseExtras::spikeClack, false,
+     [](const HazardSite& site) { PatternSpikes(site, true); }},
+    {"movingSpike", &CourseExtras::spikeRoll, true, RollingBall},
+    {"shakingSpikeGround", &CourseExtras::spikeRattle, false,
+     [](const HazardSite& site) {
+         ShakingRow<course::ShakingMovingSpike>(site, 0.9f,
+                                                site.data.tuning.course.shakingInterval);
+     }},
+    {"shakingSpikeGround2", &CourseExtras::spikeRattle, false,
+     [](const HazardSite& site) {
+         ShakingRow<course::ShakingMovingSpike2>(site, -0.9f,
+                                                 site.data.tuning.course.shakingInterval2);
+     }},
+    {"crazySpikeGround", &CourseExtras::spikeWhoosh, false, LeapingBall},
+};
+
+}  // namespace
+
+std::vector<core::Template> HazardGroundTemplates(const GameData& data, Extras extras,
+                                                  Ref<GameObject> player) {
+    std::vector<core::Template> templates;
+    for (const HazardKind& kind : kHazardKinds) {
+        templates.push_back({kind.name, [&data, extras, player, &kind](GameObject& root) {
+                                 HazardStep(root, data);
+                                 auto& au =
+                                     HazardSound(root, (*extras).*kind.sound, player, kind.loop);
+                                 kind.build({root, data, *extras, au});
+                             }});
+    }
+    return templates;
 }
 
 // ---- the enemy ----

@@ -155,7 +155,7 @@ struct PlayerParts {
 // The walk: legs swing, the body bobs.
 core::Animator::State RunState(Ref<GameObject> body, Ref<GameObject> leg1, Ref<GameObject> leg2) {
     return {0.36f, true, [=](GameObject&, float t) {
-                float phase = t / 0.36f * 6.2831853f;
+                float phase = t / 0.36f * core::kTwoPi;
                 if (leg1) leg1->SetLocalRotation(28 * std::sin(phase));
                 if (leg2) leg2->SetLocalRotation(-28 * std::sin(phase));
                 if (body) {
@@ -177,7 +177,7 @@ PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
     glow.Add<core::SpriteRenderer>(art::ZapGlow(), core::colors::White, 6);
     auto& glowAnim = glow.Add<core::Animator>();
     glowAnim.states["Pulse"] = {0.5f, true, [](GameObject& o, float t) {
-                                    float s = 1 + 0.12f * std::sin(t / 0.5f * 6.2831853f);
+                                    float s = 1 + 0.12f * std::sin(t / 0.5f * core::kTwoPi);
                                     o.SetLocalScale({s, s, 1});
                                 }};
     glowAnim.defaultState = "Pulse";
@@ -198,7 +198,7 @@ PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
     auto& invincibleAnim = player.Add<core::Animator>();
     Ref<core::SpriteRenderer> bodyRef(bodySprite), leg1Ref(leg1Sprite), leg2Ref(leg2Sprite);
     invincibleAnim.states["Glow"] = {0.3f, true, [=](GameObject&, float t) {
-                                         float k = 0.5f + 0.5f * std::sin(t / 0.3f * 6.2831853f);
+                                         float k = 0.5f + 0.5f * std::sin(t / 0.3f * core::kTwoPi);
                                          Color flash{1, 1 - 0.15f * k, 0.55f + 0.45f * (1 - k), 1};
                                          if (bodyRef) bodyRef->color = flash;
                                          if (leg1Ref) leg1Ref->color = flash;
@@ -428,12 +428,7 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     spawner.delayStart = tuning.delayStart;
     spawner.normalGround = NormalGroundTemplate(data, player.controller, extras);
     spawner.closedGround = ClosedGroundTemplate(data, player.controller);
-    spawner.spikeGround = SpikeGroundTemplate(data, extras, playerObject, false);
-    spawner.spikeGroundHard = SpikeGroundTemplate(data, extras, playerObject, true);
-    spawner.movingSpike = MovingSpikeTemplate(data, extras, playerObject);
-    spawner.shakingSpikeGround = ShakingSpikeGroundTemplate(data, extras, playerObject);
-    spawner.shakingSpikeGround2 = ShakingSpikeGround2Template(data, extras, playerObject);
-    spawner.crazySpikeGround = CrazySpikeGroundTemplate(data, extras, playerObject);
+    spawner.hazardGrounds = HazardGroundTemplates(data, extras, playerObject);
     spawner.groundWithSign = SignGroundTemplate(data);
     for (int i = 0; i < tuning.startingGrounds; ++i) {
         GameObject& piece = engine.Instantiate(

@@ -84,7 +84,7 @@ GameObject& SpikeAt(GameObject& parent, const std::string& name, float x, SpikeS
 GameObject& PerfectLine(GameObject& parent, const CoursePictures& pics, int index) {
     GameObject& line = Child(parent, "perfectLine" + std::to_string(index), {0, 0.3f, -0.03f});
     GameObject& holder = Child(line, "holder");
-    Sprite(holder, "line", pics.perfectLine, {}, Color{1, 1, 1, 0.9f}, 3);
+    Sprite(holder, "line", pics.perfectLine, {}, kPerfectLineRest, 3);
     line.SetActive(false);
     return line;
 }

@@ -7,26 +7,16 @@
 
 #include "core/engine.hpp"
 #include "core/render.hpp"
+#include "course/ground_layout.hpp"
 #include "scenes/game_data.hpp"
+#include "scenes/palette.hpp"
 
 namespace scenes {
 
-// ---- the look ----
-
-inline constexpr core::Color kInk{0.16f, 0.13f, 0.2f, 1};
-inline constexpr core::Color kCream{1, 0.98f, 0.93f, 1};
-inline constexpr core::Color kPanel{0.99f, 0.96f, 0.88f, 1};
-inline constexpr core::Color kGreen{0.36f, 0.75f, 0.36f, 1};
-inline constexpr core::Color kBlue{0.3f, 0.62f, 0.93f, 1};
-inline constexpr core::Color kOrange{0.98f, 0.63f, 0.22f, 1};
-inline constexpr core::Color kRose{0.93f, 0.42f, 0.45f, 1};
-inline constexpr core::Color kShade{0, 0, 0, 0.38f};
-inline constexpr core::Color kOutline{0.12f, 0.1f, 0.16f, 0.85f};
-
-// Where things stand on a step, in the step's own units. The step's top surface is at y = 1,
-// so a creature 1.43 above the step's origin stands on it.
+// Where things stand on a step, in the step's own units: the top surface, and the height the
+// creature walks at (the course's behaviours read it too).
 inline constexpr float kSurface = 1.0f;
-inline constexpr float kWalkHeight = 1.43f;
+using course::kWalkHeight;
 inline constexpr float kStepThickness = 0.75f;  // vertical scale of the step pictures
 
 // The UI is laid out on a 1080 x 1920 canvas shown at half size on the logical screen.

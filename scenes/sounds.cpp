@@ -1,34 +1,24 @@
 #include "scenes/sounds.hpp"
-#include "scenes/synth.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
+
+#include "scenes/synth.hpp"
 
 namespace scenes::sounds {
 
 namespace {
 
+using core::kTwoPi;
+using synth::Count;
+using synth::Finish;
+using synth::HighPass;
+using synth::kRate;
 using synth::LowPass;
 using synth::Noise;
-
-constexpr int kRate = 44100;
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2 * kPi;
-
-using Samples = std::vector<float>;
-
-int Count(float seconds) {
-    return static_cast<int>(std::lround(seconds * kRate));
-}
-
-float Seconds(int sample) {
-    return static_cast<float>(sample) / kRate;
-}
+using synth::Samples;
+using synth::Seconds;
 
 float MidiToHz(int note) {
     return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12);
@@ -60,7 +50,8 @@ float Lookup(const Table& t, float p) {
     return t[i] + (t[i + 1] - t[i]) * (x - static_cast<float>(i));
 }
 
-float Sine(float p) {
+// Close to the exact sine and quick in the music's long loops.
+float TableSine(float p) {
     static const Table kSine = MakeTable([](float a) { return std::sin(a); });
     return Lookup(kSine, p);
 }
@@ -76,13 +67,13 @@ float SoftSquare(float p) {
 }
 
 float Bright(float p) {
-    return Sine(p) + 0.3f * Sine(2 * p) + 0.12f * Sine(3 * p);
+    return TableSine(p) + 0.3f * TableSine(2 * p) + 0.12f * TableSine(3 * p);
 }
 float Chirp(float p) {
-    return 0.6f * Triangle(p) + 0.4f * Sine(p);
+    return 0.6f * Triangle(p) + 0.4f * TableSine(p);
 }
 float Lead(float p) {
-    return 0.65f * Triangle(p) + 0.25f * Sine(p) + 0.1f * SoftSquare(p);
+    return 0.65f * Triangle(p) + 0.25f * TableSine(p) + 0.1f * SoftSquare(p);
 }
 
 // Phase that stays continuous while the frequency moves.
@@ -96,12 +87,6 @@ struct Phase {
     }
 };
 
-struct HighPass {
-    LowPass low;
-    explicit HighPass(float cutoffHz) : low(cutoffHz) {}
-    float Step(float x) { return x - low.Step(x); }
-};
-
 // Quick rise then exponential fall.
 float Pluck(float t, float attack, float decayPerSecond) {
     if (t < attack) return t / attack;
@@ -112,28 +97,6 @@ float Pluck(float t, float attack, float decayPerSecond) {
 float Glide(float t, float duration, float from, float to) {
     const float k = std::clamp(t / duration, 0.0f, 1.0f);
     return from * std::pow(to / from, k);
-}
-
-// Ramps the ends to silence (no clicks) and scales the loudest sample to `peak`.
-Sound Finish(const char* name, Samples s, float peak, bool fadeEnds = true) {
-    if (fadeEnds) {
-        const int in = std::min<int>(Count(0.003f), static_cast<int>(s.size()) / 4);
-        const int out = std::min<int>(Count(0.012f), static_cast<int>(s.size()) / 3);
-        for (int i = 0; i < in; ++i) s[i] *= static_cast<float>(i) / in;
-        const int n = static_cast<int>(s.size());
-        for (int i = 0; i < out; ++i) s[n - 1 - i] *= static_cast<float>(i) / out;
-    }
-    float loudest = 0;
-    for (float v : s) loudest = std::max(loudest, std::fabs(v));
-    if (loudest > 0) {
-        const float k = peak / loudest;
-        for (float& v : s) v *= k;
-    }
-    auto clip = std::make_shared<core::SoundClip>();
-    clip->name = name;
-    clip->sampleRate = kRate;
-    clip->samples = std::move(s);
-    return clip;
 }
 
 // A note's loudness: attack, decay toward a sustain level, then a release after it ends.
@@ -178,7 +141,7 @@ void AddNote(Samples& out, int start, float length, float hz, float amp, const E
         if (vibrato > 0) {
             // Vibrato eases in so short notes stay clean.
             const float depth = vibrato * std::min(1.0f, Seconds(i) / 0.2f);
-            pitch *= 1 + depth * Sine(wobble.Step(5.5f));
+            pitch *= 1 + depth * TableSine(wobble.Step(5.5f));
         }
         out[at] += amp * level * Wave(ph.Step(pitch));
     }
@@ -194,7 +157,7 @@ Sound Jump() {
         const float hz = 250 + 420 * (1 - std::exp(-t / 0.03f));
         const float wobble = 1 + 0.035f * std::sin(kTwoPi * 28 * t);
         const float p = ph.Step(hz * wobble);
-        const float tone = Sine(p) + 0.22f * Sine(2 * p) + 0.1f * Triangle(p);
+        const float tone = TableSine(p) + 0.22f * TableSine(2 * p) + 0.1f * Triangle(p);
         s[i] = tone * Pluck(t, 0.006f, 16);
     }
     return Finish("jump", std::move(s), 0.7f);
@@ -216,7 +179,7 @@ Sound Hit() {
     LowPass crunchTone(2200), rumble(400);
     for (size_t i = 0; i < s.size(); ++i) {
         const float t = Seconds(static_cast<int>(i));
-        const float thud = Sine(ph.Step(Glide(t, 0.2f, 120, 42))) * Pluck(t, 0.002f, 13);
+        const float thud = TableSine(ph.Step(Glide(t, 0.2f, 120, 42))) * Pluck(t, 0.002f, 13);
         const float grain = (std::sin(kTwoPi * 55 * t) > 0.2f) ? 1.0f : 0.55f;
         const float raw = noise.Next();
         const float crunch = crunchTone.Step(raw) * grain * Pluck(t, 0.001f, 26);
@@ -235,7 +198,7 @@ Sound Fall() {
         const float hz = Glide(t, kLength, 1150, 260) * (1 + 0.02f * std::sin(kTwoPi * 7 * t));
         const float p = ph.Step(hz);
         const float level = std::min(1.0f, t / 0.03f) * (1 - 0.55f * t / kLength);
-        s[i] = (Sine(p) + 0.08f * Sine(2 * p)) * level;
+        s[i] = (TableSine(p) + 0.08f * TableSine(2 * p)) * level;
     }
     return Finish("fall", std::move(s), 0.55f);
 }
@@ -269,15 +232,15 @@ Sound Perfect() {
         const int start = Count(0.05f * static_cast<float>(k));
         const float length = 0.42f - 0.05f * static_cast<float>(k);
         const float hz = MidiToHz(notes[k]);
-        AddNote<Sine>(s, start, length, hz, 0.7f, body, false);
-        AddNote<Sine>(s, start, length, hz * 2.76f, 0.25f, ring, false);
+        AddNote<TableSine>(s, start, length, hz, 0.7f, body, false);
+        AddNote<TableSine>(s, start, length, hz * 2.76f, 0.25f, ring, false);
     }
     // Shimmer on top.
     Phase ph;
     for (size_t i = 0; i < s.size(); ++i) {
         const float t = Seconds(static_cast<int>(i));
         const float trem = 0.5f + 0.5f * std::sin(kTwoPi * 18 * t);
-        s[i] += 0.12f * Sine(ph.Step(4186)) * trem * Pluck(t, 0.03f, 7);
+        s[i] += 0.12f * TableSine(ph.Step(4186)) * trem * Pluck(t, 0.03f, 7);
     }
     return Finish("perfect", std::move(s), 0.6f);
 }
@@ -302,7 +265,7 @@ Sound Boulder() {
         const float t = Seconds(static_cast<int>(i));
         const float grumble = lowB.Step(lowA.Step(noise.Next()));
         const float bumps = 0.6f + 8.0f * std::fabs(roll.Step(wobbleNoise.Next()));
-        const float tone = Sine(ph.Step(46 + 6 * std::sin(kTwoPi * 3 * t)));
+        const float tone = TableSine(ph.Step(46 + 6 * std::sin(kTwoPi * 3 * t)));
         const float level = std::min(1.0f, t / 0.06f) * std::min(1.0f, (kLength - t) / 0.18f);
         s[i] = (6 * grumble * bumps + 0.35f * tone) * level;
     }
@@ -314,7 +277,7 @@ Sound CountTick() {
     Phase ph;
     for (size_t i = 0; i < s.size(); ++i) {
         const float t = Seconds(static_cast<int>(i));
-        s[i] = Sine(ph.Step(2300)) * Pluck(t, 0.0008f, 160);
+        s[i] = TableSine(ph.Step(2300)) * Pluck(t, 0.0008f, 160);
     }
     return Finish("count_tick", std::move(s), 0.4f);
 }
@@ -326,7 +289,7 @@ Sound Button() {
     LowPass soft(4000);
     for (size_t i = 0; i < s.size(); ++i) {
         const float t = Seconds(static_cast<int>(i));
-        const float pop = Sine(ph.Step(Glide(t, 0.04f, 680, 420))) * Pluck(t, 0.001f, 48);
+        const float pop = TableSine(ph.Step(Glide(t, 0.04f, 680, 420))) * Pluck(t, 0.001f, 48);
         const float tick = soft.Step(noise.Next()) * Pluck(t, 0.0005f, 220);
         s[i] = pop + 0.5f * tick;
     }
@@ -394,8 +357,8 @@ Sound Music() {
         const int root = kRoots[bar] + 12;
         const int chord[3] = {root, root + (kMinor[bar] ? 3 : 4), root + 7};
         for (int n : chord) {
-            AddNote<Sine>(s, bar * 4 * kBeat, beatSeconds * 4 - 0.2f, MidiToHz(n), 0.045f, pad,
-                          true);
+            AddNote<TableSine>(s, bar * 4 * kBeat, beatSeconds * 4 - 0.2f, MidiToHz(n), 0.045f, pad,
+                               true);
         }
     }
 
@@ -407,7 +370,7 @@ Sound Music() {
         Phase ph;
         for (size_t i = 0; i < kick.size(); ++i) {
             const float t = Seconds(static_cast<int>(i));
-            kick[i] = 0.4f * Sine(ph.Step(Glide(t, 0.08f, 130, 48))) * Pluck(t, 0.003f, 24) *
+            kick[i] = 0.4f * TableSine(ph.Step(Glide(t, 0.08f, 130, 48))) * Pluck(t, 0.003f, 24) *
                       std::min(1.0f, (0.16f - t) / 0.03f);
         }
         LowPass band(3500);

@@ -22,4 +22,11 @@ Sound Button();     // UI click
 Sound Catch();      // happy rising arpeggio
 Sound Music();      // cheerful background loop (~15 s), seamless when looped
 
+// ---- the moving spikes ----
+
+Sound SpikeClack();   // metallic snap when spikes spring up, ~0.2 s
+Sound SpikeRattle();  // quick rattle of a jerking spike, ~0.22 s
+Sound SpikeWhoosh();  // swish and zing of a leaping spike ball, ~0.3 s
+Sound SpikeRoll();    // grinding roll of a spike ball, a seamless 1 s loop
+
 }  // namespace scenes::sounds

@@ -4,10 +4,29 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
+
+#include "core/math.hpp"
+#include "core/platform.hpp"
 
 namespace scenes::synth {
 
 inline constexpr int kRate = 44100;
+
+using Samples = std::vector<float>;
+
+// The number of samples in `seconds`, rounded.
+int Count(float seconds);
+// The time of a sample from the start.
+float Seconds(int sample);
+
+// Ramps the ends to silence (no clicks) unless it loops, and scales the loudest sample to `peak`.
+core::Sound Finish(const char* name, Samples s, float peak, bool fadeEnds = true);
+
+// An exact sine of a phase in cycles; the music's quicker table sine lives with the music.
+inline float Sine(float phase) {
+    return std::sin(core::kTwoPi * phase);
+}
 
 // Noise from a fixed seed so every build of a sound is identical.
 struct Noise {
@@ -23,8 +42,15 @@ struct Noise {
 struct LowPass {
     float a, y = 0;
     explicit LowPass(float cutoffHz)
-        : a(1 - std::exp(-6.28318530718f * cutoffHz / static_cast<float>(kRate))) {}
+        : a(1 - std::exp(-core::kTwoPi * cutoffHz / static_cast<float>(kRate))) {}
     float Step(float x) { return y += a * (x - y); }
+};
+
+// What the low-pass takes away.
+struct HighPass {
+    LowPass low;
+    explicit HighPass(float cutoffHz) : low(cutoffHz) {}
+    float Step(float x) { return x - low.Step(x); }
 };
 
 }  // namespace scenes::synth

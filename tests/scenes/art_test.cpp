@@ -1,4 +1,5 @@
 #include "scenes/art.hpp"
+#include "scenes/art_flags.hpp"
 
 #include <gtest/gtest.h>
 

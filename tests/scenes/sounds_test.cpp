@@ -30,7 +30,10 @@ const SoundCase kEffects[] = {{"jump", Jump, 0.08f, 0.2f},
                               {"boulder", Boulder, 0.5f, 0.8f},
                               {"count_tick", CountTick, 0.01f, 0.08f},
                               {"button", Button, 0.03f, 0.2f},
-                              {"catch", Catch, 0.3f, 1.0f}};
+                              {"catch", Catch, 0.3f, 1.0f},
+                              {"spikeClack", SpikeClack, 0.1f, 0.4f},
+                              {"spikeRattle", SpikeRattle, 0.1f, 0.4f},
+                              {"spikeWhoosh", SpikeWhoosh, 0.1f, 0.5f}};
 
 float Seconds(const core::SoundClip& clip) {
     return static_cast<float>(clip.samples.size()) / static_cast<float>(clip.sampleRate);
@@ -74,7 +77,8 @@ TEST(SoundNamesTest, EveryClipHasItsOwnName) {
     std::set<std::string> names;
     for (const SoundCase& c : kEffects) names.insert(c.make()->name);
     names.insert(Music()->name);
-    EXPECT_EQ(names.size(), std::size(kEffects) + 1);
+    names.insert(SpikeRoll()->name);
+    EXPECT_EQ(names.size(), std::size(kEffects) + 2);
 }
 
 TEST(MusicTest, LoopsSeamlesslyAtALowLevel) {
