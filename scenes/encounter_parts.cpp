@@ -142,10 +142,10 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     // ---- the spotted windows ----
     GameObject& spotted = Window(ui, "spottedWindow", 760);
     Text(spotted, "spottedTitle", "A rare Tumblet\nis on the hill!", {540, 680}, 72, kInk);
-    GameObject& hidden = Sprite(spotted, "mystery", art::IconCharacter(150), {540, 900, 0},
-                                Color{0.55f, 0.45f, 0.75f, 1})
-                             .gameObject();
-    hidden.SetLocalScale({1.4f, 1.4f, 1});
+    // Which creature it is stays a surprise until it is caught.
+    Sprite(spotted, "mystery", art::CreatureSilhouette(210), {540, 890, 0},
+           Color{0.42f, 0.33f, 0.6f, 1});
+    Text(spotted, "mysteryMark", "?", {540, 895}, 100, kCream);
     Text(spotted, "spottedHint", "Climb up and catch it!", {540, 1060}, 46, kInk);
     MakeButton(spotted, "CloseSpottedWindow", {540, 1180}, {420, 130}, kGreen, art::IconPlay(60),
                "Let's go", [m] {
@@ -161,7 +161,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     Text(fiveStars, "purpleStarHint", "They brought a rare Tumblet\nto the hill.", {540, 1040}, 40,
          kInk);
     MakeButton(fiveStars, "ClosePurpleStarWindow", {540, 1180}, {420, 130}, kGreen,
-               art::IconClose(56), "Great", [m] {
+               art::IconCheck(60), "Great", [m] {
                    if (m) m->ClosePurpleStarWindow();
                });
     manager.spottedWindowPurpleStar = &fiveStars;
