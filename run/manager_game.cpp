@@ -128,8 +128,7 @@ void ManagerGame::IncreaseScore() {
     engine().clock().timeScale = pace;
     gameSpeed_ = pace;
 
-    if (meter && meter->activeSelf())
-        SetText(meterText, std::to_string(scoreForPurpleStar_ - score));
+    if (meter && meter->activeSelf()) SetMeter(scoreForPurpleStar_ - score);
     if (score >= scoreForPurpleStar_) {
         if (meter && meter->activeSelf()) meter->SetActive(false);
         core::GameObject* encounter = purpleStarObj.get();
@@ -252,7 +251,7 @@ void ManagerGame::RareCharacterFound() {
 
     Dress(info, rareCharacterIndex_, rareCharacterImg, rareCharacterLeg, rareCharacterLeg2);
     SetActive(meter, true);
-    SetText(meterText, std::to_string(scoreForPurpleStar_ - score));
+    SetMeter(scoreForPurpleStar_ - score);
 }
 
 void ManagerGame::caughtRareCharacter() {
@@ -380,6 +379,11 @@ void ManagerGame::SetReviveWindow() {
     SetText(reviveAmountText, std::to_string(reviveAmount_) + " coins");
     if (reviveAmountText && ReadCount(engine().store(), keys::kCoinCount) < reviveAmount_)
         reviveAmountText->style.color = core::colors::Red;
+}
+
+void ManagerGame::SetMeter(int steps) {
+    SetText(meterText, std::to_string(steps));
+    SetText(meterCaptionText, steps == 1 ? "step\nto go" : "steps\nto go");
 }
 
 void ManagerGame::PayToRevive() {

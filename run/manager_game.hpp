@@ -53,7 +53,7 @@ class ManagerGame : public core::Behaviour {
         caughtRareCharacterLeg2;
     core::Ref<core::Label> caughtCharacterNameText;
     core::Ref<core::GameObject> meter;
-    core::Ref<core::Label> meterText;
+    core::Ref<core::Label> meterText, meterCaptionText;
     core::Ref<core::SpriteRenderer> reviveWindowCharacterImg, reviveWindowCharacterLeg,
         reviveWindowCharacterLeg2;
     core::Ref<core::Label> reviveCharacterNameText, reviveStepCountText, reviveAmountText;
@@ -127,6 +127,8 @@ class ManagerGame : public core::Behaviour {
     core::Sequence DelayRevive();
     core::Sequence LoadHome();
     void SetReviveWindow();
+    // The encounter meter's count and its caption, one step in the singular.
+    void SetMeter(int steps);
     void WarnNoManager();
 
     float gameSpeed_ = 0;

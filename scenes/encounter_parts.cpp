@@ -81,7 +81,8 @@ void BuildEncounterMeter(GameObject& ui, run::ManagerGame& manager) {
     GameObject& meter = Child(ui, "meter", {540, 420, 0});
     meter.Add<core::SpriteRenderer>(art::Panel(300, 120, Color{0.93f, 0.88f, 1, 1}));
     manager.meterText = &Text(meter, "meterText", "0", {-70, -4}, 64, Color{0.42f, 0.25f, 0.7f, 1});
-    Text(meter, "meterCaption", "steps\nto go", {60, -4}, 34, Color{0.42f, 0.25f, 0.7f, 1});
+    manager.meterCaptionText =
+        &Text(meter, "meterCaption", "steps\nto go", {60, -4}, 34, Color{0.42f, 0.25f, 0.7f, 1});
     meter.SetActive(false);
     manager.meter = &meter;
 }
