@@ -48,7 +48,7 @@ constexpr GreetingRule kGreetings[] = {
     {[](int score, int best, bool, bool revived) { return revived && score > best; },
      "What a comeback!"},
     {[](int score, int, bool, bool) { return score < 10; }, "Short climb. Go again!"},
-    {[](int score, int best, bool, bool) { return score * 10 >= best * 8; },
+    {[](int score, int best, bool, bool) { return int64_t{score} * 10 >= int64_t{best} * 8; },
      "So close to your best!"},
     {[](int, int, bool, bool) { return true; }, "Nice climb!"},
 };
