@@ -748,4 +748,25 @@ Image Meter(float w, float h) {
     return b.Build();
 }
 
+// ---- more UI ----
+
+Image IconCheck(float px) {
+    const float s = px;
+    MeshBuilder b;
+    b.Stroke({-0.32f * s, 0.02f * s}, {-0.1f * s, -0.22f * s}, 0.15f * s, kWhite);
+    b.Stroke({-0.1f * s, -0.22f * s}, {0.34f * s, 0.26f * s}, 0.15f * s, kWhite);
+    return b.Build();
+}
+
+Image CreatureSilhouette(float px) {
+    const float s = px;
+    MeshBuilder b;
+    b.Stroke({0.02f * s, 0.3f * s}, {0.1f * s, 0.43f * s}, 0.06f * s, kWhite);  // sprout
+    b.Ellipse(0.16f * s, 0.44f * s, 0.08f * s, 0.045f * s, kWhite, 14);
+    b.Ellipse(-0.15f * s, -0.4f * s, 0.1f * s, 0.06f * s, kWhite, 16);  // feet
+    b.Ellipse(0.15f * s, -0.4f * s, 0.1f * s, 0.06f * s, kWhite, 16);
+    b.Circle(0, -0.02f * s, 0.37f * s, kWhite, 40);
+    return b.Build();
+}
+
 }  // namespace scenes::art

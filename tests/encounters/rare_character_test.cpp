@@ -123,9 +123,13 @@ TEST_F(EncounterRareTest, ThePlayerWaitsForTheSpottedWindowThenTheMeterCountsDow
     for (int i = 0; i < 600 && player().disableTap; ++i) run::fixture::Frames(engine(), 1);
     ASSERT_FALSE(player().disableTap);
 
-    for (const char* left : {"2", "1"}) {
+    struct Left {
+        const char *count, *caption;
+    };
+    for (Left left : {Left{"2", "steps\nto go"}, Left{"1", "step\nto go"}}) {
         Tap();
-        EXPECT_EQ(manager().meterText->text, left);
+        EXPECT_EQ(manager().meterText->text, left.count);
+        EXPECT_EQ(manager().meterCaptionText->text, left.caption);
         EXPECT_TRUE(manager().meter->activeSelf());
         EXPECT_FALSE(creatureObject().activeSelf());
     }
