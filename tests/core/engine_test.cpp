@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/physics.hpp"
-#include "core/physics_world.hpp"
 #include "core/progress_store.hpp"
 #include "core/render.hpp"
 
@@ -339,10 +338,10 @@ TEST_F(EngineTest, StaticCollidersShareBodiesAndInactiveObjectsHoldNone) {
         }
         Collider::Box(e.CreateObject("player"), {1, 1}, {}, true);
     });
-    EXPECT_EQ(engine.physics().bodyCount(), 2u);
-    EXPECT_EQ(engine.physics().staticFixtureCount(), 50u);
+    EXPECT_EQ(engine.physicsBodyCount(), 2u);
+    EXPECT_EQ(engine.staticColliderCount(), 50u);
     for (GameObject* c : coins) c->SetActive(false);
-    EXPECT_EQ(engine.physics().staticFixtureCount(), 0u);
+    EXPECT_EQ(engine.staticColliderCount(), 0u);
 }
 
 TEST_F(EngineTest, StaticColliderFollowsItsObjectWhenMoved) {
