@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,7 @@ bool SetarchWorks() {
 }
 
 // Runs the game on the script under `layout`; its standard output, or "" when it failed.
+// (RunGame cannot set the environment or run the game under another program.)
 std::string Replay(const Layout& layout, const std::string& scriptPath, const TempDir& scratch) {
     std::string saveDir =
         scratch / ("save" + std::string(layout.saveDirPadding, 'd') + "-" + layout.name);
