@@ -18,6 +18,7 @@
 #include "course/spike_audio.hpp"
 #include "course/spin.hpp"
 #include "scenes/hazard_parts.hpp"
+#include "tests/core/recording_audio_backend.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace course {
@@ -49,7 +50,7 @@ class HazardScene : public ::testing::Test {
     size_t Plays() const { return audio.played.size(); }
 
     core::MemoryStore store;
-    core::NullAudioBackend audio;
+    testing_support::RecordingAudioBackend audio;
     std::unique_ptr<core::Engine> engine;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/recording_audio_backend.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace run {
@@ -34,7 +35,7 @@ class BareManager {
     ManagerGame& manager() { return *manager_; }
 
   private:
-    core::NullAudioBackend audio_;
+    testing_support::RecordingAudioBackend audio_;
     core::Engine engine_;
     ManagerGame* manager_ = nullptr;
 };
