@@ -124,10 +124,9 @@ int main(int argc, char** argv) {
     hooks.stopRequested = [] { return app::StopSignal() != 0; };
     app::ScriptResult result;
     if (options.script == "-") {
-        result = app::RunScript(std::cin, std::cout, std::cerr, game, hooks);
-        // A signal while waiting for a line also ends the input; only a real failure counts.
-        if (!result.stopped && app::StopSignal() == 0 && std::ferror(stdin))
-            return Fail("reading the script from standard input failed");
+        app::StopAwareStdin input;
+        std::istream in(&input);
+        result = app::RunScript(in, std::cout, std::cerr, game, hooks);
     } else {
         std::istringstream file(scriptText);
         result = app::RunScript(file, std::cout, std::cerr, game, hooks);
