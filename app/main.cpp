@@ -8,6 +8,7 @@
 #include "app/game.hpp"
 #include "app/options.hpp"
 #include "app/script.hpp"
+#include "app/stop_aware_stdin.hpp"
 #include "app/stop_signals.hpp"
 #include "core/progress_store.hpp"
 #include "platform/sdl_audio.hpp"
@@ -48,7 +49,8 @@ int PlayInWindow(app::Game& game, platform::SdlSystem& system) {
     return 0;
 }
 
-// The status a shell gives a program ended by that signal; the save is already closed by then.
+// The status a shell gives a program ended by that signal. main returns it, so the save
+// closes as on any other way out.
 int StoppedBy(int signal) {
     return 128 + signal;
 }
