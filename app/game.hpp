@@ -12,6 +12,7 @@
 #include "app/settings.hpp"
 #include "core/engine.hpp"
 #include "core/sqlite_connection.hpp"
+#include "home/home_session.hpp"
 #include "scenes/game_data.hpp"
 #include "scenes/services_parts.hpp"
 
@@ -19,6 +20,10 @@ namespace platform {
 class HouseAdProvider;
 class LocalLeaderboardProvider;
 }  // namespace platform
+
+namespace home {
+class HomeManager;
+}
 
 namespace app {
 
@@ -51,6 +56,8 @@ class Game {
     scenes::ServiceProviders Services();
 
   private:
+    nlohmann::json DumpHome(home::HomeManager& manager);
+
     const scenes::GameData& data_;
     Settings settings_;
     // Made before the engine and gone after it: the engine's objects call into them to the end.
@@ -58,6 +65,8 @@ class Game {
     std::unique_ptr<platform::LocalLeaderboardProvider> leaderboards_;
     core::Engine engine_;
     SaveNotice saveNotice_{engine_};
+    // The splash and the greeting come once per launch of the game, not per visit home.
+    home::HomeSession homeSession_;
     size_t logCursor_ = 0;
 };
 

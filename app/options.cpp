@@ -11,7 +11,7 @@ std::string Usage() {
            "  --script FILE    drive the game by the commands in FILE ('-' reads standard input)\n"
            "  --save-dir DIR   keep the saved progress in DIR instead of the user's data folder\n"
            "  --seed N         seed the game's randomness, for a reproducible session\n"
-           "  --scene NAME     the scene to start in: home or run\n"
+           "  --scene NAME     the scene to start in: home (the default) or run\n"
            "  --help           show this text\n"
            "  --version        show the game's version\n";
 }

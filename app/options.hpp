@@ -13,7 +13,7 @@ struct Options {
     std::string script;  // "-" reads standard input
     std::string saveDir;
     std::optional<uint64_t> seed;
-    std::string scene = "run";
+    std::string scene = "home";
     bool help = false;
     bool version = false;
 };

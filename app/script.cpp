@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/render.hpp"
+#include "core/slider.hpp"
 
 namespace app {
 
@@ -132,6 +133,19 @@ ScriptResult RunScript(std::istream& in, std::ostream& out, std::ostream& err, G
                 continue;
             }
             running = tapAt(target->Center());
+        } else if (cmd == "slide") {
+            double v = 0;
+            if (args != 2 || !ToDouble(w[2], v) || v < 0 || v > 1)
+                return fail("slide takes the name of a slider and a value from 0 to 1");
+            core::Slider* target = nullptr;
+            for (core::Slider* s : game.engine().FindAll<core::Slider>())
+                if (s->name == w[1] && s->IsLive()) target = s;
+            if (!target) {
+                err << "script line " << number << ": no slider named " << w[1] << " is shown\n";
+                continue;
+            }
+            target->SetValue(static_cast<float>(v));
+            running = frames(1);
         } else if (cmd == "clock") {
             double s = 0;
             if (args != 1 || !ToDouble(w[1], s) || s < 0 || s > kMaxScriptClockSeconds)

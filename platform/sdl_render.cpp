@@ -472,19 +472,20 @@ bool SdlRenderBackend::SavePng(const std::string& path, std::string& error) {
 }
 
 bool SdlRenderBackend::WindowToLogical(int wx, int wy, core::Vec2& out) const {
+    // SDL's renderer event watcher has already mapped mouse events to the logical screen (once a
+    // logical size is set); mapping them again broke every window not at the logical size.
     float x = static_cast<float>(wx), y = static_cast<float>(wy);
-    if (impl_->window != nullptr) SDL_RenderWindowToLogical(impl_->renderer, wx, wy, &x, &y);
     if (!(x >= 0 && x < core::kScreenWidth && y >= 0 && y < core::kScreenHeight)) return false;
     out = {x, y};
     return true;
 }
 
 bool SdlRenderBackend::TouchToLogical(float nx, float ny, core::Vec2& out) const {
-    int w = kLogicalWidth, h = kLogicalHeight;
-    if (impl_->window != nullptr) SDL_GetWindowSize(impl_->window, &w, &h);
+    // The watcher gives touches as 0 to 1 of the logical screen, a touch in a bar clamped to
+    // the edge.
     if (!(nx >= 0 && nx <= 1 && ny >= 0 && ny <= 1)) return false;  // also NaN
-    return WindowToLogical(static_cast<int>(nx * static_cast<float>(w)),
-                           static_cast<int>(ny * static_cast<float>(h)), out);
+    return WindowToLogical(static_cast<int>(nx * static_cast<float>(kLogicalWidth)),
+                           static_cast<int>(ny * static_cast<float>(kLogicalHeight)), out);
 }
 
 void SdlRenderBackend::SetKeepFrameCopy(bool keep) {
