@@ -1,13 +1,15 @@
 // tumblet: plays in a window, or headless driven by a script.
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <random>
+#include <sstream>
 
 #include "app/game.hpp"
 #include "app/options.hpp"
 #include "app/script.hpp"
+#include "app/stop_aware_stdin.hpp"
+#include "app/stop_signals.hpp"
 #include "core/progress_store.hpp"
 #include "platform/sdl_audio.hpp"
 #include "platform/sdl_input.hpp"
@@ -32,7 +34,7 @@ int PlayInWindow(app::Game& game, platform::SdlSystem& system) {
     for (;;) {
         core::PlatformInput frame;
         input.Poll(frame);
-        if (frame.quit) break;
+        if (frame.quit || app::StopSignal() != 0) break;
         double now = platform::NowSeconds();
         // A long stall (a dragged window) must not become one huge step.
         float dt = static_cast<float>(std::min(now - last, 0.1));
@@ -47,9 +49,17 @@ int PlayInWindow(app::Game& game, platform::SdlSystem& system) {
     return 0;
 }
 
+// The status a shell gives a program ended by that signal. main returns it, so the save
+// closes as on any other way out.
+int StoppedBy(int signal) {
+    return 128 + signal;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before SDL starts, so that SDL leaves SIGINT and SIGTERM to the game.
+    app::CatchStopSignals();
     app::Options options;
     std::string error;
     if (!app::ParseOptions(argc, argv, options, error)) {
@@ -64,6 +74,12 @@ int main(int argc, char** argv) {
         std::cout << "tumblet " << TUMBLET_VERSION << "\n";
         return 0;
     }
+
+    // A script file that cannot be read stops the game before anything starts.
+    std::string scriptText;
+    if (options.headless && options.script != "-" &&
+        !app::ReadScriptFile(options.script, scriptText, error))
+        return Fail(error);
 
     std::string saveDir =
         options.saveDir.empty() ? core::SqliteStore::DefaultDir() : options.saveDir;
@@ -94,7 +110,10 @@ int main(int argc, char** argv) {
     });
     game.Start(options.scene == "home" ? app::kHomeScene : app::kRunScene);
 
-    if (!options.headless) return PlayInWindow(game, *system);
+    if (!options.headless) {
+        int code = PlayInWindow(game, *system);
+        return app::StopSignal() != 0 ? StoppedBy(app::StopSignal()) : code;
+    }
 
     auto offscreen = platform::SdlRenderBackend::CreateOffscreen(error);
     if (!offscreen) return Fail(error);
@@ -102,13 +121,18 @@ int main(int argc, char** argv) {
         game.engine().Render(*offscreen);
         return offscreen->SavePng(path, why);
     };
+    app::ScriptHooks hooks;
+    hooks.savePng = savePng;
+    hooks.stopRequested = [] { return app::StopSignal() != 0; };
     app::ScriptResult result;
     if (options.script == "-") {
-        result = app::RunScript(std::cin, std::cout, std::cerr, game, savePng);
+        app::StopAwareStdin input;
+        std::istream in(&input);
+        result = app::RunScript(in, std::cout, std::cerr, game, hooks);
     } else {
-        std::ifstream file(options.script);
-        if (!file) return Fail("cannot read the script " + options.script);
-        result = app::RunScript(file, std::cout, std::cerr, game, savePng);
+        std::istringstream file(scriptText);
+        result = app::RunScript(file, std::cout, std::cerr, game, hooks);
     }
+    if (app::StopSignal() != 0) return StoppedBy(app::StopSignal());
     return result.exitCode;
 }

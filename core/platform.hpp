@@ -78,22 +78,16 @@ class AudioBackend {
     virtual void Stop(int voice) = 0;
 };
 
-// Keeps a record of what would have played, for tests.
+// Plays nothing and keeps nothing, however long the session: headless runs and tests that do
+// not listen. Each sound still gets a fresh voice, as a real backend would give it.
 class NullAudioBackend final : public AudioBackend {
   public:
-    struct Played {
-        std::string name;
-        float volume, pitch;
-        bool loop;
-    };
-    int Play(const SoundClip& clip, float volume, float pitch, bool loop) override {
-        played.push_back({clip.name, volume, pitch, loop});
-        return ++lastVoice;
-    }
+    int Play(const SoundClip&, float, float, bool) override { return ++lastVoice_; }
     void SetVolume(int, float) override {}
     void Stop(int) override {}
-    std::vector<Played> played;
-    int lastVoice = 0;
+
+  private:
+    int lastVoice_ = 0;
 };
 
 }  // namespace core

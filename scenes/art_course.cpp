@@ -26,7 +26,7 @@ constexpr Color kSteelDark{0.27f, 0.30f, 0.36f, 1};
 constexpr Color kWood{0.80f, 0.60f, 0.36f, 1};
 constexpr Color kWoodDark{0.50f, 0.33f, 0.18f, 1};
 constexpr Color kGold{1.0f, 0.80f, 0.20f, 1};
-constexpr Color kGoldDark{0.60f, 0.36f, 0.08f, 1};
+[[maybe_unused]] constexpr Color kGoldDark{0.60f, 0.36f, 0.08f, 1};
 
 constexpr Color kShell{0.33f, 0.47f, 0.80f, 1};
 constexpr Color kShellLight{0.55f, 0.68f, 0.95f, 1};

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -106,6 +108,8 @@ TEST(GameBinaryTest, AMalformedScriptLineStopsTheRunWithItsNumber) {
         {"dump\ntap 10\n", "script line 2"},
         {"wait soon\n", "script line 1"},
         {"tap 9999 1\n", "script line 1"},
+        {"frames 1\nwait 1.5e17\n", "script line 2"},
+        {"clock 1e300\n", "script line 1"},
     };
     for (const auto& [script, where] : cases) {
         auto o = RunGame({"--headless", "--script", "-", "--save-dir", dir.path}, script, dir);
@@ -113,6 +117,62 @@ TEST(GameBinaryTest, AMalformedScriptLineStopsTheRunWithItsNumber) {
         EXPECT_NE(o.err.find(where), std::string::npos) << o.err;
     }
 }
+
+TEST(GameBinaryTest, AScriptThatCannotBeReadRunsNothingAndExitsWithOne) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    for (const std::string& script : {dir / "folder", dir / "missing.txt"}) {
+        auto o = RunGame({"--headless", "--script", script, "--save-dir", dir.path}, "", dir);
+        EXPECT_EQ(o.exitCode, 1) << script;
+        EXPECT_NE(o.err.find("cannot read the script " + script), std::string::npos) << o.err;
+        EXPECT_TRUE(o.out.empty());
+    }
+}
+
+TEST(GameBinaryTest, AScriptFileWithCrLineEndsRunsEveryLine) {
+    TempDir dir;
+    std::ofstream(dir / "script.txt", std::ios::binary) << "frames 3\rframes 4\r\ndump\r";
+    auto o =
+        RunGame({"--headless", "--script", dir / "script.txt", "--save-dir", dir.path}, "", dir);
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    ASSERT_EQ(o.Dumps().size(), 1u) << o.out;
+    EXPECT_EQ(o.Dumps()[0]["frame"], 7);
+}
+
+struct StopCase {
+    int signal;
+    bool fromFile;  // a long wait in a script file, or a pipe that waits for its next line
+};
+
+class GameStopTest : public ::testing::TestWithParam<StopCase> {};
+
+// timeout(1) and Ctrl-C: the game stops within a frame or two, as a shell expects it to, and
+// the save is closed cleanly.
+TEST_P(GameStopTest, SigtermAndSigintStopAHeadlessGamePromptly) {
+    TempDir dir;
+    PastTheTutorial(dir);
+    std::ofstream(dir / "script.txt") << "frames 2\ndump\nwait 100000\n";
+    std::vector<std::string> args = {"--headless", "--save-dir", dir.path, "--script"};
+    args.push_back(GetParam().fromFile ? dir / "script.txt" : "-");
+    int status = -1;
+    {
+        LiveGame game(args);
+        // A file runs its own lines and ignores these; a pipe runs them and then waits.
+        game.Send("frames 2");
+        ASSERT_TRUE(game.Dump().is_object());
+        status = game.Signal(GetParam().signal, 5);
+    }
+    EXPECT_EQ(status, 128 + GetParam().signal);
+    auto reopened = core::SqliteStore::Open(dir.path);
+    ASSERT_TRUE(reopened.store) << reopened.error;
+    EXPECT_TRUE(reopened.warnings.empty());
+    EXPECT_EQ(reopened.store->GetInt("Narration"), 5);
+    EXPECT_TRUE(reopened.store->HasKey("BonusCoins"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, GameStopTest,
+                         ::testing::Values(StopCase{SIGTERM, true}, StopCase{SIGINT, true},
+                                           StopCase{SIGTERM, false}, StopCase{SIGINT, false}));
 
 TEST(GameBinaryTest, PressingAControlThatIsNotShownSaysSoAndGoesOn) {
     TempDir dir;

@@ -19,6 +19,7 @@
 #include "course/spin.hpp"
 #include "course/tags.hpp"
 #include "scenes/hazard_parts.hpp"
+#include "tests/core/recording_audio_backend.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace course {
@@ -50,7 +51,7 @@ class HazardScene : public ::testing::Test {
     size_t Plays() const { return audio.played.size(); }
 
     core::MemoryStore store;
-    core::NullAudioBackend audio;
+    testing_support::RecordingAudioBackend audio;
     std::unique_ptr<core::Engine> engine;
 };
 

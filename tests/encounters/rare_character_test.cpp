@@ -8,6 +8,7 @@
 #include "core/animator.hpp"
 #include "run/manager_game.hpp"
 #include "run/save_keys.hpp"
+#include "tests/core/recording_audio_backend.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace encounters {
@@ -151,7 +152,7 @@ class BareManager {
     run::ManagerGame& manager() { return *manager_; }
 
   private:
-    core::NullAudioBackend audio_;
+    testing_support::RecordingAudioBackend audio_;
     core::Engine engine_;
     run::ManagerGame* manager_ = nullptr;
 };

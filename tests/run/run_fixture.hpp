@@ -19,6 +19,7 @@
 #include "run/player_controller.hpp"
 #include "run/save_keys.hpp"
 #include "scenes/tuning.hpp"
+#include "tests/core/recording_audio_backend.hpp"
 
 namespace run::fixture {
 
@@ -63,7 +64,7 @@ inline bool Shown(core::Engine& engine, const std::string& buttonName) {
     return false;
 }
 
-inline int CountPlayed(const core::NullAudioBackend& audio, const std::string& clip,
+inline int CountPlayed(const testing_support::RecordingAudioBackend& audio, const std::string& clip,
                        size_t from = 0) {
     int n = 0;
     for (size_t i = from; i < audio.played.size(); ++i)
@@ -123,7 +124,7 @@ class RealRun : public ::testing::Test {
     double Step() const { return app::kFixedStep * game->engine().clock().timeScale; }
 
     core::MemoryStore store;
-    core::NullAudioBackend audio;
+    testing_support::RecordingAudioBackend audio;
     std::unique_ptr<app::Game> game;
 };
 
