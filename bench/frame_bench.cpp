@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "app/game.hpp"
-#include "core/physics_world.hpp"
 #include "core/progress_store.hpp"
 #include "platform/sdl_render.hpp"
 #include "platform/sdl_system.hpp"
@@ -96,7 +95,7 @@ void BM_RunFrame(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(run.engine().objectCount());
     state.counters["updating"] = static_cast<double>(run.engine().updatingCount());
     state.counters["sequences"] = static_cast<double>(run.engine().sequenceCount());
-    state.counters["bodies"] = static_cast<double>(run.engine().physics().bodyCount());
+    state.counters["bodies"] = static_cast<double>(run.engine().physicsBodyCount());
     state.counters["scoreFrom"] = from;
     state.counters["scoreTo"] = run.score();
 }

@@ -94,12 +94,14 @@ class Engine {
     void RegisterScene(int index, std::string name, SceneBuilder builder);
     // Takes effect at the end of the current frame.
     void LoadScene(int index);
-    // Replaces the scene at once; for start-up, outside a frame.
+    // Replaces the scene at once; for start-up, outside a frame (inside one it aborts: the objects
+    // whose hooks are running would be freed under them; use LoadScene).
     void LoadSceneNow(int index);
     int sceneIndex() const { return sceneIndex_; }
     const std::string& sceneName() const;
 
     // ---- frame ----
+    // Not re-entrant: called from a hook or a scene builder it aborts.
     void Frame(float unscaledSeconds, const PlatformInput& input);
     void Render(RenderBackend& backend);
 
@@ -114,7 +116,13 @@ class Engine {
     std::vector<Button*> ShownButtons() const;
     std::vector<Label*> ShownLabels() const;
 
-    // Internal plumbing used by components.
+    // Box2D bodies and static collider fixtures now held, and world sprites filed for drawing
+    // (tests and benchmarks).
+    size_t physicsBodyCount() const;
+    size_t staticColliderCount() const;
+    size_t worldSpriteCount() const;
+
+    // Internal plumbing used by core's components; their types are core/internal/.
     PhysicsWorld& physics() { return *physics_; }
     RenderIndex& renderIndex() { return *render_; }
     void RegisterCamera(Camera* camera, bool live);
@@ -156,6 +164,7 @@ class Engine {
     void FlushDestroys();
     void DestroyNow(GameObject& object, std::vector<GameObject*>& gone);
     void ApplySceneLoad();
+    void ReplaceScene(int index);
     void QueueMoved(GameObject& object);
 
     ProgressStore& store_;
@@ -171,7 +180,8 @@ class Engine {
     std::vector<TimedDestroy> timedDestroys_;
     uint64_t nextOrder_ = 1;
     bool shuttingDown_ = false;
-    int buildDepth_ = 0;  // while > 0, wake-ups wait for the end of the build
+    bool inFrame_ = false;  // Frame or a scene build is running
+    int buildDepth_ = 0;    // while > 0, wake-ups wait for the end of the build
     std::vector<Behaviour*> pendingWake_;
 
     std::set<Behaviour*, ByOrder> updating_;

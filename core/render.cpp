@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/engine.hpp"
-#include "core/render_index.hpp"
+#include "core/internal/render_index.hpp"
 
 namespace core {
 
@@ -79,25 +79,32 @@ int RenderIndex::KeyFor(const SpriteRenderer& sprite) const {
 
 void RenderIndex::Insert(SpriteRenderer& sprite, int key) {
     auto& bucket = BucketFor(key);
-    sprite.bucket = key;
-    sprite.slot = static_cast<int>(bucket.size());
+    sprite.slot_->bucket = key;
+    sprite.slot_->index = static_cast<int>(bucket.size());
     bucket.push_back(&sprite);
 }
 
 void RenderIndex::Erase(SpriteRenderer& sprite) {
-    auto& bucket = BucketFor(sprite.bucket);
+    auto& bucket = BucketFor(sprite.slot_->bucket);
     SpriteRenderer* last = bucket.back();
-    bucket[sprite.slot] = last;
-    last->slot = sprite.slot;
+    bucket[sprite.slot_->index] = last;
+    last->slot_->index = sprite.slot_->index;
     bucket.pop_back();
-    sprite.slot = -1;
 }
 
 void RenderIndex::Add(SpriteRenderer& sprite) {
+    if (sprite.slot_) return;
+    if (freeSlots_.empty()) {
+        sprite.slot_ = &slots_.emplace_back();
+    } else {
+        sprite.slot_ = freeSlots_.back();
+        freeSlots_.pop_back();
+        *sprite.slot_ = {};
+    }
     if (sprite.gameObject().screenSpace()) {
+        sprite.slot_->ui = true;
         ui_.push_back(&sprite);
         uiSorted_ = false;
-        sprite.slot = 0;
         return;
     }
     Insert(sprite, KeyFor(sprite));
@@ -105,20 +112,21 @@ void RenderIndex::Add(SpriteRenderer& sprite) {
 }
 
 void RenderIndex::Remove(SpriteRenderer& sprite) {
-    if (sprite.gameObject().screenSpace()) {
+    if (!sprite.slot_) return;
+    if (sprite.slot_->ui) {
         ui_.erase(std::find(ui_.begin(), ui_.end(), &sprite));
-        sprite.slot = -1;
-        return;
+    } else {
+        Erase(sprite);
+        --worldCount_;
     }
-    if (sprite.slot < 0) return;
-    Erase(sprite);
-    --worldCount_;
+    freeSlots_.push_back(sprite.slot_);
+    sprite.slot_ = nullptr;
 }
 
 void RenderIndex::Moved(SpriteRenderer& sprite) {
-    if (sprite.slot < 0 || sprite.gameObject().screenSpace()) return;
+    if (!sprite.slot_ || sprite.slot_->ui) return;
     int key = KeyFor(sprite);
-    if (key == sprite.bucket) return;
+    if (key == sprite.slot_->bucket) return;
     Erase(sprite);
     Insert(sprite, key);
 }
@@ -152,14 +160,12 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
             if (std::abs(p.y - eye.y) - reach > halfHeight) return;
             visible_.push_back(sprite);
         };
+        // One bucket more at each end: a sprite filed there can still reach into the view.
         int low = static_cast<int>(std::floor((eye.y - halfHeight) / kBucketHeight)) - 1;
         int high = static_cast<int>(std::floor((eye.y + halfHeight) / kBucketHeight)) + 1;
-        for (int key = low; key <= high; ++key) {
-            auto it = buckets_.find(key);
-            if (it == buckets_.end()) continue;
+        for (auto it = buckets_.lower_bound(low); it != buckets_.end() && it->first <= high; ++it)
             for (SpriteRenderer* sprite : it->second)
                 if (sprite->image) consider(sprite);
-        }
         if (auto it = buckets_.find(kLargeBucket); it != buckets_.end())
             for (SpriteRenderer* sprite : it->second)
                 if (sprite->image) consider(sprite);
