@@ -4,6 +4,7 @@
 // they are built from, and the headless dump. The window loop and the script both drive it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/engine.hpp"
 #include "core/sqlite_connection.hpp"
 #include "scenes/game_data.hpp"
+#include "scenes/pause_panel.hpp"
 #include "scenes/services_parts.hpp"
 
 namespace platform {
@@ -41,7 +43,21 @@ class Game {
     platform::HouseAdProvider& houseAds() { return *houseAds_; }
     platform::LocalLeaderboardProvider& leaderboards() { return *leaderboards_; }
     void Start(int scene);
+    // One frame. Before the engine's, the frame's pause requests are answered: a lost window
+    // focus pauses, Escape / P / Start toggle the pause, a pad's B resumes.
     void Frame(const core::PlatformInput& input, float seconds = kFixedStep);
+
+    // Pausing stops the game clock and every voice and shows the pause panel.
+    void Pause();
+    void Resume();
+    bool paused() const { return engine_.paused(); }
+    // The panel's Quit was pressed: the loop ends as when the window is closed.
+    bool quitRequested() const { return quitRequested_; }
+
+    // The player's sound and music switches; the panel flips them and then calls
+    // `onSwitchesChanged` so they can be kept.
+    void SetAudioSwitches(bool soundOn, bool musicOn);
+    std::function<void()> onSwitchesChanged;
 
     // The state the headless script prints; `log` holds the lines since the previous dump.
     nlohmann::json Dump();
@@ -50,12 +66,17 @@ class Game {
     scenes::ServiceProviders Services();
 
   private:
+    // Every scene gets the pause panel on top of what its builder makes.
+    void RegisterScene(int index, const std::string& name, core::Engine::SceneBuilder build);
+
     const scenes::GameData& data_;
     Settings settings_;
     // Made before the engine and gone after it: the engine's objects call into them to the end.
     std::unique_ptr<platform::HouseAdProvider> houseAds_;
     std::unique_ptr<platform::LocalLeaderboardProvider> leaderboards_;
     core::Engine engine_;
+    scenes::PausePanel panel_;
+    bool quitRequested_ = false;
     size_t logCursor_ = 0;
 };
 

@@ -151,6 +151,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
                "Let's go", [m] {
                    if (m) m->CloseSpottedWindow();
                });
+    spotted.Add<core::UiWindow>("CloseSpottedWindow");
     manager.spottedWindow = &spotted;
 
     GameObject& fiveStars = Window(ui, "spottedWindowPurpleStar", 760);
@@ -164,6 +165,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
                art::IconClose(56), "Great", [m] {
                    if (m) m->ClosePurpleStarWindow();
                });
+    fiveStars.Add<core::UiWindow>("ClosePurpleStarWindow");
     manager.spottedWindowPurpleStar = &fiveStars;
 
     // ---- the caught window ----
@@ -183,6 +185,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     MakeButton(caught, "GoHome", {540, 1350}, {480, 130}, kRose, art::IconHome(60), "Garden", [m] {
         if (m) m->GoHome();
     });
+    caught.Add<core::UiWindow>("Restart");
     manager.caughtWindow = &caught;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/engine.hpp"
 #include "core/render.hpp"
+#include "core/ui_window.hpp"
 #include "scenes/game_data.hpp"
 
 namespace scenes {
