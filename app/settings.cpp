@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -67,7 +68,7 @@ class Reader {
         }
         Warn(field,
              "should be a whole number from " + std::to_string(min) + " to " + std::to_string(max),
-             std::to_string(value));
+             value == std::numeric_limits<int>::min() ? "" : std::to_string(value));
     }
 
   private:
@@ -117,12 +118,12 @@ SettingsLoad ParseSettings(const std::string& text, const std::string& source) {
     r.Flag("fullscreen", s.fullscreen);
     r.Number("windowWidth", s.windowWidth, 180, 16384);
     r.Number("windowHeight", s.windowHeight, 320, 16384);
-    int x = 0, y = 0;
-    const bool hasX = root.contains("windowX") && !root["windowX"].is_null();
-    const bool hasY = root.contains("windowY") && !root["windowY"].is_null();
+    // Outside the range, so a place that is absent or refused stays unset.
+    constexpr int kUnset = std::numeric_limits<int>::min();
+    int x = kUnset, y = kUnset;
     r.Number("windowX", x, -65536, 65536);
     r.Number("windowY", y, -65536, 65536);
-    if (hasX && hasY) {
+    if (x != kUnset && y != kUnset) {
         s.windowX = x;
         s.windowY = y;
     }

@@ -77,6 +77,7 @@ std::vector<Button*> UiFocus::Controls() const {
     UiWindow* top = TopWindow();
     if (!top) return controls;
     for (Button* b : engine_.ShownButtons()) {
+        if (b->name.empty()) continue;  // a catcher of stray taps, no control of its own
         UiWindow* owner = WindowOf(*b);
         if (owner == top || (!owner && !top->modal)) controls.push_back(b);
     }

@@ -153,10 +153,22 @@ struct SdlInput::Impl {
                 break;
             }
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                    e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                    e.window.event == SDL_WINDOWEVENT_HIDDEN)
-                    input.focusLost = true;
+                // A window being made or restored may be hidden and shown again within one
+                // frame: only a loss that is not taken back by a later event counts.
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        input.focusLost = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        input.focusLost = false;
+                        break;
+                    default:
+                        break;
+                }
                 break;
             case SDL_RENDER_DEVICE_RESET:
                 render.DropTextCache();  // their textures went with the device
