@@ -12,7 +12,10 @@ WindowLoop::WindowLoop(Game& game, platform::SdlRenderBackend& render, platform:
 bool WindowLoop::Step(const core::PlatformInput& scripted, bool byScript) {
     // Nothing moves while paused and nothing shows while hidden: no reason to draw until the
     // player does something.
-    if (!byScript && (game_.paused() || render_.Hidden())) input_.WaitForEvent(kIdleWaitMs);
+    if (!byScript && (game_.paused() || render_.Hidden()) && !input_.WaitForEvent(kIdleWaitMs)) {
+        last_ = platform::NowSeconds();
+        return true;  // nothing happened: nothing to draw
+    }
     const double start = platform::NowSeconds();
     core::PlatformInput frame;
     input_.Poll(frame);

@@ -12,7 +12,8 @@ namespace app {
 
 class WindowLoop {
   public:
-    // While paused or hidden the loop sleeps this long at most between looks at the events.
+    // While paused or hidden the loop sleeps this long at most between looks at the events (and
+    // at a stop signal); a look that finds none draws nothing.
     static constexpr int kIdleWaitMs = 250;
 
     // All three must outlive the loop.

@@ -196,8 +196,8 @@ void SdlInput::Poll(core::PlatformInput& input) {
     while (SDL_PollEvent(&e) != 0) impl_->Handle(e, input);
 }
 
-void SdlInput::WaitForEvent(int milliseconds) {
-    SDL_WaitEventTimeout(nullptr, milliseconds);
+bool SdlInput::WaitForEvent(int milliseconds) {
+    return SDL_WaitEventTimeout(nullptr, milliseconds) == 1;
 }
 
 bool SdlInput::PushKey(const std::string& name, std::string& error) {

@@ -28,8 +28,9 @@ class SdlInput {
     // Call once per frame. Clears everything but `quit`, then reads every waiting event; with
     // several clicks in one frame, the first one's position is kept.
     void Poll(core::PlatformInput& input);
-    // Sleeps until an event waits or `milliseconds` pass (the paused or hidden window's loop).
-    void WaitForEvent(int milliseconds);
+    // Sleeps until an event waits or `milliseconds` pass (the paused or hidden window's loop);
+    // true when one waits.
+    bool WaitForEvent(int milliseconds);
 
     // Queue the event a real key, pad button or focus change makes, so the next Poll reads it
     // through the same path (the script's `key`, `pad` and `focus`). `key` takes an SDL key
