@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/data_dir.hpp"
 #include "app/game.hpp"
 #include "app/log_file.hpp"
 #include "app/options.hpp"
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
     if (!opened.store) return Fail(opened.error);
 
     scenes::GameData data;
-    if (!app::LoadGameData(scenes::DefaultTuningPath(), data, error)) return Fail(error);
+    if (!app::LoadGameData(app::DataDir() + "/tuning.json", data, error)) return Fail(error);
 
     auto system = platform::SdlSystem::Create(options.headless, error);
     if (!system) return Fail(error);

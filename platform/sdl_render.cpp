@@ -503,6 +503,27 @@ bool SdlRenderBackend::SavePng(const std::string& path, std::string& error) {
     return true;
 }
 
+bool SdlRenderBackend::SaveCentredSquarePng(const std::string& path, int side, std::string& error) {
+    Impl& m = *impl_;
+    if (m.target == nullptr || !m.haveFinishedFrame || side <= 0 || side > kLogicalWidth) {
+        error = "no offscreen frame to cut a " + std::to_string(side) + " px square from";
+        return false;
+    }
+    SurfacePtr square(SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!square) {
+        error = std::string("could not make the picture: ") + SDL_GetError();
+        return false;
+    }
+    SDL_Rect from{(kLogicalWidth - side) / 2, (kLogicalHeight - side) / 2, side, side};
+    SDL_SetSurfaceBlendMode(m.target, SDL_BLENDMODE_NONE);  // a copy, alpha included
+    SDL_BlitSurface(m.target, &from, square.get(), nullptr);
+    if (IMG_SavePNG(square.get(), path.c_str()) != 0) {
+        error = "could not write '" + path + "': " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
 uint32_t SdlRenderBackend::WindowId() const {
     return impl_->window != nullptr ? SDL_GetWindowID(impl_->window) : 0;
 }

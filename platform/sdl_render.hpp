@@ -45,6 +45,10 @@ class SdlRenderBackend final : public core::RenderBackend {
     // Window: the copy taken just before the last present (see SetKeepFrameCopy).
     bool SavePng(const std::string& path, std::string& error) override;
 
+    // Offscreen: writes the `side` x `side` square of the last frame centred on the logical
+    // screen, alpha and all (the icons); false with `error` set.
+    bool SaveCentredSquarePng(const std::string& path, int side, std::string& error);
+
     // ---- the window (all harmless offscreen) ----
     uint32_t WindowId() const;
     // The windowed placement (kept while fullscreen) and whether it is fullscreen now.
