@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -52,8 +54,10 @@ bool SetarchWorks() {
 }
 
 // Runs the game on the script under `layout`; its standard output, or "" when it failed.
+// (RunGame cannot set the environment or run the game under another program.)
 std::string Replay(const Layout& layout, const std::string& scriptPath, const TempDir& scratch) {
-    std::string saveDir = scratch / (layout.name + std::string(layout.saveDirPadding, 'd'));
+    std::string saveDir =
+        scratch / ("save" + std::string(layout.saveDirPadding, 'd') + "-" + layout.name);
     std::filesystem::create_directories(saveDir);
     std::string outPath = scratch / (layout.name + ".out");
 
@@ -93,9 +97,14 @@ TEST(ReplayTest, ALongSeededSessionIsTheSameUnderEveryMemoryLayout) {
     const std::string scriptPath = scratch / "session.txt";
     std::ofstream(scriptPath) << LongSession();
 
-    std::vector<Layout> layouts = {{"short", 0, 0, false}, {"long", 180, 20000, false}};
+    // Under glibc's allocator about half of all save-folder lengths shift the heap enough to
+    // reorder a hash set of pointers, so several lengths make a missed order show at once.
+    std::vector<Layout> layouts = {{"plain", 0, 0, false},
+                                   {"path5", 5, 0, false},
+                                   {"path11", 11, 0, false},
+                                   {"path23-environ", 23, 20000, false}};
     if (SetarchWorks())
-        layouts.push_back({"fixed", 40, 3000, true});
+        layouts.push_back({"path37-fixed", 37, 3000, true});
     else
         std::cerr << "setarch -R is not available here; that layout is left out\n";
 

@@ -364,6 +364,18 @@ TEST_F(EngineTest, HitTestPicksTheObjectNearestTheCameraAndTapsReachIt) {
     EXPECT_EQ(journal.lines.front(), "near.Tap");
 }
 
+TEST_F(EngineTest, HitTestAtEqualDepthPicksTheOlderCollider) {
+    Build([&](Engine& e) {
+        // The older one is moving, so it sits in a different part of Box2D's tree.
+        for (const char* name : {"older", "newer", "newest"}) {
+            GameObject& o = e.CreateObject(name);
+            Collider::Box(o, {2, 2}, {}, name[0] == 'o');
+        }
+    });
+    Frames(1);
+    EXPECT_EQ(engine.HitTest({0.1f, 0.1f})->name, "older");
+}
+
 TEST_F(EngineTest, ButtonClickCallsItsOperationAndTheTapIsSeenByEveryone) {
     int clicks = 0;
     Build([&](Engine& e) {

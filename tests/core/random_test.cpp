@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 
 namespace core {
@@ -10,6 +11,9 @@ namespace {
 struct IntRange {
     int min, max;
 };
+void PrintTo(const IntRange& r, std::ostream* os) {
+    *os << "[" << r.min << ", " << r.max << ")";
+}
 
 class RandomIntBounds : public ::testing::TestWithParam<IntRange> {};
 
@@ -44,6 +48,9 @@ constexpr uint64_t kSeedOfBottomStep = 15115159;
 struct FloatRange {
     float min, max;
 };
+void PrintTo(const FloatRange& r, std::ostream* os) {
+    *os << "[" << r.min << ", " << r.max << "]";
+}
 
 class RandomFloatBounds : public ::testing::TestWithParam<FloatRange> {};
 

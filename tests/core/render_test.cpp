@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +99,9 @@ struct EdgeCase {
     float y;  // of a sprite reaching 3.8 units up and down, under a camera at 0 seeing ±5
     bool seen;
 };
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RenderCulling : public RenderTest, public ::testing::WithParamInterface<EdgeCase> {};
 
