@@ -184,15 +184,16 @@ int main(int argc, char** argv) {
     auto system = platform::SdlSystem::Create(options.headless, error);
     if (!system) return Fail(error);
 
+    const std::string settingsPath = app::DefaultSettingsPath();
+    app::SettingsLoad settings = app::LoadSettings(settingsPath);
+
+    // The device is opened even with the sound switched off: the pause panel can switch it on.
     std::unique_ptr<core::AudioBackend> audio;
     if (!options.headless) audio = platform::SdlAudioBackend::Create(error);
     if (!audio) {
         if (!options.headless) std::cerr << "tumblet: playing without sound: " << error << "\n";
         audio = std::make_unique<core::NullAudioBackend>();
     }
-
-    const std::string settingsPath = app::DefaultSettingsPath();
-    app::SettingsLoad settings = app::LoadSettings(settingsPath);
 
     // The window's log goes to its file (and with --verbose to standard error); headless runs
     // read it in the dump, and their warnings are printed.

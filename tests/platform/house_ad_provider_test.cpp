@@ -148,6 +148,10 @@ struct RatingCards {
     std::set<std::string> cards;
 };
 
+void PrintTo(const RatingCards& c, std::ostream* os) {
+    *os << core::AdContentRatingName(c.rating);
+}
+
 class HouseAdCards : public ::testing::TestWithParam<RatingCards> {};
 
 TEST_P(HouseAdCards, OnlyCardsTheRatingAllowsTakingTurns) {

@@ -23,6 +23,10 @@ struct AgeCase {
     const char* line;
 };
 
+void PrintTo(const AgeCase& c, std::ostream* os) {
+    *os << (c.age ? std::to_string(*c.age) : "no age");
+}
+
 class AdRatingByAge : public ServicesRun, public ::testing::WithParamInterface<AgeCase> {};
 
 TEST_P(AdRatingByAge, ChoosesTheRatingAndSaysSo) {
@@ -102,6 +106,10 @@ struct GrantCase {
     std::vector<AdEvent> events;
     bool granted;
 };
+
+void PrintTo(const GrantCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AdEventsGrant : public ServicesRun, public ::testing::WithParamInterface<GrantCase> {};
 
