@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -105,6 +107,44 @@ TEST(DesktopBinaryTest, AScriptDrivesTheRealWindowQuietlyAndTheSettingsAreKept) 
         RunGame({"--script", "-", "--save-dir", dir.path, "--verbose"}, "frames 2\n", dir);
     EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
     EXPECT_FALSE(verbose.err.empty());
+}
+
+// No sound device: one line says so, and nothing from the sound libraries themselves.
+TEST(DesktopBinaryTest, WithoutASoundDeviceOneLineSaysSo) {
+    TempDir dir;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "no-such-device", 1);
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    auto o = RunGame({"--script", "-", "--save-dir", dir.path}, "frames 3\ndump\n", dir);
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.Dumps().size(), 1u);
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_EQ(o.err.rfind("tumblet: playing without sound: ", 0), 0u) << o.err;
+}
+
+// SIGTERM ends a windowed game as closing it does: the save and the window's place are kept.
+TEST(DesktopBinaryTest, SigtermEndsAWindowedGameWithItsSaveAndSettings) {
+    TempDir dir;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    int status = -1;
+    {
+        testing_support::LiveGame game({"--script", "-", "--save-dir", dir.path});
+        game.Send("frames 2");
+        ASSERT_TRUE(game.Dump().is_object());
+        status = game.Signal(SIGTERM, 5);
+    }
+    EXPECT_EQ(status, 128 + SIGTERM);
+    auto reopened = core::SqliteStore::Open(dir.path);
+    ASSERT_TRUE(reopened.store) << reopened.error;
+    EXPECT_TRUE(reopened.warnings.empty());
+    EXPECT_TRUE(reopened.store->HasKey(keys::kBonusCoins));
+    auto settings = json::parse(ReadFile(dir / "config/tumblet/settings.json"), nullptr, false);
+    ASSERT_TRUE(settings.is_object());
+    EXPECT_TRUE(settings.contains("windowWidth"));
 }
 
 }  // namespace

@@ -247,3 +247,45 @@ TEST_F(SdlInputTest, PushedKeysPadButtonsAndFocusArriveAsRealOnes) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// A pad plugged in after start-up: SDL's virtual joystick stands in for the hardware.
+TEST(SdlPadTest, APadPluggedInLaterIsOpenedAndItsButtonsArrive) {
+    std::string error;
+    auto system = SdlSystem::Create(true, error);
+    ASSERT_NE(system, nullptr) << error;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    auto render = SdlRenderBackend::CreateOffscreen(error);
+    ASSERT_NE(render, nullptr) << error;
+    SdlInput input(*render);
+    core::PlatformInput frame;
+    input.Poll(frame);
+    ASSERT_EQ(input.OpenPadCount(), 0u);
+
+    SDL_VirtualJoystickDesc pad{};
+    pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+    pad.name = "test pad";
+    const int device = SDL_JoystickAttachVirtualEx(&pad);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    input.Poll(frame);
+    EXPECT_EQ(input.OpenPadCount(), 1u) << "the pad plugged in was not opened";
+
+    SDL_Joystick* joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(joystick, nullptr);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    SDL_JoystickUpdate();
+    input.Poll(frame);
+    EXPECT_EQ(frame.keys, std::vector<UiKey>{UiKey::Confirm});
+
+    SDL_JoystickDetachVirtual(device);
+    input.Poll(frame);
+    EXPECT_EQ(input.OpenPadCount(), 0u) << "the pad pulled out was kept open";
+}
+
+}  // namespace
+}  // namespace platform
