@@ -47,7 +47,8 @@ class RewardedAd {
 };
 
 // One of the game's own advertisements: a full-screen card built under a UI root. Its tree holds
-// a label named "adCountdownText" and a hidden "CloseAd" button that the provider binds.
+// a label named "adCountdownText", a "CloseAd" button and an unnamed full-screen button that
+// catches the other taps; the provider binds both buttons.
 struct HouseAdCard {
     std::string name;
     AdContentRating rating = AdContentRating::General;  // the least mature rating that may see it

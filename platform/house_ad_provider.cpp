@@ -145,6 +145,8 @@ void HouseAdProvider::Show(const std::shared_ptr<AdState>& ad) {
         closeControl_ = &close->gameObject();
         closeControl_->SetActive(false);
     }
+    // A keyboard or a pad taps the centre: after the countdown any tap closes the card.
+    if (core::Button* rest = FindButton(root, "")) rest->onClick = [this] { CloseCard(); };
     if (countdownText_) countdownText_->text = std::to_string(secondsLeft());
     Queue([ad] {
         if (ad->events.opening) ad->events.opening();

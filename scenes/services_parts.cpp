@@ -18,10 +18,10 @@ constexpr Color kMuted{0.45f, 0.4f, 0.5f, 1};
 constexpr Color kNight{0.1f, 0.08f, 0.14f, 1};
 
 // Catches every tap on a full-screen window so nothing underneath is pressed. Unnamed, so it is
-// no control of its own.
-void TapCatcher(GameObject& parent) {
+// no control of its own; a tap on it (Space, Enter and a pad's A tap the centre) does `onTap`.
+void TapCatcher(GameObject& parent, std::function<void()> onTap) {
     GameObject& o = Child(parent, "tapCatcher", {540, 960, 0});
-    o.Add<core::Button>("", Vec2{1080, 1920}, [] {});
+    o.Add<core::Button>("", Vec2{1080, 1920}, std::move(onTap));
 }
 
 // A creature of the catalogue standing with its feet at `feet` (canvas pixels).
@@ -48,7 +48,8 @@ core::Template Card(const std::string& name, Color accent, CardText text,
                     std::function<void(GameObject& card)> picture) {
     return {name, [accent, text, picture](GameObject& root) {
                 root.SetLocalScale({kCanvasScale, kCanvasScale, 1});
-                TapCatcher(root);
+                // The provider binds it: once the countdown is over, a tap anywhere closes.
+                TapCatcher(root, nullptr);
                 Sprite(root, "backdrop", FullScreen(kNight), {540, 960, 0});
                 Sprite(root, "card", art::Panel(1000, 1840, kPanel), {540, 960, 0});
                 Sprite(root, "frame", art::Panel(920, 1080, accent), {540, 700, 0});
@@ -133,7 +134,8 @@ std::vector<core::HouseAdCard> HouseAdCards(const GameData& data) {
 void BuildLeaderboardScreen(GameObject& root, const std::vector<core::LeaderboardTable>& boards,
                             std::function<void()> close) {
     root.SetLocalScale({kCanvasScale, kCanvasScale, 1});
-    TapCatcher(root);
+    // Nothing here to press but the close control: a tap anywhere closes too.
+    TapCatcher(root, close);
     Sprite(root, "shade", FullScreen(kShade), {540, 960, 0});
     Sprite(root, "panel", art::Panel(940, 1680, kPanel), {540, 960, 0});
     Sprite(root, "trophy", art::Trophy(120), {540, 230, 0});

@@ -71,6 +71,8 @@ class AdManager : public core::Behaviour {
 
     std::unique_ptr<core::RewardedAd> rewardedAd_;
     int adSerial_ = 0;
+    // Kept for every advertisement of the session (a few bytes each): a late event of an old one
+    // must still find what it already did.
     std::map<int, Progress> progress_;
     core::AdContentRating rating_ = core::AdContentRating::General;
 

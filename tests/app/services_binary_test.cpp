@@ -136,6 +136,11 @@ TEST(ServicesBinaryTest, TheLeaderboardScreenShowsTheNewBestAndCloses) {
     EXPECT_FALSE(closed["leaderboard"]["showing"].get<bool>());
     EXPECT_TRUE(Has(closed["controls"], "Restart"));
     EXPECT_FALSE(closed["labels"].contains("board0Score0"));
+
+    // A tap anywhere (Space, Enter, a pad's A) closes it too.
+    game.Send("press OpenLeaderboard");
+    game.Send("tap");
+    EXPECT_FALSE(game.Dump()["leaderboard"]["showing"].get<bool>());
 }
 
 TEST(ServicesBinaryTest, ASettingsFileThatCantBeUsedIsOneWarning) {

@@ -95,14 +95,19 @@ TEST_F(HouseAd, ARevivePaidByTheCardAfterItsCountdown) {
     EXPECT_TRUE(services::AdManager::Instance()->loaded());
 }
 
-TEST_F(HouseAd, TheBonusCardPaysFiveHundredCoins) {
+// Without a pointer: Space, Enter or a pad tap the centre, which closes the card once it may be.
+TEST_F(HouseAd, TheBonusCardPaysFiveHundredCoinsAndATapAnywhereClosesIt) {
     Start();
     manager().GameOver();
     run::fixture::Advance(engine(), 1);
     const int coins = store.GetInt(keys::kCoinCount);
     manager().WatchAdToGetBonus();
-    Frames(engine(), 5 * 60 + 1);
-    ASSERT_TRUE(Press(engine(), "CloseAd"));
+    const core::Vec2 centre{core::kScreenWidth / 2, core::kScreenHeight / 2};
+    run::fixture::Tap(engine(), centre);
+    EXPECT_TRUE(game->houseAds().showing());
+    Frames(engine(), 5 * 60);
+    run::fixture::Tap(engine(), centre);
+    EXPECT_FALSE(game->houseAds().showing());
     EXPECT_EQ(store.GetInt(keys::kCoinCount), coins + 500);
 }
 
