@@ -333,6 +333,8 @@ Ref<GameObject> AgeWindow(GameObject& ui, const GameData& data, Ref<core::AudioS
     age.slider = sliderRef;
     age.turtle = &turtle;
     age.window = &window;
+    // Modal: while it asks, the garden's buttons take no focus.
+    window.Add<core::UiWindow>("ConfirmAge", 0, true);
     window.SetActive(false);
     return &window;
 }
@@ -442,6 +444,8 @@ void BuildHomeScene(core::Engine& engine, const GameData& data, home::HomeSessio
                                       if (m) m->StartGame();
                                   });
     manager.playButton = &play;
+    // The garden's own buttons are a window below every other, so keys and pads reach them.
+    ui.Add<core::UiWindow>("StartGame", -1);
     Feeding(engine, ui, data, manager, garden, tapRef);
     InfoBox(ui, manager, data);
     Ref<GameObject> ageWindow = AgeWindow(ui, data, tapRef);

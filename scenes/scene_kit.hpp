@@ -8,6 +8,7 @@
 #include "core/engine.hpp"
 #include "core/render.hpp"
 #include "course/ground_layout.hpp"
+#include "core/ui_window.hpp"
 #include "scenes/game_data.hpp"
 #include "scenes/palette.hpp"
 

@@ -93,9 +93,9 @@ TEST(GameBinaryTest, TheSameSeedPlaysTheSameRun) {
 TEST(GameBinaryTest, BadCommandLinesPrintTheUsageAndExitWithTwo) {
     TempDir dir;
     const std::vector<std::vector<std::string>> cases = {
-        {"--fly"},           {"--seed", "abc"},     {"--seed"},
-        {"--scene", "moon"}, {"--script", "x.txt"},  // needs --headless
-        {"--headless"},                              // needs a script
+        {"--fly"},           {"--seed", "abc"}, {"--seed"},
+        {"--scene", "moon"}, {"--script"},  // needs a file
+        {"--headless"},                     // needs a script
     };
     for (const auto& args : cases) {
         auto o = RunGame(args, "", dir);

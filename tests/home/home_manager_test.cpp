@@ -55,6 +55,10 @@ TEST_F(RealHome, FirstLaunchOwnsCreatureZeroAndGreetsOnceTheIntroHasComeDown) {
     EXPECT_FALSE(manager().narrator->activeSelf());
     EXPECT_EQ(store.GetInt(keys::kAge, -1), 0);
     EXPECT_TRUE(narration().ageConfirmationWindow->activeInHierarchy());
+    // The age window holds the screen until it is answered: Play beneath it takes no tap.
+    Press(engine(), "StartGame");
+    EXPECT_FALSE(manager().fadeToGame->activeSelf());
+    ASSERT_TRUE(Press(engine(), "ConfirmAge"));
 
     ASSERT_TRUE(Press(engine(), "StartGame"));
     EXPECT_TRUE(manager().fadeToGame->activeSelf());
@@ -116,6 +120,7 @@ TEST_F(RealHome, PlayAtStageOneAsksForTheFeedingInsteadOfARun) {
 
 TEST_F(RealHome, PlayAtStageZeroStartsTheRunOnceTheGreetingIsRead) {
     store.SetInt(keys::kNarration, keys::narration::kNewPlayer);
+    store.SetInt(keys::kAge, 12);  // asked before: no age window after the greeting
     StartHome();
     Advance(3);
     for (int i = 0; i < 5; ++i) run::fixture::Tap(engine(), {270, 600});
