@@ -12,7 +12,7 @@ namespace {
 
 constexpr size_t kHeaderSize = 100;
 constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
-// Newer format numbers are refused by SQLite: the file can't be read (schema) or written.
+// Newer numbers than these are refused by SQLite: the file can't be read, or written.
 constexpr uint32_t kNewestSchemaFormat = 4;
 constexpr uint8_t kNewestFileVersion = 2;
 
@@ -36,7 +36,7 @@ std::string DatabaseHeaderProblem(const std::string& path) {
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) {
         return "its page size is invalid";
     }
-    if (h[18] > kNewestFileVersion || h[19] > kNewestFileVersion || h[18] == 0 || h[19] == 0) {
+    if (h[18] > kNewestFileVersion || h[19] > kNewestFileVersion) {
         return "its file format version " + std::to_string(h[18]) + "." + std::to_string(h[19]) +
                " is unknown";
     }
@@ -45,7 +45,6 @@ std::string DatabaseHeaderProblem(const std::string& path) {
     if (const uint32_t schema = BigEndian(&h[44]); schema > kNewestSchemaFormat) {
         return "its schema format " + std::to_string(schema) + " is unknown";
     }
-    if (BigEndian(&h[56]) > 3) return "its text encoding is unknown";
     return {};
 }
 

@@ -286,7 +286,11 @@ struct SqliteStore::Impl {
                 break;
         }
         std::string text = "can't use the save " + path + ": " + sqlite3_errmsg(db);
-        if (const int err = sqlite3_system_errno(db)) text += " (" + OsReason(err) + ")";
+        if (const int err = sqlite3_system_errno(db)) {
+            text += " (" + OsReason(err) + ")";
+        } else if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+            text += " (the folder " + dir + ": " + OsReason(errno) + ")";
+        }
         return {Outcome::Failed, text};
     }
 
@@ -383,7 +387,15 @@ struct SqliteStore::Impl {
 
     // Opens the database, makes sure it is sound and ours, and loads the cache.
     Attempt Connect(std::chrono::milliseconds lockWait) {
-        hadContent = FileSize(path) > 0 || FileSize(path + "-wal") > 0;
+        const bool withLog = FileSize(path + "-wal") > 0;
+        hadContent = FileSize(path) > 0 || withLog;
+        // Before SQLite touches it, so a damaged file is kept as found. A log beside the file
+        // may hold the first page, header and all, and is then what SQLite reads instead.
+        if (!withLog) {
+            if (std::string header = DatabaseHeaderProblem(path); !header.empty()) {
+                return {Outcome::Damaged, header};
+            }
+        }
         int rc =
             sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return Classify(rc);
