@@ -215,6 +215,8 @@ struct SqliteStore::Impl {
     std::string path;
     // Whether the save had anything in it (or in its -wal) before this connection opened it.
     bool hadContent = false;
+    // Whether the -wal was there before, rather than made by SQLite for this connection.
+    bool hadLog = false;
     int lockFd = -1;
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
@@ -387,6 +389,7 @@ struct SqliteStore::Impl {
 
     // Opens the database, makes sure it is sound and ours, and loads the cache.
     Attempt Connect(std::chrono::milliseconds lockWait) {
+        hadLog = PathExists(path + "-wal");
         const bool withLog = FileSize(path + "-wal") > 0;
         hadContent = FileSize(path) > 0 || withLog;
         // Before SQLite touches it, so a damaged file is kept as found. A log beside the file
@@ -578,6 +581,8 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& dir,
     Attempt attempt = impl->Connect(lockWait);
     if (attempt.outcome == Outcome::Damaged) {
         impl->CloseDb();
+        // A log SQLite made and left empty is no part of what was found.
+        if (!impl->hadLog && PathExists(wal) && FileSize(wal) == 0) ::unlink(wal.c_str());
         std::string backup;
         if (!MoveAside(impl->path, backup, reason)) {
             result.error = std::string(kFileName) + " at " + impl->path + " is damaged (" +

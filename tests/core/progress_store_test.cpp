@@ -584,6 +584,7 @@ TEST_P(DamagedSave, IsKeptAsideAndAFreshSaveStarts) {
     MakeDamaged(dir, GetParam());
     const std::string original = ReadBytes(dir.DbPath());
     const std::string originalWal = ReadBytes(dir.DbPath() + "-wal");
+    const bool hadWal = fs::exists(dir.DbPath() + "-wal");
 
     auto opened = SqliteStore::Open(dir.path());
     ASSERT_NE(opened.store, nullptr) << opened.error;
@@ -598,10 +599,9 @@ TEST_P(DamagedSave, IsKeptAsideAndAFreshSaveStarts) {
     EXPECT_EQ(warning.find('\n'), std::string::npos);
     EXPECT_NE(warning.find(DamageDetail(GetParam())), std::string::npos) << warning;
     EXPECT_EQ(ReadBytes(backups.front()), original);
-    if (GetParam() == Damage::GarbageWithWal || GetParam() == Damage::HeaderCutShortWithEmptyWal) {
-        EXPECT_TRUE(fs::exists(backups.front() + "-wal"));
-        EXPECT_EQ(ReadBytes(backups.front() + "-wal"), originalWal);
-    }
+    // Kept as found: with its -wal if it had one, and without one SQLite made on the way.
+    EXPECT_EQ(fs::exists(backups.front() + "-wal"), hadWal);
+    EXPECT_EQ(ReadBytes(backups.front() + "-wal"), originalWal);
 
     EXPECT_TRUE(opened.store->All().empty());
     opened.store->SetInt("coins", 3);
