@@ -254,8 +254,8 @@ struct SqliteStore::Impl {
 
     // SQLite's answer, read as damage of the file, another copy holding it, or a problem of the
     // machine. Damage moves the file aside, so it is claimed only when the file's content
-    // explains the answer: never for a file we just created, nor for one the folder or the
-    // file's own permissions keep us from writing.
+    // explains the answer: never for a file we just created, nor for one whose permissions
+    // keep us from writing it.
     Attempt Classify(int rc) const {
         switch (rc & 0xff) {
             case SQLITE_NOTADB:
@@ -296,10 +296,8 @@ struct SqliteStore::Impl {
         return {Outcome::Failed, text};
     }
 
-    // Whether the file and its folder let us write, so that a refusal must come from inside.
-    bool MayWrite() const {
-        return ::access(path.c_str(), R_OK | W_OK) == 0 && ::access(dir.c_str(), W_OK | X_OK) == 0;
-    }
+    // Whether the file's own permissions let us use it, so that a refusal comes from inside.
+    bool MayWrite() const { return ::access(path.c_str(), R_OK | W_OK) == 0; }
 
     // Runs a statement that returns nothing we need.
     int Exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
