@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/math.hpp"
+#include "core/mesh.hpp"
 
 namespace core {
 
@@ -29,12 +30,29 @@ struct TextStyle {
     Color outline{0, 0, 0, 0};  // alpha 0 = no outline
 };
 
+// One picture placed on the logical screen: its pivot at `at`, `scale` logical pixels per unit
+// of the picture along each axis (negative mirrors), turned `degrees` counter-clockwise after
+// scaling, every vertex colour multiplied by `tint`.
+struct SpriteDraw {
+    const Image* image = nullptr;  // valid for the call only
+    Vec2 at;
+    Vec2 scale{1, 1};
+    float degrees = 0;
+    Color tint = colors::White;
+};
+
+// The triangles of a placed picture, appended in screen pixels (y down).
+void AppendSpriteTriangles(const SpriteDraw& sprite, std::vector<ScreenVertex>& vertices,
+                           std::vector<int>& indices);
+
 class RenderBackend {
   public:
     virtual ~RenderBackend() = default;
     virtual void BeginFrame(Color clear) = 0;
     virtual void DrawTriangles(const std::vector<ScreenVertex>& vertices,
                                const std::vector<int>& indices) = 0;
+    // Draws one picture; by default as its triangles.
+    virtual void DrawSprite(const SpriteDraw& sprite);
     // `anchor` is the middle of the text's line box horizontally aligned by `style.align`.
     virtual void DrawText(const std::string& text, Vec2 anchor, const TextStyle& style) = 0;
     virtual void EndFrame() = 0;

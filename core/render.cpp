@@ -9,29 +9,6 @@
 
 namespace core {
 
-namespace {
-
-Color Multiply(Color a, Color b) {
-    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
-}
-
-// Appends a mesh placed by a 2D transform; `flipY` turns its y-up units into screen pixels.
-void AppendMesh(const Mesh& mesh, Vec2 origin, Vec2 scale, float degrees, float unit, bool flipY,
-                Color tint, std::vector<ScreenVertex>& vertices, std::vector<int>& indices) {
-    float c = std::cos(degrees * kDegToRad), s = std::sin(degrees * kDegToRad);
-    int base = static_cast<int>(vertices.size());
-    for (const Mesh::Vertex& v : mesh.vertices) {
-        float x = v.x * scale.x, y = v.y * scale.y;
-        float rx = x * c - y * s, ry = x * s + y * c;
-        vertices.push_back({origin.x + rx * unit,
-                            flipY ? origin.y - ry * unit : origin.y + ry * unit,
-                            Multiply(v.color, tint)});
-    }
-    for (int i : mesh.indices) indices.push_back(base + i);
-}
-
-}  // namespace
-
 // ---- components ----
 
 void SpriteRenderer::OnLiveChanged(bool live) {
@@ -134,12 +111,11 @@ void RenderIndex::Moved(SpriteRenderer& sprite) {
 void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
     Camera* camera = engine.mainCamera();
     backend.BeginFrame(camera ? camera->background : Color{0, 0, 0, 1});
-    vertices_.clear();
-    indices_.clear();
-    auto flush = [&] {
-        if (!indices_.empty()) backend.DrawTriangles(vertices_, indices_);
-        vertices_.clear();
-        indices_.clear();
+    auto draw = [&](const SpriteRenderer& sprite, Vec2 at, float unit) {
+        const GameObject& o = sprite.gameObject();
+        Vec3 s = o.lossyScale();
+        backend.DrawSprite(
+            {&sprite.image, at, {s.x * unit, s.y * unit}, o.rotation(), sprite.color});
     };
 
     if (camera) {
@@ -171,19 +147,18 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
                 if (sprite->image) consider(sprite);
 
         std::sort(visible_.begin(), visible_.end(), [](SpriteRenderer* a, SpriteRenderer* b) {
+            if (a->backdrop != b->backdrop) return a->backdrop;
             float za = a->gameObject().position().z, zb = b->gameObject().position().z;
             if (za != zb) return za > zb;
             if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
             return a->order() < b->order();
         });
         for (SpriteRenderer* sprite : visible_) {
-            const GameObject& o = sprite->gameObject();
-            Vec3 p = o.position();
-            Vec3 s = o.lossyScale();
-            Vec2 origin{kScreenWidth / 2 + (p.x - eye.x) * unit,
-                        kScreenHeight / 2 - (p.y - eye.y) * unit};
-            AppendMesh(*sprite->image, origin, {s.x, s.y}, o.rotation(), unit, true, sprite->color,
-                       vertices_, indices_);
+            Vec3 p = sprite->gameObject().position();
+            draw(
+                *sprite,
+                {kScreenWidth / 2 + (p.x - eye.x) * unit, kScreenHeight / 2 - (p.y - eye.y) * unit},
+                unit);
         }
     }
 
@@ -196,7 +171,6 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
     std::vector<Label*> labels = engine.ShownLabels();
     for (Label* label : labels) {
         if (label->gameObject().screenSpace()) continue;
-        flush();
         backend.DrawText(label->text, engine.WorldToScreen(label->gameObject().position()),
                          label->style);
     }
@@ -206,7 +180,6 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
         if (label->gameObject().screenSpace()) uiLabels.push_back(label);
     auto drawLabelsBefore = [&](uint64_t order) {
         while (nextLabel < uiLabels.size() && uiLabels[nextLabel]->order() < order) {
-            flush();
             Label* label = uiLabels[nextLabel++];
             Vec3 p = label->gameObject().position();
             TextStyle style = label->style;
@@ -217,14 +190,10 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
     for (SpriteRenderer* sprite : ui_) {
         if (!sprite->image) continue;
         drawLabelsBefore(sprite->order());
-        const GameObject& o = sprite->gameObject();
-        Vec3 p = o.position();
-        Vec3 s = o.lossyScale();
-        AppendMesh(*sprite->image, {p.x, p.y}, {s.x, s.y}, o.rotation(), 1, true, sprite->color,
-                   vertices_, indices_);
+        Vec3 p = sprite->gameObject().position();
+        draw(*sprite, {p.x, p.y}, 1);
     }
     drawLabelsBefore(UINT64_MAX);
-    flush();
     backend.EndFrame();
 }
 

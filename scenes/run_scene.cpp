@@ -465,8 +465,9 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     follow.player = &player.controller->gameObject();
     follow.followSpeed = tuning.followSpeed;
     cameraObject.Add<run::ScreenResizer>().cam = &camera;
-    Sprite(cameraObject, "sky", art::Sky(), {0, 0, 200});
-    Sprite(cameraObject, "hills", art::HillBackdrop(), {0, -tuning.orthographicSize, 150});
+    Sprite(cameraObject, "sky", art::Sky(), {0, 0, 200}).backdrop = true;
+    Sprite(cameraObject, "hills", art::HillBackdrop(), {0, -tuning.orthographicSize, 150})
+        .backdrop = true;
     GameObject& bottomDisabler =
         Child(cameraObject, "bottomDisabler",
               {0, -tuning.orthographicSize - tuning.disablerBelowView, 10});

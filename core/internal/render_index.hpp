@@ -60,8 +60,6 @@ class RenderIndex {
 
     // Reused each frame.
     std::vector<SpriteRenderer*> visible_;
-    std::vector<ScreenVertex> vertices_;
-    std::vector<int> indices_;
 };
 
 }  // namespace core

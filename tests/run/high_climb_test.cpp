@@ -1,0 +1,65 @@
+// Deep into a run: the sky stays behind the steps, the creature stays on its step at any pace.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/platform.hpp"
+#include "core/render.hpp"
+#include "tests/run/run_fixture.hpp"
+
+namespace run {
+namespace {
+
+// Remembers the pictures in the order they were drawn.
+class RecordingBackend final : public core::RenderBackend {
+  public:
+    void BeginFrame(core::Color) override { drawn.clear(); }
+    void DrawTriangles(const std::vector<core::ScreenVertex>&, const std::vector<int>&) override {}
+    void DrawSprite(const core::SpriteDraw& sprite) override {
+        drawn.push_back(sprite.image->get());
+    }
+    void DrawText(const std::string&, core::Vec2, const core::TextStyle&) override {}
+    void EndFrame() override {}
+    bool SavePng(const std::string&, std::string&) override { return false; }
+
+    // Where a picture was drawn in the frame, or -1.
+    int Position(const core::Mesh* image) const {
+        auto it = std::find(drawn.begin(), drawn.end(), image);
+        return it == drawn.end() ? -1 : static_cast<int>(it - drawn.begin());
+    }
+    std::vector<const core::Mesh*> drawn;
+};
+
+class HighClimbTest : public fixture::RealRun {};
+
+TEST_F(HighClimbTest, TheStepIsDrawnInFrontOfTheSkyAndHillsHighUpTheHill) {
+    StartPlaying();
+    ASSERT_TRUE(ClimbTo(2510));
+    Advance(1);  // the camera catches up
+    ASSERT_TRUE(player().gameObject().activeSelf());
+    RecordingBackend backend;
+    engine().Render(backend);
+
+    core::GameObject& camera = cam().gameObject();
+    int lastBackdrop = -1;
+    for (int i = 0; i < camera.childCount(); ++i) {
+        auto* sprite = camera.child(i)->Get<core::SpriteRenderer>();
+        if (!sprite || !sprite->backdrop) continue;
+        int at = backend.Position(sprite->image.get());
+        ASSERT_GE(at, 0) << camera.child(i)->name << " is not drawn";
+        lastBackdrop = std::max(lastBackdrop, at);
+    }
+    ASSERT_GE(lastBackdrop, 0) << "no backdrop";
+
+    core::GameObject& step = *spawner().grounds[player().currentGroundIndex()];
+    auto* picture = step.GetInChildren<core::SpriteRenderer>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(backend.Position(picture->image.get()), lastBackdrop)
+        << "the player's step is hidden behind the backdrop";
+}
+
+}  // namespace
+}  // namespace run
