@@ -18,6 +18,22 @@ float PlayerController::GroundY(int index) const {
     return groundSpawner->grounds[index]->position().y;
 }
 
+float PlayerController::WithinLimits(float from, float to) const {
+    if (currentGroundIndex_ >= static_cast<int>(groundSpawner->grounds.size())) return to;
+    core::GameObject* ground = groundSpawner->grounds[currentGroundIndex_].get();
+    if (!ground) return to;
+    for (int i = 0; i < ground->childCount(); ++i) {
+        const core::GameObject& limit = *ground->child(i);
+        const std::string& tag = limit.tag;
+        const float x = limit.position().x;
+        if ((tag == tags::kLeftBoundary || tag == tags::kOffHillLeft) && to < x && from >= x)
+            to = x;
+        else if ((tag == tags::kRightBoundary || tag == tags::kOffHillRight) && to > x && from <= x)
+            to = x;
+    }
+    return to;
+}
+
 void PlayerController::Start() {
     slowSpeed_ = moveSpeed - 1.4f;
     oriSpeed_ = moveSpeed;
@@ -40,7 +56,7 @@ void PlayerController::Update() {
     if (zap_) moveSpeed = 0.1f;
 
     core::Vec3 p = self.position();
-    p.x += (moveLeft ? -1.0f : 1.0f) * dt * moveSpeed;
+    p.x = WithinLimits(p.x, p.x + (moveLeft ? -1.0f : 1.0f) * dt * moveSpeed);
     self.SetPosition(p);
 
     if (engine().input().tapBegan && !disableTap &&

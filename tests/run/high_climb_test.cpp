@@ -61,5 +61,33 @@ TEST_F(HighClimbTest, TheStepIsDrawnInFrontOfTheSkyAndHillsHighUpTheHill) {
         << "the player's step is hidden behind the backdrop";
 }
 
+// At the pace of 10,000 points a frame carries the creature further than a limit is wide; from
+// wherever on its step it starts, it must still turn at both ends.
+class HighPaceTest : public fixture::RealRun, public ::testing::WithParamInterface<float> {};
+
+TEST_P(HighPaceTest, TheCreatureTurnsAtBothLimits) {
+    StartPlaying();
+    manager().score = 9999;
+    Tap();
+    ASSERT_EQ(manager().score, 10000);
+    ASSERT_GT(engine().clock().timeScale, 40);
+    core::Vec3 at = player().gameObject().position();
+    player().gameObject().SetPosition({GetParam(), at.y, at.z});
+    const float reach = fixture::SharedGameData().tuning.stepHalfWidth + 0.24f;
+    int turns = 0;
+    bool wasLeft = player().moveLeft;
+    for (int i = 0; i < 120; ++i) {
+        engine().Frame(app::kFixedStep, {});
+        ASSERT_TRUE(player().gameObject().activeSelf()) << "the run ended on a plain step";
+        ASSERT_LE(std::abs(player().gameObject().position().x), reach) << "frame " << i;
+        if (player().moveLeft != wasLeft) ++turns;
+        wasLeft = player().moveLeft;
+    }
+    EXPECT_GE(turns, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartingPlaces, HighPaceTest,
+                         ::testing::Values(-1.5f, -0.8f, 0.0f, 0.3f, 0.6f, 1.0f, 1.5f));
+
 }  // namespace
 }  // namespace run
