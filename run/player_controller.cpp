@@ -167,12 +167,16 @@ void PlayerController::Zap() {
     // the landing ground is not one of them.
     const auto& checkPointGrounds = groundSpawner->checkPointGrounds;
     const core::GameObject* landing = groundSpawner->grounds[currentGroundIndex_].get();
+    // The landing ground is near the top: search down from there and stop below it, so the
+    // cost does not grow with the hill.
     int k = static_cast<int>(checkPointGrounds.size()) - 2;
-    for (size_t i = 0; i < checkPointGrounds.size(); ++i) {
-        if (checkPointGrounds[i].get() == landing) {
-            k = static_cast<int>(i);
+    for (int i = static_cast<int>(checkPointGrounds.size()) - 1; i >= 0; --i) {
+        const core::GameObject* ground = checkPointGrounds[i].get();
+        if (ground == landing) {
+            k = i;
             break;
         }
+        if (!ground || ground->position().y < landing->position().y) break;
     }
     for (const auto& flag : {checkpoint1, checkpoint2})
         if (flag) flag->groundIndex = k;
