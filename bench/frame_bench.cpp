@@ -2,6 +2,7 @@
 // scene, so a frame at score 10,000 must cost about what one at score 100 does.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -71,6 +72,7 @@ class DrivenRun {
 
     core::Engine& engine() { return game_.engine(); }
     int score() const { return manager_->score; }
+    int step() const { return player_->currentGroundIndex(); }
 
   private:
     core::MemoryStore store_;
@@ -130,5 +132,26 @@ BENCHMARK(BM_RunFrameRendered)
     ->Arg(10000)
     ->Iterations(600)
     ->Unit(benchmark::kMicrosecond);
+
+// Heap held per climbed step: what a long run keeps of the hill it has left behind. The run is
+// its own, so nothing else moves the heap between the two readings.
+void BM_HeapPerStep(benchmark::State& state) {
+    constexpr int kSteps = 2000;
+    double perStep = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto run = std::make_unique<DrivenRun>(100);
+        state.ResumeTiming();
+        size_t before = mallinfo2().uordblks;
+        int from = run->step();
+        while (run->step() < from + kSteps) run->Step(true);
+        size_t after = mallinfo2().uordblks;
+        perStep = (static_cast<double>(after) - static_cast<double>(before)) /
+                  static_cast<double>(run->step() - from);
+        state.counters["objects"] = static_cast<double>(run->engine().objectCount());
+    }
+    state.counters["bytesPerStep"] = perStep;
+}
+BENCHMARK(BM_HeapPerStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -62,11 +62,14 @@ void RenderIndex::Insert(SpriteRenderer& sprite, int key) {
 }
 
 void RenderIndex::Erase(SpriteRenderer& sprite) {
-    auto& bucket = BucketFor(sprite.slot_->bucket);
+    auto it = buckets_.find(sprite.slot_->bucket);
+    auto& bucket = it->second;
     SpriteRenderer* last = bucket.back();
     bucket[sprite.slot_->index] = last;
     last->slot_->index = sprite.slot_->index;
     bucket.pop_back();
+    // Buckets the climb has left behind go, so the index does not grow with the hill.
+    if (bucket.empty()) buckets_.erase(it);
 }
 
 void RenderIndex::Add(SpriteRenderer& sprite) {

@@ -15,7 +15,7 @@
 namespace run {
 
 float PlayerController::GroundY(int index) const {
-    return groundSpawner->grounds[index]->position().y;
+    return groundSpawner->GroundPosition(index).y;
 }
 
 float PlayerController::WithinLimits(float from, float to) const {

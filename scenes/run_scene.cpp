@@ -9,6 +9,7 @@
 #include "core/physics.hpp"
 #include "core/render.hpp"
 #include "course/boulder.hpp"
+#include "course/disabler.hpp"
 #include "course/ground.hpp"
 #include "course/ground_layout.hpp"
 #include "course/ground_spawner.hpp"
@@ -472,7 +473,7 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
         Child(cameraObject, "bottomDisabler",
               {0, -tuning.orthographicSize - tuning.disablerBelowView, 10});
     spawner.boulderToSpawn = BoulderTemplate(data, &follow, &spawner, &bottomDisabler);
-    CleanUpArea(cameraObject, data, playerObject);
+    CleanUpArea(cameraObject, data, playerObject).Get<course::Disabler>()->spawner = &spawner;
 
     run::PlayerController& controller = *player.controller;
     controller.groundSpawner = &spawner;

@@ -61,6 +61,22 @@ TEST_F(HighClimbTest, TheStepIsDrawnInFrontOfTheSkyAndHillsHighUpTheHill) {
         << "the player's step is hidden behind the backdrop";
 }
 
+// The clean-up area releases what it has passed: a longer climb holds no more objects, and the
+// steps left behind still tell where they were.
+TEST_F(HighClimbTest, ALongClimbHoldsABoundedNumberOfObjects) {
+    StartPlaying();
+    ASSERT_TRUE(ClimbTo(150));
+    const size_t objects = engine().objectCount();
+    const float firstHeight = spawner().GroundPosition(1).y;
+    ASSERT_TRUE(ClimbTo(450));
+    EXPECT_LT(engine().objectCount(), objects + objects / 4);
+    EXPECT_GT(spawner().releasedCount(), 300);
+    EXPECT_FALSE(spawner().grounds[1]) << "a passed step is still in the scene";
+    EXPECT_EQ(spawner().GroundPosition(1).y, firstHeight);
+    const int below = spawner().releasedCount() - 1;
+    EXPECT_LT(spawner().GroundPosition(below).y, cam().gameObject().position().y - 5);
+}
+
 // At the pace of 10,000 points a frame carries the creature further than a limit is wide; from
 // wherever on its step it starts, it must still turn at both ends.
 class HighPaceTest : public fixture::RealRun, public ::testing::WithParamInterface<float> {};
