@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <thread>
 
 #include "app/game.hpp"
 #include "app/options.hpp"
@@ -74,6 +75,11 @@ int Run(int argc, char** argv) {
 
     scenes::GameData data;
     if (!app::LoadGameData(scenes::DefaultTuningPath(), data, error)) return Fail(error);
+    // Sounds are synthesised beside the start-up, so the window opens without waiting for them;
+    // headless, nothing plays them. Joined before `data` goes.
+    std::jthread prepareSounds;
+    if (!options.headless)
+        prepareSounds = std::jthread([&data] { scenes::PrepareSounds(data.sounds); });
 
     auto system = platform::SdlSystem::Create(options.headless, error);
     if (!system) return Fail(error);

@@ -2,9 +2,16 @@
 // scene, so a frame at score 10,000 must cost about what one at score 100 does.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -16,6 +23,8 @@
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
 #include "run/save_keys.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -153,5 +162,57 @@ void BM_HeapPerStep(benchmark::State& state) {
     state.counters["bytesPerStep"] = perStep;
 }
 BENCHMARK(BM_HeapPerStep)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- start-up ----
+
+// Starts a program and waits for it; false if it could not start or failed.
+bool RunProcess(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Process start to the first frame: the headless game plays one frame and exits; the bare
+// program starts the same libraries and draws one frame.
+void BM_StartUp(benchmark::State& state) {
+    const bool bare = state.range(0) == 0;
+    namespace fs = std::filesystem;
+    // The save goes to memory where the machine has it: a disk's flushes of the first committed
+    // write would be timed instead of the start.
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path dir = base / ("tumblet_start_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string script = (dir / "one_frame.txt").string();
+    std::ofstream(script) << "frames 1\n";
+    std::vector<std::string> args =
+        bare ? std::vector<std::string>{TUMBLET_BARE_START}
+             : std::vector<std::string>{TUMBLET_BINARY, "--headless", "--script",
+                                        script,         "--save-dir", (dir / "save").string()};
+    for (auto _ : state) {
+        if (!RunProcess(args)) {
+            state.SkipWithError("the program did not start or failed");
+            break;
+        }
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_StartUp)
+    ->ArgName("game")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -3,8 +3,11 @@
 // What the engine asks of the machine. platform/ implements these with SDL2; tests use the
 // null versions declared here, so no behaviour needs a window or a sound device.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -79,11 +82,32 @@ class NullRenderBackend final : public RenderBackend {
 
 // ---- sound ----
 
-// Mono samples in [-1, 1], made by our own synthesis at start-up.
+// Mono samples in [-1, 1], made by our own synthesis: at once, or (Deferred) by the first one
+// who needs them, so a start without a sound device synthesises nothing.
 struct SoundClip {
     std::string name;
     int sampleRate = 44100;
-    std::vector<float> samples;
+    std::vector<float> samples;  // empty for a deferred clip: read Samples()
+
+    // The samples; a deferred clip is synthesised by its first caller, from any thread.
+    const std::vector<float>& Samples() const;
+    // False for a deferred clip until its samples are made.
+    bool ready() const { return !pending_ || pending_->ready.load(); }
+
+    // A clip named `name` whose samples `make` builds on first use; `make` gives a clip of the
+    // same name and rate.
+    static std::shared_ptr<const SoundClip> Deferred(
+        std::string name, std::function<std::shared_ptr<const SoundClip>()> make,
+        int sampleRate = 44100);
+
+  private:
+    struct Pending {
+        std::once_flag once;
+        std::function<std::shared_ptr<const SoundClip>()> make;
+        std::shared_ptr<const SoundClip> made;
+        std::atomic<bool> ready{false};
+    };
+    std::shared_ptr<Pending> pending_;
 };
 using Sound = std::shared_ptr<const SoundClip>;
 
