@@ -56,6 +56,11 @@ class RenderBackend {
                                const std::vector<int>& indices) = 0;
     // Draws one picture; by default as its triangles.
     virtual void DrawSprite(const SpriteDraw& sprite);
+    // The backdrop layer, first thing after BeginFrame; a backend may keep it from the last
+    // frame while the same pictures are placed the same. By default each is drawn.
+    virtual void DrawBackdrop(const std::vector<SpriteDraw>& sprites) {
+        for (const SpriteDraw& sprite : sprites) DrawSprite(sprite);
+    }
     // `anchor` is the middle of the text's line box horizontally aligned by `style.align`.
     virtual void DrawText(const std::string& text, Vec2 anchor, const TextStyle& style) = 0;
     virtual void EndFrame() = 0;

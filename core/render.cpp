@@ -114,11 +114,13 @@ void RenderIndex::Moved(SpriteRenderer& sprite) {
 void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
     Camera* camera = engine.mainCamera();
     backend.BeginFrame(camera ? camera->background : Color{0, 0, 0, 1});
-    auto draw = [&](const SpriteRenderer& sprite, Vec2 at, float unit) {
+    auto place = [](const SpriteRenderer& sprite, Vec2 at, float unit) {
         const GameObject& o = sprite.gameObject();
         Vec3 s = o.lossyScale();
-        backend.DrawSprite(
-            {&sprite.image, at, {s.x * unit, s.y * unit}, o.rotation(), sprite.color});
+        return SpriteDraw{&sprite.image, at, {s.x * unit, s.y * unit}, o.rotation(), sprite.color};
+    };
+    auto draw = [&](const SpriteRenderer& sprite, Vec2 at, float unit) {
+        backend.DrawSprite(place(sprite, at, unit));
     };
 
     if (camera) {
@@ -156,13 +158,19 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
             if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
             return a->order() < b->order();
         });
-        for (SpriteRenderer* sprite : visible_) {
-            Vec3 p = sprite->gameObject().position();
-            draw(
-                *sprite,
-                {kScreenWidth / 2 + (p.x - eye.x) * unit, kScreenHeight / 2 - (p.y - eye.y) * unit},
-                unit);
-        }
+        auto onScreen = [&](const SpriteRenderer& sprite) {
+            Vec3 p = sprite.gameObject().position();
+            return Vec2{kScreenWidth / 2 + (p.x - eye.x) * unit,
+                        kScreenHeight / 2 - (p.y - eye.y) * unit};
+        };
+        // The backdrop sorts first and goes as one layer.
+        size_t first = 0;
+        backdrop_.clear();
+        for (; first < visible_.size() && visible_[first]->backdrop; ++first)
+            backdrop_.push_back(place(*visible_[first], onScreen(*visible_[first]), unit));
+        if (!backdrop_.empty()) backend.DrawBackdrop(backdrop_);
+        for (size_t i = first; i < visible_.size(); ++i)
+            draw(*visible_[i], onScreen(*visible_[i]), unit);
     }
 
     // World labels, then the UI: sprites and labels in creation order.

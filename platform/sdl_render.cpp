@@ -149,6 +149,19 @@ struct SdlRenderBackend::Impl {
     std::unordered_map<SpriteKey, SpriteEntry, SpriteKeyHash> sprites;
     bool trianglePath = false;
 
+    // The screen as the last backdrop left it, and what it was drawn from.
+    struct BackdropPiece {
+        const core::Mesh* mesh;
+        core::SpriteDraw draw;
+    };
+    std::vector<BackdropPiece> backdropFrom;
+    SDL_Color backdropClear{0, 0, 0, 0};
+    SDL_Color clear{0, 0, 0, 0};
+    SDL_Texture* backdrop = nullptr;
+    int backdropWidth = 0, backdropHeight = 0;
+    std::vector<Uint8> backdropPixels;
+    size_t rasterised = 0;
+
     std::vector<SDL_Vertex> vertexBuffer;
     float textScale = 1;  // output pixels per logical pixel, so labels stay sharp when scaled
     uint64_t frame = 0;
@@ -175,6 +188,27 @@ struct SdlRenderBackend::Impl {
         for (auto& [key, entry] : sprites)
             if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
         sprites.clear();
+        if (backdrop != nullptr) SDL_DestroyTexture(backdrop);
+        backdrop = nullptr;
+        backdropFrom.clear();
+    }
+
+    bool SameBackdrop(const std::vector<core::SpriteDraw>& draws, int width, int height) const {
+        if (backdrop == nullptr || width != backdropWidth || height != backdropHeight ||
+            draws.size() != backdropFrom.size() || clear.r != backdropClear.r ||
+            clear.g != backdropClear.g || clear.b != backdropClear.b || clear.a != backdropClear.a)
+            return false;
+        for (size_t i = 0; i < draws.size(); ++i) {
+            const core::SpriteDraw& a = draws[i];
+            const BackdropPiece& b = backdropFrom[i];
+            if (a.image == nullptr || a.image->get() != b.mesh || a.at.x != b.draw.at.x ||
+                a.at.y != b.draw.at.y || a.scale.x != b.draw.scale.x ||
+                a.scale.y != b.draw.scale.y || a.degrees != b.draw.degrees ||
+                a.tint.r != b.draw.tint.r || a.tint.g != b.draw.tint.g ||
+                a.tint.b != b.draw.tint.b || a.tint.a != b.draw.tint.a)
+                return false;
+        }
+        return true;
     }
 
     // Draws the picture's triangles at `scale` output pixels per unit into a transparent
@@ -184,6 +218,7 @@ struct SdlRenderBackend::Impl {
                            float scaleY) {
         SpriteEntry entry;
         entry.image = image;
+        ++rasterised;
         const core::Mesh& mesh = *image;
         entry.pivotX = kSpriteMargin - mesh.minX * scaleX;
         entry.pivotY = kSpriteMargin + mesh.maxY * scaleY;
@@ -460,6 +495,7 @@ void SdlRenderBackend::BeginFrame(core::Color clear) {
     Impl& m = *impl_;
     m.inFrame = true;
     const SDL_Color c = ToSdl(clear);
+    m.clear = c;
     SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
     if (m.window != nullptr) {
         int w = 0, h = 0;
@@ -557,6 +593,41 @@ void SdlRenderBackend::DrawSprite(const core::SpriteDraw& sprite) {
     // The world turns counter-clockwise with y up; on the screen that is SDL's negative angle.
     SDL_RenderCopyExF(m.renderer, entry.texture, nullptr, &dst, -sprite.degrees, &centre,
                       static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlRenderBackend::DrawBackdrop(const std::vector<core::SpriteDraw>& sprites) {
+    Impl& m = *impl_;
+    SDL_Rect viewport{0, 0, kLogicalWidth, kLogicalHeight};
+    if (m.window != nullptr) {
+        // The letterboxed screen in output pixels.
+        viewport.w = static_cast<int>(std::lround(kLogicalWidth * m.textScale));
+        viewport.h = static_cast<int>(std::lround(kLogicalHeight * m.textScale));
+    }
+    if (!m.trianglePath && m.SameBackdrop(sprites, viewport.w, viewport.h)) {
+        SDL_RenderCopy(m.renderer, m.backdrop, nullptr, nullptr);
+        return;
+    }
+    for (const core::SpriteDraw& sprite : sprites) DrawSprite(sprite);
+    if (m.trianglePath) return;
+    // Kept for the frames to come: read once, copied without blending from then on.
+    if (m.backdrop == nullptr || m.backdropWidth != viewport.w || m.backdropHeight != viewport.h) {
+        if (m.backdrop != nullptr) SDL_DestroyTexture(m.backdrop);
+        m.backdrop = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       viewport.w, viewport.h);
+        m.backdropWidth = viewport.w;
+        m.backdropHeight = viewport.h;
+        if (m.backdrop == nullptr) return;
+        SDL_SetTextureBlendMode(m.backdrop, SDL_BLENDMODE_NONE);
+    }
+    m.backdropFrom.clear();
+    m.backdropPixels.resize(static_cast<size_t>(viewport.w) * static_cast<size_t>(viewport.h) * 4);
+    if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, m.backdropPixels.data(),
+                             viewport.w * 4) != 0 ||
+        SDL_UpdateTexture(m.backdrop, nullptr, m.backdropPixels.data(), viewport.w * 4) != 0)
+        return;
+    for (const core::SpriteDraw& sprite : sprites)
+        m.backdropFrom.push_back({sprite.image ? sprite.image->get() : nullptr, sprite});
+    m.backdropClear = m.clear;
 }
 
 void SdlRenderBackend::DrawText(const std::string& text, core::Vec2 anchor,
@@ -688,6 +759,10 @@ bool SdlRenderBackend::Offscreen() const {
 
 void SdlRenderBackend::SetTrianglePath(bool triangles) {
     impl_->trianglePath = triangles;
+}
+
+size_t SdlRenderBackend::RasterisedSpriteCount() const {
+    return impl_->rasterised;
 }
 
 size_t SdlRenderBackend::CachedSpriteCount() const {

@@ -31,6 +31,9 @@ class SdlRenderBackend final : public core::RenderBackend {
     // A picture is rasterised once into a texture at the pixel size it is drawn at, then copied:
     // SDL's software triangle filler costs many times a copy.
     void DrawSprite(const core::SpriteDraw& sprite) override;
+    // The camera-fixed backdrop is kept as one opaque picture of the whole screen while its
+    // pictures stay where they are: a frame then starts with one copy.
+    void DrawBackdrop(const std::vector<core::SpriteDraw>& sprites) override;
     void DrawText(const std::string& text, core::Vec2 anchor,
                   const core::TextStyle& style) override;
     void EndFrame() override;
@@ -56,6 +59,8 @@ class SdlRenderBackend final : public core::RenderBackend {
     bool Offscreen() const;
     size_t CachedTextCount() const;
     size_t CachedSpriteCount() const;
+    // How many picture textures were made so far (cache misses).
+    size_t RasterisedSpriteCount() const;
     std::string RendererName() const;
 
   private:

@@ -60,6 +60,7 @@ class RenderIndex {
 
     // Reused each frame.
     std::vector<SpriteRenderer*> visible_;
+    std::vector<SpriteDraw> backdrop_;
 };
 
 }  // namespace core

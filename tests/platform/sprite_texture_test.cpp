@@ -182,6 +182,8 @@ TEST_P(SpriteTextureTest, LookTheSameAsTheirTriangles) {
         GetParam().play(*engine);
     }
     engine->Render(*triangles);
+    // The second frame starts from the backdrop the first one kept.
+    engine->Render(*textures);
     engine->Render(*textures);
     EXPECT_GT(textures->CachedSpriteCount(), 0u);
     EXPECT_EQ(triangles->CachedSpriteCount(), 0u);
