@@ -84,6 +84,8 @@ class DrivenRun {
     core::Engine& engine() { return game_.engine(); }
     int score() const { return manager_->score; }
     int step() const { return player_->currentGroundIndex(); }
+    // The invincibility's zap: five steps up at once, the flags re-placed on the landing ground.
+    void Zap() { player_->Invincible(false); }
     // Between the limits of its step.
     bool OnStep() const {
         return std::abs(player_->gameObject().position().x) <= Data().tuning.stepHalfWidth + 0.24f;
@@ -261,6 +263,19 @@ void BM_RenderBare(benchmark::State& state) {
     SDL_FreeSurface(target);
 }
 BENCHMARK(BM_RenderBare)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// One zap deep into a run: it looks for its landing ground among the flags' grounds, a search
+// that must not grow with the hill. A frame between zaps lets the landing settle.
+void BM_Zap(benchmark::State& state) {
+    DrivenRun& run = RunAt(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        run.Zap();
+        state.PauseTiming();
+        run.Step(false, true);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Zap)->Arg(100)->Arg(20000)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // Heap held per climbed step: what a long run keeps of the hill it has left behind. The run is
 // its own, so nothing else moves the heap between the two readings.
