@@ -1,5 +1,6 @@
-// The cost of one run-scene frame early in a run and deep into one. Passed steps stay in the
-// scene, so a frame at score 10,000 must cost about what one at score 100 does.
+// The cost of one run-scene frame early in a run and deep into one (a frame at score 10,000 must
+// cost about what one at score 100 does), drawn and not, beside a bare program drawing as many
+// textured sprites; the heap a climbed step keeps; the zap; the start of the process.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
