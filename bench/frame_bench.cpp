@@ -183,10 +183,15 @@ void BM_HomeFrame(benchmark::State& state) {
     app::Game game(store, audio, 42, Data());
     game.Start(app::kHomeScene);
     for (int i = 0; i < 240; ++i) game.Frame({});  // the intro and the splash are over
+    const size_t made = screen ? screen->RasterisedSpriteCount() : 0;
     for (auto _ : state) {
         game.Frame({});
         if (rendered) game.engine().Render(*screen);
     }
+    if (rendered)
+        state.counters["texturesMade"] =
+            benchmark::Counter(static_cast<double>(screen->RasterisedSpriteCount() - made),
+                               benchmark::Counter::kAvgIterations);
     state.counters["objects"] = static_cast<double>(game.engine().objectCount());
     state.counters["updating"] = static_cast<double>(game.engine().updatingCount());
     state.counters["coins"] =
