@@ -4,6 +4,7 @@
 
 #include "core/progress_store.hpp"
 #include "core/render.hpp"
+#include "core/ui_focus.hpp"
 #include "course/checkpoint.hpp"
 #include "course/ground_layout.hpp"
 #include "course/ground_spawner.hpp"
@@ -61,10 +62,8 @@ Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
             {settings_.leaderboardTumblet, scenes::kTumbletBoardTitle}},
         scenes::BuildLeaderboardScreen);
 
-    engine_.RegisterScene(kRunScene, "run",
-                          [this](core::Engine& e) { scenes::BuildRunScene(e, data_); });
-    // The garden makes the advertisement and leaderboard managers; they stay for the session.
-    engine_.RegisterScene(kHomeScene, "home", [this](core::Engine& e) {
+    RegisterScene(kRunScene, "run", [this](core::Engine& e) { scenes::BuildRunScene(e, data_); });
+    RegisterScene(kHomeScene, "home", [this](core::Engine& e) {
         scenes::AddServiceManagers(e, Services());
         scenes::HomeExtras extras;
         extras.browser = browser_ ? browser_ : &recordingBrowser_;
@@ -85,12 +84,63 @@ scenes::ServiceProviders Game::Services() {
     return services;
 }
 
+void Game::RegisterScene(int index, const std::string& name, core::Engine::SceneBuilder build) {
+    engine_.RegisterScene(index, name, [this, build](core::Engine& e) {
+        build(e);
+        scenes::PausePanelActions actions;
+        actions.resume = [this] { Resume(); };
+        actions.toggleSound = [this] {
+            SetAudioSwitches(!engine_.soundOn(), engine_.musicOn());
+            if (onSwitchesChanged) onSwitchesChanged();
+        };
+        actions.toggleMusic = [this] {
+            SetAudioSwitches(engine_.soundOn(), !engine_.musicOn());
+            if (onSwitchesChanged) onSwitchesChanged();
+        };
+        actions.returnHome = [this] {
+            Resume();
+            engine_.LoadScene(kHomeScene);
+        };
+        actions.quit = [this] { quitRequested_ = true; };
+        panel_ = scenes::BuildPausePanel(e, actions);
+        if (paused()) panel_.root->SetActive(true);
+    });
+}
+
 void Game::Start(int scene) {
     engine_.LoadSceneNow(scene);
 }
 
 void Game::Frame(const core::PlatformInput& input, float seconds) {
+    if (input.focusLost) Pause();
+    if (input.togglePause) {
+        if (paused())
+            Resume();
+        else
+            Pause();
+    } else if (input.back && paused()) {
+        Resume();
+    }
     engine_.Frame(seconds, input);
+    saveNotice_.Update(seconds);
+}
+
+void Game::Pause() {
+    if (paused()) return;
+    engine_.SetPaused(true);
+    panel_.ShowSwitches(engine_.soundOn(), engine_.musicOn());
+    if (panel_.root) panel_.root->SetActive(true);
+}
+
+void Game::Resume() {
+    if (!paused()) return;
+    engine_.SetPaused(false);
+    if (panel_.root) panel_.root->SetActive(false);
+}
+
+void Game::SetAudioSwitches(bool soundOn, bool musicOn) {
+    engine_.SetAudioSwitches(soundOn, musicOn);
+    panel_.ShowSwitches(soundOn, musicOn);
 }
 
 nlohmann::json Game::Dump() {
@@ -99,6 +149,9 @@ nlohmann::json Game::Dump() {
     out["frame"] = engine_.clock().frameCount;
     out["scene"] = engine_.sceneName();
     out["timeScale"] = engine_.clock().timeScale;
+    out["paused"] = paused();
+    core::Button* focused = engine_.focus().Focused();
+    out["focus"] = focused ? json(focused->name) : json(nullptr);
 
     json store = json::object();
     for (const auto& [key, value] : engine_.store().All()) {
@@ -107,6 +160,8 @@ nlohmann::json Game::Dump() {
         else
             store[key] = std::get<std::string>(value);
     }
+    // An array, so it can't be mistaken for a saved value of that name.
+    store["pending"] = engine_.store().PendingKeys();
     out["store"] = store;
 
     json log = json::array();

@@ -4,15 +4,18 @@
 // they are built from, and the headless dump. The window loop and the script both drive it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/save_notice.hpp"
 #include "app/settings.hpp"
 #include "core/engine.hpp"
 #include "core/sqlite_connection.hpp"
 #include "home/home_session.hpp"
 #include "scenes/game_data.hpp"
+#include "scenes/pause_panel.hpp"
 #include "scenes/services_parts.hpp"
 
 namespace platform {
@@ -46,7 +49,21 @@ class Game {
     platform::HouseAdProvider& houseAds() { return *houseAds_; }
     platform::LocalLeaderboardProvider& leaderboards() { return *leaderboards_; }
     void Start(int scene);
+    // One frame. Before the engine's, the frame's pause requests are answered: a lost window
+    // focus pauses, Escape / P / Start toggle the pause, a pad's B resumes.
     void Frame(const core::PlatformInput& input, float seconds = kFixedStep);
+
+    // Pausing stops the game clock and every voice and shows the pause panel.
+    void Pause();
+    void Resume();
+    bool paused() const { return engine_.paused(); }
+    // The panel's Quit was pressed: the loop ends as when the window is closed.
+    bool quitRequested() const { return quitRequested_; }
+
+    // The player's sound and music switches; the panel flips them and then calls
+    // `onSwitchesChanged` so they can be kept.
+    void SetAudioSwitches(bool soundOn, bool musicOn);
+    std::function<void()> onSwitchesChanged;
 
     // The state the headless script prints; `log` holds the lines since the previous dump.
     nlohmann::json Dump();
@@ -63,6 +80,8 @@ class Game {
     nlohmann::json DumpHome(home::HomeManager& manager);
     // The menus' part of `home`: pages, the selection, the store's items, the open pad.
     void DumpMenus(nlohmann::json& home);
+    // Every scene gets the pause panel on top of what its builder makes.
+    void RegisterScene(int index, const std::string& name, core::Engine::SceneBuilder build);
 
     const scenes::GameData& data_;
     Settings settings_;
@@ -72,8 +91,11 @@ class Game {
     core::WebBrowser* browser_ = nullptr;
     core::RecordingWebBrowser recordingBrowser_;
     core::Engine engine_;
+    SaveNotice saveNotice_{engine_};
     // The splash and the greeting come once per launch of the game, not per visit home.
     home::HomeSession homeSession_;
+    scenes::PausePanel panel_;
+    bool quitRequested_ = false;
     size_t logCursor_ = 0;
 };
 

@@ -14,6 +14,7 @@ struct Options {
     std::string saveDir;
     std::optional<uint64_t> seed;
     std::string scene = "home";
+    bool verbose = false;  // the platform log also goes to standard error
     bool help = false;
     bool version = false;
 };

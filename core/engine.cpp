@@ -3,191 +3,29 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/assert.hpp"
+#include "core/audio.hpp"
+#include "core/internal/physics_world.hpp"
+#include "core/internal/render_index.hpp"
 #include "core/physics.hpp"
-#include "core/physics_world.hpp"
 #include "core/render.hpp"
-#include "core/render_index.hpp"
+#include "core/ui_focus.hpp"
 
 namespace core {
 
 namespace {
 // Waits land on the frame whose clock reaches them, despite float steps like 0.1 = 5 × 0.02.
 constexpr double kWaitEpsilon = 1e-6;
+
+// Marks the engine busy for a scope, also when a hook throws.
+struct BusyScope {
+    explicit BusyScope(bool& flag) : flag(flag) { flag = true; }
+    ~BusyScope() { flag = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    bool& flag;
+};
 }  // namespace
-
-// ---- components ----
-
-void Component::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
-    enabled_ = enabled;
-    UpdateLive();
-}
-
-void Component::UpdateLive() {
-    bool live = enabled_ && object_->activeInHierarchy() && !object_->destroyed();
-    if (live == live_) return;
-    live_ = live;
-    OnLiveChanged(live);
-}
-
-void Behaviour::OnLiveChanged(bool live) {
-    engine().OnBehaviourLive(*this, live);
-}
-
-void Behaviour::StartSequence(Sequence sequence) {
-    if (sequence.Done()) return;
-    // A behaviour on a switched-off object cannot run sequences: the routine just ends.
-    if (!gameObject().activeInHierarchy() || gameObject().destroyed()) return;
-    engine().AddSequence(*this, sequence.Release());
-}
-
-void Behaviour::StopAllSequences() {
-    engine().StopSequences(*this);
-}
-
-// ---- objects ----
-
-GameObject::GameObject(Engine& engine, std::string objectName, GameObject* parent)
-    : name(std::move(objectName)), engine_(&engine), parent_(parent) {
-    if (parent) {
-        parent->children_.push_back(this);
-        activeInHierarchy_ = parent->activeInHierarchy_;
-        screenSpace_ = parent->screenSpace_;
-    }
-}
-
-GameObject::~GameObject() = default;
-
-void GameObject::Attach(std::unique_ptr<Component> component, Behaviour* behaviour,
-                        bool hasUpdate) {
-    component->object_ = this;
-    component->order_ = engine_->nextOrder_++;
-    if (behaviour) behaviour->hasUpdate_ = hasUpdate;
-    Component* raw = component.get();
-    components_.push_back(std::move(component));
-    if (dynamic_cast<Collider*>(raw) || dynamic_cast<SpriteRenderer*>(raw)) hasSpatialParts_ = true;
-    if (behaviour && activeInHierarchy_) {
-        if (engine_->buildDepth_ > 0)
-            engine_->pendingWake_.push_back(behaviour);
-        else
-            engine_->WakeUp(*behaviour);
-    }
-    raw->UpdateLive();
-}
-
-void GameObject::SetActive(bool active) {
-    if (activeSelf_ == active) return;
-    activeSelf_ = active;
-    bool parentActive = !parent_ || parent_->activeInHierarchy_;
-    if (parentActive) engine_->PropagateActive(*this, active);
-}
-
-void GameObject::SetLocalPosition(Vec3 p) {
-    if (localPosition_ == p) return;
-    localPosition_ = p;
-    MarkMoved();
-}
-
-void GameObject::SetLocalScale(Vec3 s) {
-    if (localScale_ == s) return;
-    localScale_ = s;
-    MarkMoved();
-}
-
-void GameObject::SetLocalRotation(float degrees) {
-    if (localRotation_ == degrees) return;
-    localRotation_ = degrees;
-    MarkMoved();
-}
-
-void GameObject::MarkMoved() {
-    // Children follow, so the whole subtree's world transforms are stale.
-    std::vector<GameObject*> stack{this};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        o->worldDirty_ = true;
-        if (o->hasSpatialParts_ && o->activeInHierarchy_) engine_->QueueMoved(*o);
-        for (GameObject* c : o->children_) stack.push_back(c);
-    }
-}
-
-void GameObject::Refresh() const {
-    if (!worldDirty_) return;
-    if (!parent_) {
-        worldPosition_ = localPosition_;
-        worldScale_ = localScale_;
-        worldRotation_ = localRotation_;
-    } else {
-        Vec3 pp = parent_->position();
-        Vec3 ps = parent_->lossyScale();
-        float pr = parent_->rotation();
-        float c = std::cos(pr * kDegToRad), s = std::sin(pr * kDegToRad);
-        float x = localPosition_.x * ps.x, y = localPosition_.y * ps.y;
-        worldPosition_ = {pp.x + x * c - y * s, pp.y + x * s + y * c, pp.z + localPosition_.z};
-        worldScale_ = {ps.x * localScale_.x, ps.y * localScale_.y, ps.z * localScale_.z};
-        worldRotation_ = pr + localRotation_;
-    }
-    worldDirty_ = false;
-}
-
-Vec3 GameObject::position() const {
-    Refresh();
-    return worldPosition_;
-}
-
-Vec3 GameObject::lossyScale() const {
-    Refresh();
-    return worldScale_;
-}
-
-float GameObject::rotation() const {
-    Refresh();
-    return worldRotation_;
-}
-
-void GameObject::SetPosition(Vec3 world) {
-    if (!parent_) {
-        SetLocalPosition(world);
-        return;
-    }
-    Vec3 pp = parent_->position();
-    Vec3 ps = parent_->lossyScale();
-    float pr = parent_->rotation();
-    float c = std::cos(-pr * kDegToRad), s = std::sin(-pr * kDegToRad);
-    float dx = world.x - pp.x, dy = world.y - pp.y;
-    float x = dx * c - dy * s, y = dx * s + dy * c;
-    SetLocalPosition({ps.x != 0 ? x / ps.x : 0, ps.y != 0 ? y / ps.y : 0, world.z - pp.z});
-}
-
-void GameObject::MoveAlongRight(float distance) {
-    float angle = rotation() * kDegToRad;
-    Vec3 p = position();
-    SetPosition({p.x + std::cos(angle) * distance, p.y + std::sin(angle) * distance, p.z});
-}
-
-Vec3 GameObject::TransformPoint(Vec3 local) const {
-    Vec3 p = position();
-    Vec3 s = lossyScale();
-    float r = rotation();
-    float c = std::cos(r * kDegToRad), sn = std::sin(r * kDegToRad);
-    float x = local.x * s.x, y = local.y * s.y;
-    return {p.x + x * c - y * sn, p.y + x * sn + y * c, p.z + local.z};
-}
-
-void GameObject::SetParent(GameObject* newParent) {
-    Vec3 world = position();
-    if (parent_) {
-        auto& siblings = parent_->children_;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
-    }
-    parent_ = newParent;
-    if (newParent) newParent->children_.push_back(this);
-    bool shouldBeActive = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
-    if (shouldBeActive != activeInHierarchy_) engine_->PropagateActive(*this, shouldBeActive);
-    SetPosition(world);
-    MarkMoved();
-}
 
 // ---- engine ----
 
@@ -196,7 +34,8 @@ Engine::Engine(ProgressStore& store, AudioBackend& audio, uint64_t seed)
       audio_(audio),
       random_(seed),
       physics_(std::make_unique<PhysicsWorld>()),
-      render_(std::make_unique<RenderIndex>()) {}
+      render_(std::make_unique<RenderIndex>()),
+      focus_(std::make_unique<UiFocus>(*this)) {}
 
 Engine::~Engine() {
     // Components unregister from the physics and render indexes as they go; no hooks run.
@@ -226,7 +65,7 @@ GameObject& Engine::CreateUiRoot(std::string name) {
 }
 
 GameObject& Engine::Instantiate(const Template& prefab, Vec3 position, GameObject* parent) {
-    assert(prefab && "instantiating an empty template");
+    TUMBLET_ASSERT(prefab, "instantiating an empty template");
     GameObject& root = CreateObject(prefab.name, parent);
     // Built switched off so no hook sees a half-made tree.
     root.activeSelf_ = false;
@@ -278,8 +117,11 @@ void Engine::PropagateActive(GameObject& root, bool active) {
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
     }
     for (GameObject* o : changed) {
+        // An earlier hook of this pass may have switched it back (an Awake that hides a sibling).
+        if (o->activeInHierarchy_ != active) continue;
         if (active) o->worldDirty_ = true;
         for (size_t i = 0; i < o->components_.size(); ++i) {
+            if (o->activeInHierarchy_ != active) break;
             Component* c = o->components_[i].get();
             auto* b = dynamic_cast<Behaviour*>(c);
             if (active && b && !b->awoken_) {
@@ -363,18 +205,50 @@ void Engine::ResumeSequences() {
 
 // ---- the frame ----
 
-void Engine::DispatchTap() {
+void Engine::Click(Button& button) {
+    focus_->Clicked(button);
+    if (button.onClick) button.onClick();
+}
+
+void Engine::DispatchInput(const PlatformInput& platformInput) {
+    input_.tapBegan = platformInput.tapBegan;
+    input_.tapPosition = platformInput.tapPosition;
+    // Keys move the focus of the window on top and press its focused control; with no window
+    // up, Confirm and Up are a tap at the screen's centre. A click in the same frame wins.
+    Ref<Button> pressed;
+    if (platformInput.tapBegan)
+        focus_->SetRingShown(false);
+    else if (!platformInput.keys.empty() && focus_->WindowUp())
+        focus_->SetRingShown(true);
+    for (UiKey key : platformInput.keys) {
+        if (!focus_->WindowUp()) {
+            if ((key == UiKey::Confirm || key == UiKey::Up) && !input_.tapBegan) {
+                input_.tapBegan = true;
+                input_.tapPosition = {kScreenWidth / 2, kScreenHeight / 2};
+            }
+            continue;
+        }
+        Button* b = focus_->Apply(key);
+        if (b && !pressed && !input_.tapBegan) pressed = b;
+    }
+    if (pressed) {
+        // Pressed from the keyboard, it is a tap on the control as a click would be.
+        input_.tapBegan = true;
+        input_.tapPosition = pressed->Center();
+        Click(*pressed);
+        return;
+    }
     if (!input_.tapBegan) return;
     // The topmost control under the tap gets the click; the tap is still seen by everyone else.
     std::vector<Button*> shown = ShownButtons();
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         Button* b = *it;
-        if (b->Contains(input_.tapPosition)) {
-            if (b->onClick) b->onClick();
+        if (b->Contains(input_.tapPosition) && focus_->Clickable(*b)) {
+            Click(*b);
             return;
         }
     }
-    if (!mainCamera()) return;
+    if (paused_ || !mainCamera()) return;
     if (GameObject* hit = HitTest(ScreenToWorld(input_.tapPosition))) {
         Ref<GameObject> target(hit);
         std::vector<Behaviour*> behaviours;
@@ -383,6 +257,12 @@ void Engine::DispatchTap() {
         for (Behaviour* b : behaviours)
             if (target && b->IsLive()) b->OnTap();
     }
+}
+
+void Engine::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    audio_.SetPaused(paused);
 }
 
 void Engine::RunStarts() {
@@ -400,11 +280,15 @@ void Engine::RunStarts() {
 }
 
 void Engine::Frame(float unscaledSeconds, const PlatformInput& platformInput) {
-    clock_.Advance(unscaledSeconds);
-    input_.tapBegan = platformInput.tapBegan;
-    input_.tapPosition = platformInput.tapPosition;
-
-    DispatchTap();
+    TUMBLET_ASSERT(!inFrame_, "Engine::Frame called from inside a frame or a scene build");
+    BusyScope busy(inFrame_);
+    clock_.Advance(paused_ ? 0 : unscaledSeconds);
+    DispatchInput(platformInput);
+    if (paused_) {
+        FlushDestroys();
+        ApplySceneLoad();
+        return;
+    }
     RunStarts();
 
     updateSnapshot_.assign(updating_.begin(), updating_.end());
@@ -522,12 +406,20 @@ void Engine::ApplySceneLoad() {
     if (requestedScene_ < 0) return;
     int index = requestedScene_;
     requestedScene_ = -1;
-    LoadSceneNow(index);
+    ReplaceScene(index);
 }
 
 void Engine::LoadSceneNow(int index) {
+    TUMBLET_ASSERT(!inFrame_,
+                   "Engine::LoadSceneNow called from inside a frame or a scene build; use "
+                   "LoadScene, which takes effect at the end of the frame");
+    BusyScope busy(inFrame_);
+    ReplaceScene(index);
+}
+
+void Engine::ReplaceScene(int index) {
     auto it = scenes_.find(index);
-    assert(it != scenes_.end() && "no scene registered at this index");
+    TUMBLET_ASSERT(it != scenes_.end(), "no scene registered at this index");
     for (const auto& o : objects_)
         if (!o->parent_ && !o->keptAcrossScenes_ && !o->destroyRequested_) {
             o->destroyRequested_ = true;
@@ -598,6 +490,20 @@ void Engine::RegisterButton(Button* button, bool live) {
     if (live) buttons_.push_back(button);
 }
 
+void Engine::RegisterAudioSource(AudioSource* source, bool playing) {
+    if (playing)
+        audioSources_.insert(source);
+    else
+        audioSources_.erase(source);
+}
+
+void Engine::SetAudioSwitches(bool soundOn, bool musicOn) {
+    if (soundOn == soundOn_ && musicOn == musicOn_) return;
+    soundOn_ = soundOn;
+    musicOn_ = musicOn;
+    for (AudioSource* source : audioSources_) source->ApplySwitches();
+}
+
 void Engine::RegisterLabel(Label* label, bool live) {
     std::erase(labels_, label);
     if (live) labels_.push_back(label);
@@ -617,6 +523,18 @@ std::vector<Label*> Engine::ShownLabels() const {
     std::sort(shown.begin(), shown.end(),
               [](Label* a, Label* b) { return a->order() < b->order(); });
     return shown;
+}
+
+size_t Engine::physicsBodyCount() const {
+    return physics_->bodyCount();
+}
+
+size_t Engine::staticColliderCount() const {
+    return physics_->staticFixtureCount();
+}
+
+size_t Engine::worldSpriteCount() const {
+    return render_->worldSpriteCount();
 }
 
 void Engine::Render(RenderBackend& backend) {

@@ -3,13 +3,14 @@
 // The scene graph: objects with a transform, children by index and components. Behaviours are
 // the components that hold the game's code; the engine calls their hooks.
 
-#include <cassert>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "core/assert.hpp"
 #include "core/math.hpp"
 #include "core/sequence.hpp"
 
@@ -34,7 +35,7 @@ class Ref {
     T* get() const { return alive_.expired() ? nullptr : ptr_; }
     T* operator->() const {
         T* p = get();
-        assert(p && "used an empty reference");
+        TUMBLET_ASSERT(p, "used an empty reference (its object is gone or it was never set)");
         return p;
     }
     T& operator*() const { return *operator->(); }
@@ -159,7 +160,7 @@ class GameObject {
     GameObject* parent() const { return parent_; }
     int childCount() const { return static_cast<int>(children_.size()); }
     GameObject* child(int index) const {
-        assert(index >= 0 && index < childCount() && "no such child");
+        TUMBLET_ASSERT(index >= 0 && index < childCount(), "no such child");
         return children_[index];
     }
     // Moves this object under `parent` (nullptr for a root), keeping its world position.

@@ -1,14 +1,30 @@
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <deque>
+#include <map>
 #include <vector>
 
 #include "core/engine.hpp"
+#include "core/internal/physics_world.hpp"
 #include "core/physics.hpp"
-#include "core/physics_world.hpp"
 
 namespace core {
+
+namespace internal {
+
+// Box2D's side of a live collider: its own body when it moves, else a fixture on a shared one.
+struct ColliderBinding {
+    b2Body* body = nullptr;
+    b2Fixture* fixture = nullptr;
+};
+
+struct BodyBinding {
+    b2Body* body = nullptr;
+};
+
+}  // namespace internal
 
 namespace {
 
@@ -20,12 +36,32 @@ Collider* ColliderOf(b2Fixture* fixture) {
     return reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
 }
 
+// Bindings are reused, so switching objects on and off allocates nothing in a long run.
+template <class T>
+class Pool {
+  public:
+    T* Take() {
+        if (free_.empty()) return &items_.emplace_back();
+        T* item = free_.back();
+        free_.pop_back();
+        *item = T{};
+        return item;
+    }
+    void Give(T* item) { free_.push_back(item); }
+
+  private:
+    std::deque<T> items_;
+    std::vector<T*> free_;
+};
+
 }  // namespace
 
 // ---- the world ----
 
 struct PhysicsWorld::Impl : public b2ContactListener {
     struct Contact {
+        // Creation order of the two colliders, the first the older.
+        uint64_t first, second;
         Ref<GameObject> a, b;
     };
     struct StaticBody {
@@ -36,17 +72,22 @@ struct PhysicsWorld::Impl : public b2ContactListener {
 
     b2World world{b2Vec2(0, -9.81f)};
     std::vector<StaticBody> staticBodies;
-    std::unordered_set<Collider*> movingColliders;
-    std::unordered_set<Rigidbody*> simulated;
+    // Walked every step; keyed by creation order so the walk never depends on addresses.
+    std::map<uint64_t, Collider*> movingColliders;
+    std::map<uint64_t, Rigidbody*> simulated;
     std::vector<Contact> began;
     size_t staticFixtures = 0;
+    Pool<internal::ColliderBinding> colliderBindings;
+    Pool<internal::BodyBinding> bodyBindings;
 
     Impl() { world.SetContactListener(this); }
 
     void BeginContact(b2Contact* contact) override {
         Collider* a = ColliderOf(contact->GetFixtureA());
         Collider* b = ColliderOf(contact->GetFixtureB());
-        if (a && b) began.push_back({Ref<GameObject>(a->gameObject()), Ref(b->gameObject())});
+        if (!a || !b) return;
+        if (b->order() < a->order()) std::swap(a, b);
+        began.push_back({a->order(), b->order(), Ref(a->gameObject()), Ref(b->gameObject())});
     }
 
     b2Body* StaticBodyWithRoom() {
@@ -66,7 +107,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
 
     // Builds the shape in the body's frame: world coordinates for the static bodies, the
     // object's own frame (scaled, unrotated) for a moving body.
-    static void MakeFixture(Collider& c, b2Body* body, Vec2 center, Vec2 scale, float angle) {
+    static b2Fixture* MakeFixture(Collider& c, b2Body* body, Vec2 center, Vec2 scale, float angle) {
         b2FixtureDef def;
         def.isSensor = true;
         def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
@@ -83,25 +124,25 @@ struct PhysicsWorld::Impl : public b2ContactListener {
             circle.m_p.Set(center.x, center.y);
             def.shape = &circle;
         }
-        c.fixture = body->CreateFixture(&def);
+        return body->CreateFixture(&def);
     }
 
-    void CreateStatic(Collider& c) {
+    void CreateStatic(Collider& c, internal::ColliderBinding& binding) {
         GameObject& o = c.gameObject();
         Vec3 s = o.lossyScale();
         Vec3 p = o.TransformPoint({c.offset.x, c.offset.y, 0});
         b2Body* body = StaticBodyWithRoom();
-        MakeFixture(c, body, {p.x, p.y}, {s.x, s.y}, o.rotation() * kDegToRad);
-        c.body = body;
+        binding.fixture = MakeFixture(c, body, {p.x, p.y}, {s.x, s.y}, o.rotation() * kDegToRad);
+        binding.body = body;
         StaticBody* entry = StaticEntry(body);
         ++entry->created;
         ++entry->alive;
         ++staticFixtures;
     }
 
-    void DestroyStatic(Collider& c) {
-        auto* body = static_cast<b2Body*>(c.body);
-        body->DestroyFixture(static_cast<b2Fixture*>(c.fixture));
+    void DestroyStatic(internal::ColliderBinding& binding) {
+        b2Body* body = binding.body;
+        body->DestroyFixture(binding.fixture);
         --staticFixtures;
         // A full body whose fixtures are all gone is removed, so long runs keep few bodies.
         for (size_t i = 0; i < staticBodies.size(); ++i) {
@@ -113,10 +154,10 @@ struct PhysicsWorld::Impl : public b2ContactListener {
             }
             break;
         }
-        c.body = c.fixture = nullptr;
+        binding = {};
     }
 
-    void CreateMoving(Collider& c) {
+    void CreateMoving(Collider& c, internal::ColliderBinding& binding) {
         GameObject& o = c.gameObject();
         b2BodyDef def;
         def.type = b2_dynamicBody;
@@ -127,15 +168,15 @@ struct PhysicsWorld::Impl : public b2ContactListener {
         def.angle = o.rotation() * kDegToRad;
         b2Body* body = world.CreateBody(&def);
         Vec3 s = o.lossyScale();
-        MakeFixture(c, body, {c.offset.x * s.x, c.offset.y * s.y}, {s.x, s.y}, 0);
-        c.body = body;
-        movingColliders.insert(&c);
+        binding.fixture = MakeFixture(c, body, {c.offset.x * s.x, c.offset.y * s.y}, {s.x, s.y}, 0);
+        binding.body = body;
+        movingColliders.emplace(c.order(), &c);
     }
 
-    void DestroyMoving(Collider& c) {
-        world.DestroyBody(static_cast<b2Body*>(c.body));
-        movingColliders.erase(&c);
-        c.body = c.fixture = nullptr;
+    void DestroyMoving(Collider& c, internal::ColliderBinding& binding) {
+        world.DestroyBody(binding.body);
+        movingColliders.erase(c.order());
+        binding = {};
     }
 };
 
@@ -143,29 +184,32 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Add(Collider& c) {
-    if (c.body) return;
+    if (c.binding_) return;
+    c.binding_ = impl_->colliderBindings.Take();
     if (c.moving)
-        impl_->CreateMoving(c);
+        impl_->CreateMoving(c, *c.binding_);
     else
-        impl_->CreateStatic(c);
+        impl_->CreateStatic(c, *c.binding_);
 }
 
 void PhysicsWorld::Remove(Collider& c) {
-    if (!c.body) return;
+    if (!c.binding_) return;
     if (c.moving)
-        impl_->DestroyMoving(c);
+        impl_->DestroyMoving(c, *c.binding_);
     else
-        impl_->DestroyStatic(c);
+        impl_->DestroyStatic(*c.binding_);
+    impl_->colliderBindings.Give(c.binding_);
+    c.binding_ = nullptr;
 }
 
 void PhysicsWorld::Moved(Collider& c) {
-    if (!c.body || c.moving) return;
-    impl_->DestroyStatic(c);
-    impl_->CreateStatic(c);
+    if (!c.binding_ || c.moving) return;
+    impl_->DestroyStatic(*c.binding_);
+    impl_->CreateStatic(c, *c.binding_);
 }
 
 void PhysicsWorld::Add(Rigidbody& r) {
-    if (r.body) return;
+    if (r.binding_) return;
     GameObject& o = r.gameObject();
     b2BodyDef def;
     def.type = b2_dynamicBody;
@@ -180,30 +224,32 @@ void PhysicsWorld::Add(Rigidbody& r) {
     mass.center.SetZero();
     mass.I = r.mass * 0.1f;
     body->SetMassData(&mass);
-    r.body = body;
-    impl_->simulated.insert(&r);
+    r.binding_ = impl_->bodyBindings.Take();
+    r.binding_->body = body;
+    impl_->simulated.emplace(r.order(), &r);
 }
 
 void PhysicsWorld::Remove(Rigidbody& r) {
-    if (!r.body) return;
-    impl_->world.DestroyBody(static_cast<b2Body*>(r.body));
-    impl_->simulated.erase(&r);
-    r.body = nullptr;
+    if (!r.binding_) return;
+    impl_->world.DestroyBody(r.binding_->body);
+    impl_->simulated.erase(r.order());
+    impl_->bodyBindings.Give(r.binding_);
+    r.binding_ = nullptr;
 }
 
 void PhysicsWorld::Step(float dt, const std::function<void(GameObject&, GameObject&)>& onEnter) {
-    for (Collider* c : impl_->movingColliders) {
+    for (auto& [order, c] : impl_->movingColliders) {
         GameObject& o = c->gameObject();
         Vec3 p = o.position();
-        auto* body = static_cast<b2Body*>(c->body);
+        b2Body* body = c->binding_->body;
         float angle = o.rotation() * kDegToRad;
         const b2Vec2& now = body->GetPosition();
         if (now.x != p.x || now.y != p.y || body->GetAngle() != angle)
             body->SetTransform(b2Vec2(p.x, p.y), angle);
     }
     impl_->world.Step(dt, 4, 2);
-    for (Rigidbody* r : impl_->simulated) {
-        auto* body = static_cast<b2Body*>(r->body);
+    for (auto& [order, r] : impl_->simulated) {
+        b2Body* body = r->binding_->body;
         GameObject& o = r->gameObject();
         Vec3 p = o.position();
         o.SetPosition({body->GetPosition().x, body->GetPosition().y, p.z});
@@ -212,7 +258,11 @@ void PhysicsWorld::Step(float dt, const std::function<void(GameObject&, GameObje
     // Handlers may switch objects off (which removes fixtures), so the list is taken first.
     std::vector<Impl::Contact> began;
     began.swap(impl_->began);
+    std::sort(began.begin(), began.end(), [](const Impl::Contact& x, const Impl::Contact& y) {
+        return x.first != y.first ? x.first < y.first : x.second < y.second;
+    });
     for (Impl::Contact& contact : began) {
+        // An earlier handler may have switched either side off or destroyed it.
         GameObject* a = contact.a.get();
         GameObject* b = contact.b.get();
         if (!a || !b || !a->activeInHierarchy() || !b->activeInHierarchy()) continue;
@@ -223,14 +273,15 @@ void PhysicsWorld::Step(float dt, const std::function<void(GameObject&, GameObje
 GameObject* PhysicsWorld::HitTest(Vec2 point) const {
     struct Query : b2QueryCallback {
         b2Vec2 p;
-        GameObject* best = nullptr;
+        Collider* best = nullptr;
         float bestZ = 0;
         bool ReportFixture(b2Fixture* fixture) override {
             if (!fixture->TestPoint(p)) return true;
-            GameObject& o = ColliderOf(fixture)->gameObject();
-            float z = o.position().z;
-            if (!best || z < bestZ) {
-                best = &o;
+            Collider* c = ColliderOf(fixture);
+            float z = c->gameObject().position().z;
+            // Nearest the camera; at the same depth the older one, whatever Box2D's tree order.
+            if (!best || z < bestZ || (z == bestZ && c->order() < best->order())) {
+                best = c;
                 bestZ = z;
             }
             return true;
@@ -241,7 +292,7 @@ GameObject* PhysicsWorld::HitTest(Vec2 point) const {
     box.lowerBound = query.p - b2Vec2(0.001f, 0.001f);
     box.upperBound = query.p + b2Vec2(0.001f, 0.001f);
     impl_->world.QueryAABB(&query, box);
-    return query.best;
+    return query.best ? &query.best->gameObject() : nullptr;
 }
 
 size_t PhysicsWorld::bodyCount() const {
@@ -268,18 +319,17 @@ void Rigidbody::OnLiveChanged(bool live) {
 }
 
 void Rigidbody::AddImpulse(Vec2 impulse) {
-    if (auto* b = static_cast<b2Body*>(body))
-        b->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
+    if (binding_) binding_->body->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
 }
 
 Vec2 Rigidbody::velocity() const {
-    if (auto* b = static_cast<b2Body*>(body))
-        return {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
-    return {};
+    if (!binding_) return {};
+    const b2Vec2& v = binding_->body->GetLinearVelocity();
+    return {v.x, v.y};
 }
 
 void Rigidbody::SetVelocity(Vec2 v) {
-    if (auto* b = static_cast<b2Body*>(body)) b->SetLinearVelocity({v.x, v.y});
+    if (binding_) binding_->body->SetLinearVelocity({v.x, v.y});
 }
 
 }  // namespace core

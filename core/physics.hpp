@@ -7,6 +7,11 @@
 
 namespace core {
 
+namespace internal {
+struct ColliderBinding;
+struct BodyBinding;
+}  // namespace internal
+
 // A box or circle trigger area on an object. Every collider reports trigger enters; none pushes
 // another. Colliders that never move share one static body; set `moving` for those that move
 // every frame so they get a body of their own that follows the transform.
@@ -30,12 +35,12 @@ class Collider final : public Component {
     Vec2 offset;
     bool moving = false;
 
-    // The engine's handles into the physics world (opaque here).
-    void* body = nullptr;
-    void* fixture = nullptr;
-
   protected:
     void OnLiveChanged(bool live) override;
+
+  private:
+    friend class PhysicsWorld;
+    internal::ColliderBinding* binding_ = nullptr;  // the world's side while live
 };
 
 // A body that the physics world moves: gravity and impulses (the fallen creature).
@@ -49,10 +54,12 @@ class Rigidbody final : public Component {
     Vec2 velocity() const;
     void SetVelocity(Vec2 v);
 
-    void* body = nullptr;
-
   protected:
     void OnLiveChanged(bool live) override;
+
+  private:
+    friend class PhysicsWorld;
+    internal::BodyBinding* binding_ = nullptr;  // the world's side while live
 };
 
 }  // namespace core

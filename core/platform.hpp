@@ -3,12 +3,16 @@
 // What the engine asks of the machine. platform/ implements these with SDL2; tests use the
 // null versions declared here, so no behaviour needs a window or a sound device.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/math.hpp"
+#include "core/mesh.hpp"
 
 namespace core {
 
@@ -29,12 +33,34 @@ struct TextStyle {
     Color outline{0, 0, 0, 0};  // alpha 0 = no outline
 };
 
+// One picture placed on the logical screen: its pivot at `at`, `scale` logical pixels per unit
+// of the picture along each axis (negative mirrors), turned `degrees` counter-clockwise after
+// scaling, every vertex colour multiplied by `tint`.
+struct SpriteDraw {
+    const Image* image = nullptr;  // valid for the call only
+    Vec2 at;
+    Vec2 scale{1, 1};
+    float degrees = 0;
+    Color tint = colors::White;
+};
+
+// The triangles of a placed picture, appended in screen pixels (y down).
+void AppendSpriteTriangles(const SpriteDraw& sprite, std::vector<ScreenVertex>& vertices,
+                           std::vector<int>& indices);
+
 class RenderBackend {
   public:
     virtual ~RenderBackend() = default;
     virtual void BeginFrame(Color clear) = 0;
     virtual void DrawTriangles(const std::vector<ScreenVertex>& vertices,
                                const std::vector<int>& indices) = 0;
+    // Draws one picture; by default as its triangles.
+    virtual void DrawSprite(const SpriteDraw& sprite);
+    // The backdrop layer, first thing after BeginFrame; a backend may keep it from the last
+    // frame while the same pictures are placed the same. By default each is drawn.
+    virtual void DrawBackdrop(const std::vector<SpriteDraw>& sprites) {
+        for (const SpriteDraw& sprite : sprites) DrawSprite(sprite);
+    }
     // `anchor` is the middle of the text's line box horizontally aligned by `style.align`.
     virtual void DrawText(const std::string& text, Vec2 anchor, const TextStyle& style) = 0;
     virtual void EndFrame() = 0;
@@ -61,11 +87,32 @@ class NullRenderBackend final : public RenderBackend {
 
 // ---- sound ----
 
-// Mono samples in [-1, 1], made by our own synthesis at start-up.
+// Mono samples in [-1, 1], made by our own synthesis: at once, or (Deferred) by the first one
+// who needs them, so a start without a sound device synthesises nothing.
 struct SoundClip {
     std::string name;
     int sampleRate = 44100;
-    std::vector<float> samples;
+    std::vector<float> samples;  // empty for a deferred clip: read Samples()
+
+    // The samples; a deferred clip is synthesised by its first caller, from any thread.
+    const std::vector<float>& Samples() const;
+    // False for a deferred clip until its samples are made.
+    bool ready() const { return !pending_ || pending_->ready.load(); }
+
+    // A clip named `name` whose samples `make` builds on first use; `make` gives a clip of the
+    // same name and rate.
+    static std::shared_ptr<const SoundClip> Deferred(
+        std::string name, std::function<std::shared_ptr<const SoundClip>()> make,
+        int sampleRate = 44100);
+
+  private:
+    struct Pending {
+        std::once_flag once;
+        std::function<std::shared_ptr<const SoundClip>()> make;
+        std::shared_ptr<const SoundClip> made;
+        std::atomic<bool> ready{false};
+    };
+    std::shared_ptr<Pending> pending_;
 };
 using Sound = std::shared_ptr<const SoundClip>;
 
@@ -76,24 +123,20 @@ class AudioBackend {
     virtual int Play(const SoundClip& clip, float volume, float pitch, bool loop) = 0;
     virtual void SetVolume(int voice, float volume) = 0;
     virtual void Stop(int voice) = 0;
+    // Holds every voice where it is (the pause panel), or lets them go on.
+    virtual void SetPaused(bool paused) { (void)paused; }
 };
 
-// Keeps a record of what would have played, for tests.
+// Plays nothing and keeps nothing, however long the session: headless runs and tests that do
+// not listen. Each sound still gets a fresh voice, as a real backend would give it.
 class NullAudioBackend final : public AudioBackend {
   public:
-    struct Played {
-        std::string name;
-        float volume, pitch;
-        bool loop;
-    };
-    int Play(const SoundClip& clip, float volume, float pitch, bool loop) override {
-        played.push_back({clip.name, volume, pitch, loop});
-        return ++lastVoice;
-    }
+    int Play(const SoundClip&, float, float, bool) override { return ++lastVoice_; }
     void SetVolume(int, float) override {}
     void Stop(int) override {}
-    std::vector<Played> played;
-    int lastVoice = 0;
+
+  private:
+    int lastVoice_ = 0;
 };
 
 }  // namespace core
@@ -121,11 +164,20 @@ class RecordingWebBrowser final : public WebBrowser {
     std::vector<std::string> opened;
 };
 
+// The keys and pad buttons the UI answers: moving the focus and pressing the focused control
+// while a window is up; Confirm and Up are the tap when none is.
+enum class UiKey : uint8_t { Confirm, Up, Down, Left, Right, Next, Previous };
+
 // What the machine reports once per frame.
 struct PlatformInput {
     bool quit = false;
-    bool tapBegan = false;
-    Vec2 tapPosition;  // logical screen pixels
+    bool tapBegan = false;          // a click or a touch on the screen
+    Vec2 tapPosition;               // logical screen pixels
+    std::vector<UiKey> keys;        // in the order they were pressed
+    bool togglePause = false;       // Escape, P, a pad's Start
+    bool back = false;              // a pad's B: closes the pause panel
+    bool toggleFullscreen = false;  // F11, Alt+Enter
+    bool focusLost = false;         // the window lost the keyboard focus, was minimised or hidden
 };
 
 // The logical screen every layout is made for; windows letterbox it.

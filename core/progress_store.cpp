@@ -14,8 +14,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
+
+#include "core/database_header.hpp"
+#include "core/utf8.hpp"
+#include "core/wal_file.hpp"
 
 namespace core {
 
@@ -76,6 +82,12 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 bool PathExists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+// 0 for a missing file.
+off_t FileSize(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
 // mkdir -p with 0700 for every folder we create; existing folders are left as they are.
@@ -169,18 +181,50 @@ struct Attempt {
     std::string detail;  // the reason for Damaged, the full sentence for Failed
 };
 
-// Anything that doesn't fit an int or a text (edited by hand) reads as "no usable value".
-using Cached = std::variant<std::monostate, int, std::string>;
+// A saved value that is neither a 32-bit int nor a text (edited by hand): reads give the
+// default. `what` describes it for the warning.
+struct Unreadable {
+    std::string what;
+};
+using Cached = std::variant<Unreadable, int, std::string>;
+
+// What a pending write asks of the disk: a value, or nothing to remove the key.
+using Wanted = std::optional<ProgressStore::Value>;
+
+// The table as this build makes it; Connect accepts exactly this layout.
+constexpr const char* kTable = "progress(key TEXT NOT NULL PRIMARY KEY, value NOT NULL)";
+const std::vector<std::string> kColumns = {"key:TEXT:1:1", "value::1:0"};
+// Earlier builds left out NOT NULL on the key; such a save is moved into the current layout.
+const std::vector<std::string> kEarlierColumns = {"key:TEXT:0:1", "value::1:0"};
+
+// Renames a -wal SQLite can't replay to a free "<wal>.damaged-<time>[-N]" name. A rename needs
+// no free space, which a full disk may not have.
+bool MoveWalAside(const std::string& wal, std::string& backup, std::string& error) {
+    const std::string base = wal + ".damaged-" + Timestamp();
+    backup = base;
+    for (int n = 1; PathExists(backup); ++n) backup = base + "-" + std::to_string(n);
+    if (std::rename(wal.c_str(), backup.c_str()) == 0) return true;
+    error = OsReason(errno);
+    return false;
+}
 
 }  // namespace
 
 struct SqliteStore::Impl {
+    std::string dir;
     std::string path;
+    // Whether the save had anything in it (or in its -wal) before this connection opened it.
+    bool hadContent = false;
+    // Whether the -wal was there before, rather than made by SQLite for this connection.
+    bool hadLog = false;
     int lockFd = -1;
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
     std::map<std::string, Cached> cache;
+    std::map<std::string, Wanted> pending;
+    std::string pendingReason;
+    mutable std::set<std::string> warnedKeys;
     std::function<void(const std::string&)> sink;
 
     Impl() = default;
@@ -200,6 +244,18 @@ struct SqliteStore::Impl {
         cache.clear();
     }
 
+    // A faulty sink must not turn a report into a crash.
+    void Report(const std::string& message) const {
+        try {
+            if (sink) sink(message);
+        } catch (...) {
+        }
+    }
+
+    // SQLite's answer, read as damage of the file, another copy holding it, or a problem of the
+    // machine. Damage moves the file aside, so it is claimed only when the file's content
+    // explains the answer: never for a file we just created, nor for one whose permissions
+    // keep us from writing it.
     Attempt Classify(int rc) const {
         switch (rc & 0xff) {
             case SQLITE_NOTADB:
@@ -208,13 +264,40 @@ struct SqliteStore::Impl {
             case SQLITE_BUSY:
             case SQLITE_LOCKED:
                 return {Outcome::Busy, {}};
-            default: {
-                std::string text = "can't use the save " + path + ": " + sqlite3_errmsg(db);
-                if (const int err = sqlite3_system_errno(db)) text += " (" + OsReason(err) + ")";
-                return {Outcome::Failed, text};
+            // What SQLite says of a file it can't make sense of, short of calling it corrupt: a
+            // schema it can't parse or a newer format (error), a newer write version (read-only;
+            // its other read-only answers name a cause outside the file), a size field that
+            // asks for more memory than there is.
+            case SQLITE_READONLY:
+                if (rc != SQLITE_READONLY) break;
+                [[fallthrough]];
+            case SQLITE_ERROR:
+            case SQLITE_NOMEM:
+            case SQLITE_TOOBIG:
+            case SQLITE_RANGE:
+            case SQLITE_MISMATCH:
+            case SQLITE_CONSTRAINT:
+            case SQLITE_SCHEMA:
+            case SQLITE_FORMAT:
+            case SQLITE_INTERNAL: {
+                if (!hadContent || !MayWrite()) break;
+                const std::string header = DatabaseHeaderProblem(path);
+                return {Outcome::Damaged, header.empty() ? sqlite3_errmsg(db) : header};
             }
+            default:
+                break;
         }
+        std::string text = "can't use the save " + path + ": " + sqlite3_errmsg(db);
+        if (const int err = sqlite3_system_errno(db)) {
+            text += " (" + OsReason(err) + ")";
+        } else if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+            text += " (the folder " + dir + ": " + OsReason(errno) + ")";
+        }
+        return {Outcome::Failed, text};
     }
+
+    // Whether the file's own permissions let us use it, so that a refusal comes from inside.
+    bool MayWrite() const { return ::access(path.c_str(), R_OK | W_OK) == 0; }
 
     // Runs a statement that returns nothing we need.
     int Exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
@@ -232,10 +315,13 @@ struct SqliteStore::Impl {
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
-    // Empty when the progress table is missing (we create it) or usable as ours.
-    int SchemaProblem(std::string& problem) const {
+    // Empty `problem` when the progress table is missing (we create it) or usable as ours;
+    // `earlier` when it has the layout of an earlier build, to be moved into ours.
+    int SchemaProblem(std::string& problem, bool& earlier) const {
+        earlier = false;
         std::vector<std::string> kind;
-        int rc = Rows("SELECT type FROM sqlite_master WHERE name = 'progress'", kind);
+        int rc =
+            Rows("SELECT type FROM sqlite_master WHERE name = 'progress' COLLATE NOCASE", kind);
         if (rc != SQLITE_OK || kind.empty()) return rc;
         if (kind.front() != "table") {
             problem = "'progress' is a " + kind.front() + ", not a table";
@@ -243,14 +329,31 @@ struct SqliteStore::Impl {
         }
         std::vector<std::string> columns;
         rc = Rows(
-            "SELECT name || ':' || upper(type) || ':' || pk FROM pragma_table_info('progress') "
-            "ORDER BY cid",
+            "SELECT name || ':' || upper(type) || ':' || \"notnull\" || ':' || pk "
+            "FROM pragma_table_info('progress') ORDER BY cid",
             columns);
         if (rc != SQLITE_OK) return rc;
-        if (columns != std::vector<std::string>{"key:TEXT:1", "value::0"}) {
+        earlier = columns == kEarlierColumns;
+        if (columns != kColumns && !earlier) {
             problem = "the progress table has an unexpected layout";
         }
         return SQLITE_OK;
+    }
+
+    // One transaction, so a kill leaves either layout whole.
+    int MoveIntoCurrentLayout() const {
+        const std::string create = std::string("CREATE TABLE ") + kTable + ";";
+        const std::string sql =
+            "BEGIN IMMEDIATE;"
+            "ALTER TABLE progress RENAME TO progress_earlier;" +
+            create +
+            "INSERT INTO progress SELECT key, value FROM progress_earlier "
+            "WHERE key IS NOT NULL;"
+            "DROP TABLE progress_earlier;"
+            "COMMIT;";
+        const int rc = Exec(sql.c_str());
+        if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+        return rc;
     }
 
     int LoadCache() {
@@ -259,14 +362,19 @@ struct SqliteStore::Impl {
         while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
             std::string key(keyText ? keyText : "", sqlite3_column_bytes(stmt, 0));
-            Cached value;
-            if (sqlite3_column_type(stmt, 1) == SQLITE_INTEGER) {
+            const int type = sqlite3_column_type(stmt, 1);
+            Cached value = Unreadable{"binary data"};
+            if (type == SQLITE_INTEGER) {
                 const sqlite3_int64 number = sqlite3_column_int64(stmt, 1);
                 if (number >= std::numeric_limits<int>::min() &&
                     number <= std::numeric_limits<int>::max()) {
                     value = static_cast<int>(number);
+                } else {
+                    value = Unreadable{std::to_string(number)};
                 }
-            } else if (sqlite3_column_type(stmt, 1) == SQLITE_TEXT) {
+            } else if (type == SQLITE_FLOAT) {
+                value = Unreadable{reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))};
+            } else if (type == SQLITE_TEXT) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
                 value = std::string(text ? text : "", sqlite3_column_bytes(stmt, 1));
             }
@@ -279,6 +387,16 @@ struct SqliteStore::Impl {
 
     // Opens the database, makes sure it is sound and ours, and loads the cache.
     Attempt Connect(std::chrono::milliseconds lockWait) {
+        hadLog = PathExists(path + "-wal");
+        const bool withLog = FileSize(path + "-wal") > 0;
+        hadContent = FileSize(path) > 0 || withLog;
+        // Before SQLite touches it, so a damaged file is kept as found. A log beside the file
+        // may hold the first page, header and all, and is then what SQLite reads instead.
+        if (!withLog) {
+            if (std::string header = DatabaseHeaderProblem(path); !header.empty()) {
+                return {Outcome::Damaged, header};
+            }
+        }
         int rc =
             sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return Classify(rc);
@@ -299,19 +417,23 @@ struct SqliteStore::Impl {
             Exec("ROLLBACK");
             return Classify(rc);
         }
-        // Checked before anything writes, for the same reason.
+        // Checked before anything writes, for the same reason. The full check, not the quick
+        // one: only it finds an index that disagrees with its rows, through which a write would
+        // land beside the value it should replace. The file is small.
         std::vector<std::string> check;
-        if ((rc = Rows("PRAGMA quick_check", check)) != SQLITE_OK) return Classify(rc);
+        if ((rc = Rows("PRAGMA integrity_check", check)) != SQLITE_OK) return Classify(rc);
         if (check != std::vector<std::string>{"ok"}) {
             return {Outcome::Damaged, check.empty() ? "integrity check failed" : check.front()};
         }
         std::string problem;
-        if ((rc = SchemaProblem(problem)) != SQLITE_OK) return Classify(rc);
+        bool earlier = false;
+        if ((rc = SchemaProblem(problem, earlier)) != SQLITE_OK) return Classify(rc);
         if (!problem.empty()) return {Outcome::Damaged, problem};
 
         if ((rc = Exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return Classify(rc);
         if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return Classify(rc);
-        rc = Exec("CREATE TABLE IF NOT EXISTS progress(key TEXT PRIMARY KEY, value NOT NULL)");
+        if (earlier && (rc = MoveIntoCurrentLayout()) != SQLITE_OK) return Classify(rc);
+        rc = Exec((std::string("CREATE TABLE IF NOT EXISTS ") + kTable).c_str());
         if (rc != SQLITE_OK) return Classify(rc);
         const auto prepare = [this](const char* sql, sqlite3_stmt** stmt) {
             return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
@@ -329,32 +451,90 @@ struct SqliteStore::Impl {
         return {};
     }
 
-    // One statement in autocommit mode: a committed transaction of its own.
-    void Run(sqlite3_stmt* stmt, const std::string& key) {
-        const int rc = sqlite3_step(stmt);
-        if (rc != SQLITE_DONE) {
-            const std::string message =
-                "couldn't save progress \"" + key + "\" to " + path + ": " + sqlite3_errmsg(db);
-            sqlite3_reset(stmt);
-            if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
-            // A faulty sink must not turn a failed save into a crash.
-            try {
-                if (sink) sink(message);
-            } catch (...) {
-            }
-        }
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
+    // ---- writing ----
+
+    // Asks for `key` to hold `wanted` on disk, with every write still pending before it.
+    void Write(const std::string& key, Wanted wanted) {
+        pending[key] = std::move(wanted);
+        std::string failure;
+        if (Flush(failure)) return;
+        Report("couldn't save progress \"" + ValidUtf8(key) + "\" to " + path + ": " + failure +
+               "; keeping " + std::to_string(pending.size()) +
+               (pending.size() == 1 ? " value" : " values") + " to save on the next try");
     }
 
-    void BindKey(sqlite3_stmt* stmt, const std::string& key) {
+    // Commits every pending value, all in one transaction; on failure all stay pending.
+    bool Flush(std::string& failure) {
+        if (pending.empty()) return true;
+        const bool batch = pending.size() > 1;
+        int rc = batch ? Exec("BEGIN IMMEDIATE") : SQLITE_OK;
+        for (auto it = pending.begin(); rc == SQLITE_OK && it != pending.end(); ++it) {
+            rc = Stage(it->first, it->second);
+        }
+        if (rc == SQLITE_OK && batch) rc = Exec("COMMIT");
+        if (rc == SQLITE_OK) {
+            pending.clear();
+            pendingReason.clear();
+            return true;
+        }
+        failure = sqlite3_errmsg(db);
+        const int err = sqlite3_system_errno(db);
+        if (err) failure += " (" + OsReason(err) + ")";
+        pendingReason = PlayerReason(rc, err);
+        if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+        return false;
+    }
+
+    // One statement; in autocommit mode a committed transaction of its own.
+    int Stage(const std::string& key, const Wanted& wanted) {
+        sqlite3_stmt* stmt = wanted ? upsert : remove;
         sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        if (wanted) {
+            if (const int* number = std::get_if<int>(&*wanted)) {
+                sqlite3_bind_int(stmt, 2, *number);
+            } else {
+                const std::string& text = std::get<std::string>(*wanted);
+                sqlite3_bind_text64(stmt, 2, text.data(), text.size(), SQLITE_TRANSIENT,
+                                    SQLITE_UTF8);
+            }
+        }
+        const int rc = sqlite3_step(stmt);
+        // Reset keeps the error message; it is read by the caller.
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    static std::string PlayerReason(int rc, int err) {
+        if ((rc & 0xff) == SQLITE_FULL || err == ENOSPC || err == EDQUOT) {
+            return "the disk is full";
+        }
+        if (err == EFBIG) return "the save file can't grow any larger";
+        if (err == EROFS) return "the disk is read-only";
+        if (err == EACCES || err == EPERM) return "the save file may not be written";
+        if (err == EIO) return "the disk reports an error";
+        return sqlite3_errstr(rc);
+    }
+
+    void WarnOnce(const std::string& key, const std::string& what, int reading) const {
+        if (!warnedKeys.insert(key).second) return;
+        Report("warning: the saved value of \"" + ValidUtf8(key) + "\" in " + path + " (" +
+               ValidUtf8(what) + ") is not a whole number from -2147483648 to 2147483647; " +
+               "reading it as " + std::to_string(reading));
     }
 };
 
 SqliteStore::SqliteStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() {
+    // The last chance for values the disk refused so far.
+    std::string failure;
+    if (impl_->Flush(failure)) return;
+    std::string keys;
+    for (const auto& [key, wanted] : impl_->pending) keys += (keys.empty() ? "" : ", ") + key;
+    impl_->Report("couldn't save progress to " + impl_->path + " before closing: " + failure +
+                  "; lost " + ValidUtf8(keys));
+}
 
 SqliteStore::OpenResult SqliteStore::Open(const std::string& dir,
                                           std::chrono::milliseconds lockWait) {
@@ -366,6 +546,7 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& dir,
     if (!MakeDirs(dir, result.error)) return result;
 
     auto impl = std::make_unique<Impl>();
+    impl->dir = dir;
     impl->path = JoinPath(dir, kFileName);
     impl->sink = [](const std::string& message) {
         std::fprintf(stderr, "tumblet: %s\n", message.c_str());
@@ -381,18 +562,34 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& dir,
         return result;
     }
 
+    // SQLite would drop a log it can't replay without a word; keep it for whoever can mend it.
+    const std::string wal = impl->path + "-wal";
+    if (const std::string problem = WalProblem(wal); !problem.empty()) {
+        std::string backup;
+        if (!MoveWalAside(wal, backup, reason)) {
+            result.error = "the log " + wal + " beside the save can't be replayed (" + problem +
+                           ") and couldn't be moved aside: " + reason;
+            return result;
+        }
+        result.warnings.push_back("the log " + wal + " beside the save can't be replayed (" +
+                                  problem + "); kept it as " + backup +
+                                  " and opened the save without it");
+    }
+
     Attempt attempt = impl->Connect(lockWait);
     if (attempt.outcome == Outcome::Damaged) {
         impl->CloseDb();
+        // A log SQLite made and left empty is no part of what was found.
+        if (!impl->hadLog && PathExists(wal) && FileSize(wal) == 0) ::unlink(wal.c_str());
         std::string backup;
         if (!MoveAside(impl->path, backup, reason)) {
             result.error = std::string(kFileName) + " at " + impl->path + " is damaged (" +
                            attempt.detail + ") and couldn't be moved aside: " + reason;
             return result;
         }
-        result.warnings.push_back(std::string(kFileName) + " at " + impl->path + " is damaged (" +
-                                  attempt.detail + "); kept it as " + backup +
-                                  " and started a fresh save");
+        result.errors.push_back(std::string(kFileName) + " at " + impl->path + " is damaged (" +
+                                ValidUtf8(attempt.detail) + "); kept it as " + backup +
+                                " and started a fresh save");
         attempt = impl->Connect(lockWait);
         if (attempt.outcome == Outcome::Damaged) {
             attempt = {Outcome::Failed, "a fresh save at " + impl->path +
@@ -453,48 +650,67 @@ bool SqliteStore::HasKey(const std::string& key) const {
 int SqliteStore::GetInt(const std::string& key, int defaultValue) const {
     const auto it = impl_->cache.find(key);
     if (it == impl_->cache.end()) return defaultValue;
-    const int* value = std::get_if<int>(&it->second);
-    return value ? *value : defaultValue;
+    if (const int* value = std::get_if<int>(&it->second)) return *value;
+    if (const auto* unreadable = std::get_if<Unreadable>(&it->second)) {
+        impl_->WarnOnce(key, unreadable->what, defaultValue);
+    } else {
+        impl_->WarnOnce(key, "a text", defaultValue);
+    }
+    return defaultValue;
 }
 
 void SqliteStore::SetInt(const std::string& key, int value) {
     impl_->cache[key] = value;
-    impl_->BindKey(impl_->upsert, key);
-    sqlite3_bind_int(impl_->upsert, 2, value);
-    impl_->Run(impl_->upsert, key);
+    impl_->Write(key, value);
 }
 
 std::string SqliteStore::GetString(const std::string& key, const std::string& defaultValue) const {
     const auto it = impl_->cache.find(key);
     if (it == impl_->cache.end()) return defaultValue;
     const std::string* value = std::get_if<std::string>(&it->second);
-    return value ? *value : defaultValue;
+    return value ? ValidUtf8(*value) : defaultValue;
 }
 
 void SqliteStore::SetString(const std::string& key, const std::string& value) {
     impl_->cache[key] = value;
-    impl_->BindKey(impl_->upsert, key);
-    sqlite3_bind_text64(impl_->upsert, 2, value.data(), value.size(), SQLITE_TRANSIENT,
-                        SQLITE_UTF8);
-    impl_->Run(impl_->upsert, key);
+    impl_->Write(key, value);
 }
 
 void SqliteStore::DeleteKey(const std::string& key) {
     impl_->cache.erase(key);
-    impl_->BindKey(impl_->remove, key);
-    impl_->Run(impl_->remove, key);
+    impl_->warnedKeys.erase(key);
+    impl_->Write(key, std::nullopt);
 }
 
 std::vector<std::pair<std::string, ProgressStore::Value>> SqliteStore::All() const {
     std::vector<std::pair<std::string, Value>> all;
     for (const auto& [key, value] : impl_->cache) {
         if (const int* number = std::get_if<int>(&value)) {
-            all.emplace_back(key, *number);
+            all.emplace_back(ValidUtf8(key), *number);
         } else if (const std::string* text = std::get_if<std::string>(&value)) {
-            all.emplace_back(key, *text);
+            all.emplace_back(ValidUtf8(key), ValidUtf8(*text));
         }
     }
+    // Mended keys may sort differently from the bytes they replace.
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     return all;
+}
+
+std::vector<std::string> SqliteStore::PendingKeys() const {
+    std::vector<std::string> keys;
+    for (const auto& [key, wanted] : impl_->pending) keys.push_back(ValidUtf8(key));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::string SqliteStore::PendingReason() const {
+    return impl_->pendingReason;
+}
+
+void SqliteStore::RetryPending() {
+    std::string failure;
+    impl_->Flush(failure);
 }
 
 }  // namespace core

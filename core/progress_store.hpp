@@ -32,6 +32,14 @@ class ProgressStore {
     // Every key with its value, sorted by key (for the headless dump and tests).
     using Value = std::variant<int, std::string>;
     virtual std::vector<std::pair<std::string, Value>> All() const = 0;
+
+    // ---- writes that have not reached the disk yet ----
+    // Their keys, sorted. Reads already give their values, so the game plays on as if saved.
+    virtual std::vector<std::string> PendingKeys() const { return {}; }
+    // Why they could not be saved, in a few words for the player; empty when none are pending.
+    virtual std::string PendingReason() const { return {}; }
+    // Tries once more to save them; does nothing (and touches no disk) when none are pending.
+    virtual void RetryPending() {}
 };
 
 // Keeps everything in memory; for tests and runs that must not touch the disk.
@@ -52,12 +60,18 @@ class MemoryStore final : public ProgressStore {
 
 // The save on disk: <dir>/progress.db, an SQLite file held exclusively while the game runs.
 // Reads come from a cache loaded at open; every write is committed to disk before it returns.
+// A write the disk refuses stays pending and is retried, together with every later write and by
+// RetryPending, until it is on disk; the last try is made when the store closes.
 class SqliteStore final : public ProgressStore {
   public:
     struct OpenResult {
         std::unique_ptr<SqliteStore> store;  // null when `error` is set
         std::string error;
-        std::vector<std::string> warnings;  // things repaired on the way (e.g. a damaged file)
+        // Damage found and repaired on the way, one line each: `errors` when the player's
+        // progress is no longer in the save (a damaged file, kept aside), `warnings` when
+        // nothing was lost (a log SQLite could not replay, kept aside).
+        std::vector<std::string> errors;
+        std::vector<std::string> warnings;
     };
 
     // Opens or creates <dir>/progress.db, creating `dir` and its parents (mode 0700).
@@ -71,15 +85,17 @@ class SqliteStore final : public ProgressStore {
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
-    // Where a failing write is reported, once per write (default: stderr). Writes never throw;
-    // the in-memory value stays set even when the disk refused it.
+    // Where problems are reported, one line each (default: stderr): a write the disk refused
+    // (once per write; its value stays set and pending), a saved value read as the wrong type
+    // (once per key). Nothing here throws.
     void SetErrorSink(std::function<void(const std::string&)> sink);
     std::string Path() const;
     // The open connection, for tables of their own kept in the same file (the leaderboards).
     SqliteConnection Connection() const;
 
     // A value someone edited to a type we can't read (a real, a blob, an int beyond 32 bits)
-    // still counts for HasKey but gives the default on reads and is left out of All().
+    // still counts for HasKey but gives the default on reads, is left out of All(), and is
+    // never written back. Texts and keys come out as valid UTF-8 (bad bytes become U+FFFD).
     bool HasKey(const std::string& key) const override;
     int GetInt(const std::string& key, int defaultValue = 0) const override;
     void SetInt(const std::string& key, int value) override;
@@ -88,6 +104,9 @@ class SqliteStore final : public ProgressStore {
     void SetString(const std::string& key, const std::string& value) override;
     void DeleteKey(const std::string& key) override;
     std::vector<std::pair<std::string, Value>> All() const override;
+    std::vector<std::string> PendingKeys() const override;
+    std::string PendingReason() const override;
+    void RetryPending() override;
 
   private:
     struct Impl;

@@ -1,5 +1,7 @@
 #include "core/random.hpp"
 
+#include <algorithm>
+
 namespace core {
 
 namespace {
@@ -39,8 +41,12 @@ int Random::RandomInt(int min, int max) {
 
 float Random::RandomFloat(float min, float max) {
     constexpr uint64_t kSteps = (1ull << 24) - 1;
-    const float u = static_cast<float>(Next() >> 40) / static_cast<float>(kSteps);
-    return min + (max - min) * u;
+    const uint64_t step = Next() >> 40;
+    // min + (max - min) can round past max, so the top step is max itself.
+    if (step == kSteps) return max;
+    const float u = static_cast<float>(step) / static_cast<float>(kSteps);
+    const float value = min + (max - min) * u;
+    return min <= max ? std::clamp(value, min, max) : std::clamp(value, max, min);
 }
 
 }  // namespace core

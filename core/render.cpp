@@ -5,32 +5,10 @@
 #include <cmath>
 
 #include "core/engine.hpp"
-#include "core/render_index.hpp"
+#include "core/internal/render_index.hpp"
+#include "core/ui_focus.hpp"
 
 namespace core {
-
-namespace {
-
-Color Multiply(Color a, Color b) {
-    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
-}
-
-// Appends a mesh placed by a 2D transform; `flipY` turns its y-up units into screen pixels.
-void AppendMesh(const Mesh& mesh, Vec2 origin, Vec2 scale, float degrees, float unit, bool flipY,
-                Color tint, std::vector<ScreenVertex>& vertices, std::vector<int>& indices) {
-    float c = std::cos(degrees * kDegToRad), s = std::sin(degrees * kDegToRad);
-    int base = static_cast<int>(vertices.size());
-    for (const Mesh::Vertex& v : mesh.vertices) {
-        float x = v.x * scale.x, y = v.y * scale.y;
-        float rx = x * c - y * s, ry = x * s + y * c;
-        vertices.push_back({origin.x + rx * unit,
-                            flipY ? origin.y - ry * unit : origin.y + ry * unit,
-                            Multiply(v.color, tint)});
-    }
-    for (int i : mesh.indices) indices.push_back(base + i);
-}
-
-}  // namespace
 
 // ---- components ----
 
@@ -79,25 +57,35 @@ int RenderIndex::KeyFor(const SpriteRenderer& sprite) const {
 
 void RenderIndex::Insert(SpriteRenderer& sprite, int key) {
     auto& bucket = BucketFor(key);
-    sprite.bucket = key;
-    sprite.slot = static_cast<int>(bucket.size());
+    sprite.slot_->bucket = key;
+    sprite.slot_->index = static_cast<int>(bucket.size());
     bucket.push_back(&sprite);
 }
 
 void RenderIndex::Erase(SpriteRenderer& sprite) {
-    auto& bucket = BucketFor(sprite.bucket);
+    auto it = buckets_.find(sprite.slot_->bucket);
+    auto& bucket = it->second;
     SpriteRenderer* last = bucket.back();
-    bucket[sprite.slot] = last;
-    last->slot = sprite.slot;
+    bucket[sprite.slot_->index] = last;
+    last->slot_->index = sprite.slot_->index;
     bucket.pop_back();
-    sprite.slot = -1;
+    // Buckets the climb has left behind go, so the index does not grow with the hill.
+    if (bucket.empty()) buckets_.erase(it);
 }
 
 void RenderIndex::Add(SpriteRenderer& sprite) {
+    if (sprite.slot_) return;
+    if (freeSlots_.empty()) {
+        sprite.slot_ = &slots_.emplace_back();
+    } else {
+        sprite.slot_ = freeSlots_.back();
+        freeSlots_.pop_back();
+        *sprite.slot_ = {};
+    }
     if (sprite.gameObject().screenSpace()) {
+        sprite.slot_->ui = true;
         ui_.push_back(&sprite);
         uiSorted_ = false;
-        sprite.slot = 0;
         return;
     }
     Insert(sprite, KeyFor(sprite));
@@ -105,20 +93,21 @@ void RenderIndex::Add(SpriteRenderer& sprite) {
 }
 
 void RenderIndex::Remove(SpriteRenderer& sprite) {
-    if (sprite.gameObject().screenSpace()) {
+    if (!sprite.slot_) return;
+    if (sprite.slot_->ui) {
         ui_.erase(std::find(ui_.begin(), ui_.end(), &sprite));
-        sprite.slot = -1;
-        return;
+    } else {
+        Erase(sprite);
+        --worldCount_;
     }
-    if (sprite.slot < 0) return;
-    Erase(sprite);
-    --worldCount_;
+    freeSlots_.push_back(sprite.slot_);
+    sprite.slot_ = nullptr;
 }
 
 void RenderIndex::Moved(SpriteRenderer& sprite) {
-    if (sprite.slot < 0 || sprite.gameObject().screenSpace()) return;
+    if (!sprite.slot_ || sprite.slot_->ui) return;
     int key = KeyFor(sprite);
-    if (key == sprite.bucket) return;
+    if (key == sprite.slot_->bucket) return;
     Erase(sprite);
     Insert(sprite, key);
 }
@@ -126,12 +115,13 @@ void RenderIndex::Moved(SpriteRenderer& sprite) {
 void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
     Camera* camera = engine.mainCamera();
     backend.BeginFrame(camera ? camera->background : Color{0, 0, 0, 1});
-    vertices_.clear();
-    indices_.clear();
-    auto flush = [&] {
-        if (!indices_.empty()) backend.DrawTriangles(vertices_, indices_);
-        vertices_.clear();
-        indices_.clear();
+    auto place = [](const SpriteRenderer& sprite, Vec2 at, float unit) {
+        const GameObject& o = sprite.gameObject();
+        Vec3 s = o.lossyScale();
+        return SpriteDraw{&sprite.image, at, {s.x * unit, s.y * unit}, o.rotation(), sprite.color};
+    };
+    auto draw = [&](const SpriteRenderer& sprite, Vec2 at, float unit) {
+        backend.DrawSprite(place(sprite, at, unit));
     };
 
     if (camera) {
@@ -152,33 +142,36 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
             if (std::abs(p.y - eye.y) - reach > halfHeight) return;
             visible_.push_back(sprite);
         };
+        // One bucket more at each end: a sprite filed there can still reach into the view.
         int low = static_cast<int>(std::floor((eye.y - halfHeight) / kBucketHeight)) - 1;
         int high = static_cast<int>(std::floor((eye.y + halfHeight) / kBucketHeight)) + 1;
-        for (int key = low; key <= high; ++key) {
-            auto it = buckets_.find(key);
-            if (it == buckets_.end()) continue;
+        for (auto it = buckets_.lower_bound(low); it != buckets_.end() && it->first <= high; ++it)
             for (SpriteRenderer* sprite : it->second)
                 if (sprite->image) consider(sprite);
-        }
         if (auto it = buckets_.find(kLargeBucket); it != buckets_.end())
             for (SpriteRenderer* sprite : it->second)
                 if (sprite->image) consider(sprite);
 
         std::sort(visible_.begin(), visible_.end(), [](SpriteRenderer* a, SpriteRenderer* b) {
+            if (a->backdrop != b->backdrop) return a->backdrop;
             float za = a->gameObject().position().z, zb = b->gameObject().position().z;
             if (za != zb) return za > zb;
             if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
             return a->order() < b->order();
         });
-        for (SpriteRenderer* sprite : visible_) {
-            const GameObject& o = sprite->gameObject();
-            Vec3 p = o.position();
-            Vec3 s = o.lossyScale();
-            Vec2 origin{kScreenWidth / 2 + (p.x - eye.x) * unit,
+        auto onScreen = [&](const SpriteRenderer& sprite) {
+            Vec3 p = sprite.gameObject().position();
+            return Vec2{kScreenWidth / 2 + (p.x - eye.x) * unit,
                         kScreenHeight / 2 - (p.y - eye.y) * unit};
-            AppendMesh(*sprite->image, origin, {s.x, s.y}, o.rotation(), unit, true, sprite->color,
-                       vertices_, indices_);
-        }
+        };
+        // The backdrop sorts first and goes as one layer.
+        size_t first = 0;
+        backdrop_.clear();
+        for (; first < visible_.size() && visible_[first]->backdrop; ++first)
+            backdrop_.push_back(place(*visible_[first], onScreen(*visible_[first]), unit));
+        if (!backdrop_.empty()) backend.DrawBackdrop(backdrop_);
+        for (size_t i = first; i < visible_.size(); ++i)
+            draw(*visible_[i], onScreen(*visible_[i]), unit);
     }
 
     // World labels, then the UI: sprites and labels in creation order.
@@ -190,7 +183,6 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
     std::vector<Label*> labels = engine.ShownLabels();
     for (Label* label : labels) {
         if (label->gameObject().screenSpace()) continue;
-        flush();
         backend.DrawText(label->text, engine.WorldToScreen(label->gameObject().position()),
                          label->style);
     }
@@ -200,7 +192,6 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
         if (label->gameObject().screenSpace()) uiLabels.push_back(label);
     auto drawLabelsBefore = [&](uint64_t order) {
         while (nextLabel < uiLabels.size() && uiLabels[nextLabel]->order() < order) {
-            flush();
             Label* label = uiLabels[nextLabel++];
             Vec3 p = label->gameObject().position();
             TextStyle style = label->style;
@@ -211,14 +202,11 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
     for (SpriteRenderer* sprite : ui_) {
         if (!sprite->image) continue;
         drawLabelsBefore(sprite->order());
-        const GameObject& o = sprite->gameObject();
-        Vec3 p = o.position();
-        Vec3 s = o.lossyScale();
-        AppendMesh(*sprite->image, {p.x, p.y}, {s.x, s.y}, o.rotation(), 1, true, sprite->color,
-                   vertices_, indices_);
+        Vec3 p = sprite->gameObject().position();
+        draw(*sprite, {p.x, p.y}, 1);
     }
     drawLabelsBefore(UINT64_MAX);
-    flush();
+    engine.focus().DrawHighlight(backend);
     backend.EndFrame();
 }
 

@@ -12,6 +12,10 @@
 
 namespace core {
 
+namespace internal {
+struct SpriteSlot;
+}  // namespace internal
+
 // A picture drawn at its object's transform, tinted by `color`. World sprites are drawn far to
 // near by z (the camera looks toward +z), then by `sortingOrder`; UI in creation order.
 class SpriteRenderer final : public Component {
@@ -22,13 +26,16 @@ class SpriteRenderer final : public Component {
     Image image;
     Color color;
     int sortingOrder;
-
-    // Where the render index keeps it (managed by the engine).
-    int bucket = 0;
-    int slot = -1;
+    // A backdrop sprite (the sky, far hills riding with the camera) is drawn behind every
+    // other world sprite whatever its z: the course climbs in z as it climbs in height.
+    bool backdrop = false;
 
   protected:
     void OnLiveChanged(bool live) override;
+
+  private:
+    friend class RenderIndex;
+    internal::SpriteSlot* slot_ = nullptr;  // where the render index files it while live
 };
 
 // A line of text. On a UI object the position is in screen pixels; on a world object it follows

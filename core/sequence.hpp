@@ -53,6 +53,8 @@ class [[nodiscard]] Sequence {
 
 // Waits this many seconds of scaled game time; 0 waits for the next frame.
 struct Wait {
+    // A constructor rather than an aggregate: clang 14 has no parenthesised aggregate init.
+    constexpr explicit Wait(double seconds) : seconds(seconds) {}
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const noexcept {

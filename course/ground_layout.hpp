@@ -15,6 +15,9 @@ class SpriteRenderer;
 
 namespace course {
 
+// A creature's origin walks this high above its ground's origin; the step's top is at y = 1.
+inline constexpr float kWalkHeight = 1.43f;
+
 struct GroundLayout {
     static constexpr int kLines = 0;  // the holder of a ground's perfect line, on both kinds
     static constexpr int kNormalLine = 0;

@@ -40,7 +40,7 @@ core::GameObject& GroundSpawner::TakeFromPool(std::vector<core::Ref<core::GameOb
             return *piece;
         }
     }
-    // An exhausted pool is no error: a fresh clone serves and never returns to the pool.
+    // An exhausted pool is no error: a fresh clone serves, released like any piece once passed.
     return engine().Instantiate(prefab, spawnPos);
 }
 
@@ -50,6 +50,29 @@ core::GameObject& GroundSpawner::GetInactiveGround(core::Vec3 spawnPos) {
 
 core::GameObject& GroundSpawner::GetInactiveClosedGround(core::Vec3 spawnPos) {
     return TakeFromPool(inactiveClosedGrounds, closedGround, spawnPos);
+}
+
+void GroundSpawner::ReleaseBelow(float height) {
+    std::erase_if(boulders_, [this](const core::Ref<core::GameObject>& boulder) {
+        if (boulder && boulder->activeSelf()) return false;
+        if (boulder) engine().Destroy(*boulder);
+        return true;
+    });
+    while (releasedAt_.size() < grounds.size()) {
+        core::GameObject* piece = grounds[releasedAt_.size()].get();
+        core::Vec3 at = piece                 ? piece->position()
+                        : releasedAt_.empty() ? core::Vec3{}
+                                              : releasedAt_.back();
+        if (piece && at.y >= height) return;
+        releasedAt_.push_back(at);
+        if (piece) engine().Destroy(*piece);
+    }
+}
+
+core::Vec3 GroundSpawner::GroundPosition(int index) const {
+    TUMBLET_ASSERT(index >= 0 && index < static_cast<int>(grounds.size()), "no such ground");
+    if (index < static_cast<int>(releasedAt_.size())) return releasedAt_[index];
+    return grounds[index]->position();
 }
 
 core::Vec3 GroundSpawner::At(float height) const {
@@ -106,8 +129,9 @@ void GroundSpawner::PlaceChallenge(float base) {
     int score = gameMan ? gameMan->score : 0;
     float d = distanceToNextSpawn;
 
-    int kind = random.RandomInt(0, 9);
-    if (kind == 6 || kind == 7) kind = 8;
+    const int hazards = static_cast<int>(hazardGrounds.size());
+    const int kind = random.RandomInt(0, hazards + kBoulderDraws);
+    const bool boulders = kind >= hazards;
 
     core::GameObject& entry = GetInactiveClosedGround(At(base));
     if (core::GameObject* line = PerfectLineOf(entry)) {
@@ -118,7 +142,7 @@ void GroundSpawner::PlaceChallenge(float base) {
     Append(entry, false);
 
     int e = 1;
-    if (kind == 8) {
+    if (boulders) {
         Append(engine().Instantiate(groundWithSign, At(base + d)), false);
     } else {
         int k = 0;
@@ -133,14 +157,13 @@ void GroundSpawner::PlaceChallenge(float base) {
             ++disabledCountDown_;
         }
         e = k + 1;
-        const core::Template* hazards[] = {&spikeGround,         &spikeGroundHard,
-                                           &movingSpike,         &shakingSpikeGround,
-                                           &shakingSpikeGround2, &crazySpikeGround};
-        Append(engine().Instantiate(*hazards[kind], At(base + d * static_cast<float>(e))), false);
+        Append(engine().Instantiate(hazardGrounds[static_cast<size_t>(kind)],
+                                    At(base + d * static_cast<float>(e))),
+               false);
     }
     Append(GetInactiveClosedGround(At(base + d * static_cast<float>(e + 1))), false);
 
-    if (kind == 8) {
+    if (boulders) {
         Append(GetInactiveClosedGround(At(base + 3 * d)), false);
         Append(GetInactiveClosedGround(At(base + 4 * d)), false);
         Append(GetInactiveGround(At(base + 5 * d)), true);
@@ -150,7 +173,7 @@ void GroundSpawner::PlaceChallenge(float base) {
     }
 
     challengeCountDown_ = score >= 40 ? random.RandomInt(1, 3) : random.RandomInt(2, 6);
-    disabledCountDown_ += kind == 8 ? 5 : 3;
+    disabledCountDown_ += boulders ? 5 : 3;
 }
 
 core::Sequence GroundSpawner::SpawnBoulder() {
@@ -171,6 +194,7 @@ void GroundSpawner::DropBoulder() {
     core::GameObject& boulder = engine().Instantiate(
         boulderToSpawn, {engine().random().RandomFloat(-1.7f, 1.7f), at.y, at.z});
     boulder.SetActive(true);
+    boulders_.emplace_back(&boulder);
     if (auto* b = boulder.Get<Boulder>()) {
         b->groundIndex = static_cast<int>(grounds.size()) - 1;
         b->StartSequence(b->StartDrop());

@@ -26,8 +26,10 @@ class GroundSpawner : public core::Behaviour {
     // The template the first entry of `grounds` was made from: the pool clones it.
     core::Template normalGround;
     core::Template closedGround;
-    core::Template movingSpike, spikeGround, spikeGroundHard, shakingSpikeGround,
-        shakingSpikeGround2, crazySpikeGround;
+    // The hazard grounds a challenge draws from, each as likely as the others; a boulder stretch
+    // is as likely as kBoulderDraws of them together. The draw reads them in this order.
+    std::vector<core::Template> hazardGrounds;
+    static constexpr int kBoulderDraws = 3;
     core::Template superClosedGround;
     core::Template enemyGround;
     core::Template groundWithSign;
@@ -35,6 +37,13 @@ class GroundSpawner : public core::Behaviour {
 
     void Awake() override;
     void SpawnGround();
+    // Pieces whose origin is below `height` have been passed by the clean-up area for good: they
+    // are destroyed, and their entries in `grounds` and `checkPointGrounds` read empty from then
+    // on. GroundPosition still tells where each was.
+    void ReleaseBelow(float height);
+    // Where the piece at `index` of `grounds` is, or was when it was released.
+    core::Vec3 GroundPosition(int index) const;
+    int releasedCount() const { return static_cast<int>(releasedAt_.size()); }
 
     int challengeCountDown() const { return challengeCountDown_; }
     int disabledCountDown() const { return disabledCountDown_; }
@@ -54,6 +63,10 @@ class GroundSpawner : public core::Behaviour {
     core::Sequence InitialSpawn();
     core::Sequence SpawnBoulder();
 
+    std::vector<core::Vec3> releasedAt_;
+    std::vector<core::Ref<core::GameObject>>
+        boulders_;  // a boulder switches itself off below  // by index in `grounds`, for the
+                    // released ones
     core::Ref<core::GameObject> groundToSpawn_;
     core::Template groundToSpawnTemplate_;
     int challengeCountDown_ = 0;

@@ -1,29 +1,18 @@
 #pragma once
 
-// A spike that jerks sideways with a rattle, then settles at its rest place for a while.
+// A shaking spike that rests near the middle of its step and eases home at the pace it jerks.
 
-#include "core/audio.hpp"
-#include "core/object.hpp"
+#include "course/shaking_spike.hpp"
 
 namespace course {
 
-class ShakingMovingSpike : public core::Behaviour {
+class ShakingMovingSpike : public ShakingSpike {
   public:
-    bool shake = false;  // true while the spike jerks
-    float interval = 0;  // seconds of rest between jerks
-    core::Ref<core::AudioSource> au;
-
-    void Start() override;
-    void Update() override;
-
-    core::Vec3 spikePos() const { return spikePos_; }
-    core::Vec3 tempSpikePos() const { return tempSpikePos_; }
-
-  private:
-    core::Sequence ChangePosition();
-
-    core::Vec3 spikePos_;
-    core::Vec3 tempSpikePos_;
+    ShakingMovingSpike() {
+        restSpread = 0.4f;
+        jerkRate = 7;
+        back = Return::Ease;
+    }
 };
 
 }  // namespace course

@@ -9,6 +9,7 @@
 #include "home/turtle_movement.hpp"
 #include "onboarding/narration.hpp"
 #include "run/save_keys.hpp"
+#include "services/google_services_manager.hpp"
 
 namespace home {
 
@@ -278,9 +279,11 @@ core::Sequence HomeManager::DisableIntroAnim() {
 }
 
 void HomeManager::OpenLeaderboard() {
-    // The leaderboard manager is made by the game's services; until there is one, this path.
     PlayTap();
-    engine().log().Warning(kNoManager);
+    if (auto* leaderboards = services::GoogleServicesManager::Instance())
+        leaderboards->OpenLeaderboard();
+    else
+        engine().log().Warning(kNoManager);
 }
 
 }  // namespace home

@@ -13,11 +13,21 @@ namespace platform {
 // an offscreen surface that needs no display (headless runs and tests).
 class SdlRenderBackend final : public core::RenderBackend {
   public:
-    // A label texture not drawn for this many frames is freed.
+    // A label or picture texture not drawn for this many frames is freed.
     static constexpr int kTextKeepFrames = 120;
 
-    // Needs SdlSystem in window mode.
+    // Where the window is and how large: window pixels, as the desktop reports them.
+    struct Placement {
+        int x = 0, y = 0;           // only when `positioned`; else the window is centred
+        int width = 0, height = 0;  // 0: the default size
+        bool positioned = false;
+        bool fullscreen = false;
+    };
+
+    // Needs SdlSystem in window mode. A kept placement that no longer fits a display is ignored
+    // for a size that does.
     static std::unique_ptr<SdlRenderBackend> CreateWindow(const std::string& title,
+                                                          const Placement& placement,
                                                           std::string& error);
     static std::unique_ptr<SdlRenderBackend> CreateOffscreen(std::string& error);
     ~SdlRenderBackend() override;
@@ -28,6 +38,12 @@ class SdlRenderBackend final : public core::RenderBackend {
     void BeginFrame(core::Color clear) override;
     void DrawTriangles(const std::vector<core::ScreenVertex>& vertices,
                        const std::vector<int>& indices) override;
+    // A picture is rasterised once into a texture at the pixel size it is drawn at, then copied:
+    // SDL's software triangle filler costs many times a copy.
+    void DrawSprite(const core::SpriteDraw& sprite) override;
+    // The camera-fixed backdrop is kept as one opaque picture of the whole screen while its
+    // pictures stay where they are: a frame then starts with one copy.
+    void DrawBackdrop(const std::vector<core::SpriteDraw>& sprites) override;
     void DrawText(const std::string& text, core::Vec2 anchor,
                   const core::TextStyle& style) override;
     void EndFrame() override;
@@ -35,11 +51,20 @@ class SdlRenderBackend final : public core::RenderBackend {
     // Window: the copy taken just before the last present (see SetKeepFrameCopy).
     bool SavePng(const std::string& path, std::string& error) override;
 
-    // Window coordinates (as in mouse events) to logical pixels; false inside the letterbox bars.
-    // Offscreen, window coordinates are the surface's pixels.
-    bool WindowToLogical(int wx, int wy, core::Vec2& out) const;
-    // Touch coordinates normalised to the window (0..1) to logical pixels, false in the bars.
-    bool TouchToLogical(float nx, float ny, core::Vec2& out) const;
+    // Offscreen: writes the `side` x `side` square of the last frame centred on the logical
+    // screen, alpha and all (the icons); false with `error` set.
+    bool SaveCentredSquarePng(const std::string& path, int side, std::string& error);
+
+    // ---- the window (all harmless offscreen) ----
+    uint32_t WindowId() const;
+    // The windowed placement (kept while fullscreen) and whether it is fullscreen now.
+    Placement CurrentPlacement() const;
+    void SetFullscreen(bool fullscreen);
+    bool Fullscreen() const;
+    // Minimised or hidden: nothing drawn can be seen.
+    bool Hidden() const;
+    // Presenting waits for the display's refresh, so the loop needs no pacing of its own.
+    bool Vsync() const;
 
     // Window mode reads each finished frame back before presenting so SavePng can write it.
     // That costs a GPU read per frame; turn it off when no screenshots are wanted.
@@ -47,8 +72,14 @@ class SdlRenderBackend final : public core::RenderBackend {
     // After the graphics device was reset (its textures are gone); labels are remade.
     void DropTextCache();
 
+    // Draws every picture as its triangles again, the way textures are checked against.
+    void SetTrianglePath(bool triangles);
+
     bool Offscreen() const;
     size_t CachedTextCount() const;
+    size_t CachedSpriteCount() const;
+    // How many picture textures were made so far (cache misses).
+    size_t RasterisedSpriteCount() const;
     std::string RendererName() const;
 
   private:

@@ -1,5 +1,8 @@
 #include "run/manager_game.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/engine.hpp"
@@ -26,6 +29,31 @@ int PurpleStarBonus(int unlocked) {
     if (unlocked >= 5) return 20;
     return 0;
 }
+
+// Saved counts live in 32 bits: sums are made in 64 and kept within what the store holds.
+int SaturateCount(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
+}
+
+// A count or price saved below zero (an edited or damaged save) counts as none.
+int ReadCount(const core::ProgressStore& store, const char* key) {
+    return std::max(0, store.GetInt(key));
+}
+
+// How the results greet a fall, first match wins.
+struct GreetingRule {
+    bool (*applies)(int score, int best, bool newBest, bool revived);
+    const char* text;
+};
+constexpr GreetingRule kGreetings[] = {
+    {[](int, int, bool newBest, bool) { return newBest; }, "Your best climb!"},
+    {[](int score, int best, bool, bool revived) { return revived && score > best; },
+     "What a comeback!"},
+    {[](int score, int, bool, bool) { return score < 10; }, "Short climb. Go again!"},
+    {[](int score, int best, bool, bool) { return int64_t{score} * 10 >= int64_t{best} * 8; },
+     "So close to your best!"},
+    {[](int, int, bool, bool) { return true; }, "Nice climb!"},
+};
 
 void SetText(const core::Ref<core::Label>& label, const std::string& text) {
     if (label) label->text = text;
@@ -73,7 +101,7 @@ void ManagerGame::Start() {
 
     if (charactersUnlocked.size() == 2) SetActive(starExplaination, true);
 
-    purpleStarCount_ = store.GetInt(keys::kPurpleStar);
+    purpleStarCount_ = ReadCount(store, keys::kPurpleStar);
     SetText(starText, std::to_string(purpleStarCount_) + " / 5");
 
     scoreForPurpleStar_ = engine().random().RandomInt(5, 11) +
@@ -84,7 +112,7 @@ void ManagerGame::Start() {
 
     coinCount = 0;
     SetText(coinText, "0");
-    reviveAmount_ = store.GetInt(keys::kReviveAmount);
+    reviveAmount_ = ReadCount(store, keys::kReviveAmount);
 
     int bonus = store.GetInt(keys::kBonusCoins);
     if (bonus <= 0) {
@@ -96,14 +124,13 @@ void ManagerGame::Start() {
 }
 
 void ManagerGame::IncreaseScore() {
-    ++score;
+    score = SaturateCount(int64_t{score} + 1);
     SetText(scoreText, std::to_string(score));
     float pace = 1.2f + 0.1f * static_cast<float>(score / 22);
     engine().clock().timeScale = pace;
     gameSpeed_ = pace;
 
-    if (meter && meter->activeSelf())
-        SetText(meterText, std::to_string(scoreForPurpleStar_ - score));
+    if (meter && meter->activeSelf()) SetMeter(scoreForPurpleStar_ - score);
     if (score >= scoreForPurpleStar_) {
         if (meter && meter->activeSelf()) meter->SetActive(false);
         core::GameObject* encounter = purpleStarObj.get();
@@ -116,7 +143,7 @@ void ManagerGame::IncreaseScore() {
 
 void ManagerGame::increaseCoinCount() {
     if (collectCoinSound) collectCoinSound->Play();
-    ++coinCount;
+    coinCount = SaturateCount(int64_t{coinCount} + 1);
     SetText(coinText, std::to_string(coinCount));
 }
 
@@ -192,6 +219,16 @@ void ManagerGame::OpenCharacterMenu() {
     engine().LoadScene(0);
 }
 
+const char* ManagerGame::Greeting(int score, int best, bool newBest, bool revived) {
+    for (const GreetingRule& rule : kGreetings)
+        if (rule.applies(score, best, newBest, revived)) return rule.text;
+    return "";
+}
+
+std::string ManagerGame::StepsToGo(int steps) {
+    return std::to_string(steps) + (steps == 1 ? " step to go" : " steps to go");
+}
+
 // ---- the encounters ----
 
 void ManagerGame::RareCharacterFound() {
@@ -219,7 +256,7 @@ void ManagerGame::RareCharacterFound() {
 
     Dress(info, rareCharacterIndex_, rareCharacterImg, rareCharacterLeg, rareCharacterLeg2);
     SetActive(meter, true);
-    SetText(meterText, std::to_string(scoreForPurpleStar_ - score));
+    SetMeter(scoreForPurpleStar_ - score);
 }
 
 void ManagerGame::caughtRareCharacter() {
@@ -268,7 +305,8 @@ core::Sequence ManagerGame::CaughtPurpleStar() {
     if (collectStarSound) collectStarSound->Play();
     caughtStar = true;
     core::ProgressStore& store = engine().store();
-    store.SetInt(keys::kPurpleStar, store.GetInt(keys::kPurpleStar) + 1);
+    store.SetInt(keys::kPurpleStar,
+                 SaturateCount(int64_t{ReadCount(store, keys::kPurpleStar)} + 1));
     co_await core::Wait(1);
     ++purpleStarCount_;
     SetText(starText, std::to_string(purpleStarCount_) + " / 5");
@@ -292,20 +330,28 @@ void ManagerGame::GameOver() {
     }
     StartSequence(DelayShowGameOver());
 
-    SetText(endGameHighscoreText, std::to_string(store.GetInt(keys::kHighscore)));
+    const int best = ReadCount(store, keys::kHighscore);
+    SetText(endGameHighscoreText, std::to_string(best));
     SetText(endGameScoreText, std::to_string(score));
 
-    int old = store.GetInt(keys::kCoinCount);
-    store.SetInt(keys::kCoinCount, old + coinCount);
-    StartSequence(CoinIncrease(old, store.GetInt(keys::kCoinCount)));
+    // Only the coins picked up since the last fall are new to the saved total; the results
+    // still count up the whole run's coins.
+    const int64_t total =
+        SaturateCount(int64_t{ReadCount(store, keys::kCoinCount)} + coinCount - coinsSaved_);
+    store.SetInt(keys::kCoinCount, static_cast<int>(total));
+    coinsSaved_ = coinCount;
+    StartSequence(CoinIncrease(std::max<int64_t>(0, total - coinCount), total));
 
-    SetText(endGameStarText, std::to_string(store.GetInt(keys::kPurpleStar)) + " / 5");
+    SetText(endGameStarText, std::to_string(ReadCount(store, keys::kPurpleStar)) + " / 5");
     SetText(endGamePerfectText, std::to_string(perfectJumpCount));
 
-    if (!revived_ && store.GetInt(keys::kHighscore) < score) {
+    // A revived run no longer counts for the best, and only a score saved as the best is crowned.
+    const bool newBest = !revived_ && best < score;
+    SetActive(crown, newBest);
+    SetText(resultsTitleText, Greeting(score, best, newBest, revived_));
+    if (newBest) {
         store.SetInt(keys::kHighscore, score);
         SetText(endGameHighscoreText, std::to_string(score));
-        SetActive(crown, true);
         if (auto* leaderboards = services::GoogleServicesManager::Instance())
             leaderboards->SubmitHighscoreToLeaderboard();
         else
@@ -330,7 +376,8 @@ core::Sequence ManagerGame::DelayShowGameOver() {
 void ManagerGame::SetReviveWindow() {
     bool known = info && rareCharacterIndex_ >= 0 && rareCharacterIndex_ < info->Count();
     if (score < scoreForPurpleStar_) {
-        SetText(reviveStepCountText, std::to_string(scoreForPurpleStar_ - score));
+        if (reviveStepCountText) reviveStepCountText->gameObject().SetActive(true);
+        SetText(reviveStepCountText, StepsToGo(scoreForPurpleStar_ - score));
         if (known) SetText(reviveCharacterNameText, info->characterNames[rareCharacterIndex_]);
     } else {
         if (reviveStepCountText) reviveStepCountText->gameObject().SetActive(false);
@@ -339,16 +386,21 @@ void ManagerGame::SetReviveWindow() {
     Dress(info, rareCharacterIndex_, reviveWindowCharacterImg, reviveWindowCharacterLeg,
           reviveWindowCharacterLeg2);
     SetText(reviveAmountText, std::to_string(reviveAmount_) + " coins");
-    if (reviveAmountText && engine().store().GetInt(keys::kCoinCount) < reviveAmount_)
+    if (reviveAmountText && ReadCount(engine().store(), keys::kCoinCount) < reviveAmount_)
         reviveAmountText->style.color = core::colors::Red;
+}
+
+void ManagerGame::SetMeter(int steps) {
+    SetText(meterText, std::to_string(steps));
+    SetText(meterCaptionText, steps == 1 ? "step\nto go" : "steps\nto go");
 }
 
 void ManagerGame::PayToRevive() {
     core::ProgressStore& store = engine().store();
-    int coins = store.GetInt(keys::kCoinCount);
+    int coins = ReadCount(store, keys::kCoinCount);
     if (coins < reviveAmount_) return;
     store.SetInt(keys::kCoinCount, coins - reviveAmount_);
-    int price = store.GetInt(keys::kReviveAmount);
+    int price = ReadCount(store, keys::kReviveAmount);
     if (price < 300) store.SetInt(keys::kReviveAmount, price + 20);
     Revive();
 }
@@ -384,6 +436,7 @@ void ManagerGame::Revive() {
     }
     SetActive(playerDeadBody, false);
     SetActive(reviveWindow, false);
+    SetActive(crown, false);
     StartSequence(DelayRevive());
 }
 
@@ -405,18 +458,19 @@ void ManagerGame::WatchAdToGetBonus() {
 
 void ManagerGame::GetBonus() {
     core::ProgressStore& store = engine().store();
-    int old = store.GetInt(keys::kCoinCount);
-    store.SetInt(keys::kCoinCount, old + 500);
+    int old = ReadCount(store, keys::kCoinCount);
+    store.SetInt(keys::kCoinCount, SaturateCount(int64_t{old} + 500));
     StartSequence(CoinIncrease(old, store.GetInt(keys::kCoinCount)));
     SetText(coinText, std::to_string(store.GetInt(keys::kCoinCount)));
     SetActive(gameOverBonusCoin, false);
     if (endGameCoinsText) {
-        endGameCoinsText->style.fontSize = 130;
+        // Bigger, yet a seven-digit total still fits its row.
+        endGameCoinsText->style.fontSize = 100;
         endGameCoinsText->style.color = core::colors::Yellow;
     }
 }
 
-core::Sequence ManagerGame::CoinIncrease(int oriCoinCount, int newCoinCount) {
+core::Sequence ManagerGame::CoinIncrease(int64_t oriCoinCount, int64_t newCoinCount) {
     SetText(endGameCoinsText, std::to_string(oriCoinCount));
     co_await core::Wait(2);
     while (oriCoinCount < newCoinCount) {
@@ -433,6 +487,11 @@ void ManagerGame::Restart() {
 }
 
 void ManagerGame::GoHome() {
+    // While the fade covers the screen nothing under it takes a tap, so nothing can start a
+    // second scene change.
+    if (leaving_) return;
+    leaving_ = true;
+    for (core::Button* button : engine().ShownButtons()) button->interactable = false;
     SetActive(fade, true);
     StartSequence(LoadHome());
 }

@@ -3,6 +3,8 @@
 // The run scene's manager: sets a run up from the saved progress, counts score, coins and
 // perfect jumps, sets the pace, and ends the run with the results, the revive offer and the bonus.
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/animator.hpp"
@@ -28,6 +30,7 @@ class ManagerGame : public core::Behaviour {
     int perfectJumpCount = 0;
     core::Ref<core::Label> scoreText, coinText, starText;
     core::Ref<core::GameObject> crown;
+    core::Ref<core::Label> resultsTitleText;
     core::Ref<core::Label> endGameHighscoreText, endGameScoreText, endGameCoinsText,
         endGameStarText, endGamePerfectText;
     core::Ref<PlayerController> player;
@@ -50,7 +53,7 @@ class ManagerGame : public core::Behaviour {
         caughtRareCharacterLeg2;
     core::Ref<core::Label> caughtCharacterNameText;
     core::Ref<core::GameObject> meter;
-    core::Ref<core::Label> meterText;
+    core::Ref<core::Label> meterText, meterCaptionText;
     core::Ref<core::SpriteRenderer> reviveWindowCharacterImg, reviveWindowCharacterLeg,
         reviveWindowCharacterLeg2;
     core::Ref<core::Label> reviveCharacterNameText, reviveStepCountText, reviveAmountText;
@@ -98,6 +101,11 @@ class ManagerGame : public core::Behaviour {
     void OpenLeaderboard();
     void OpenCharacterMenu();
 
+    // The results' greeting for a fall at `score` with `best` saved before it.
+    static const char* Greeting(int score, int best, bool newBest, bool revived);
+    // "N steps to go", with one step said in the singular.
+    static std::string StepsToGo(int steps);
+
     // Read by the headless dump and the tests.
     int scoreForPurpleStar() const { return scoreForPurpleStar_; }
     bool rareCharacter() const { return rareCharacter_; }
@@ -114,10 +122,13 @@ class ManagerGame : public core::Behaviour {
   private:
     void RareCharacterFound();
     core::Sequence DelayShowGameOver();
-    core::Sequence CoinIncrease(int oriCoinCount, int newCoinCount);
+    // 64-bit, so counting up in threes near the store's limit cannot overflow.
+    core::Sequence CoinIncrease(int64_t oriCoinCount, int64_t newCoinCount);
     core::Sequence DelayRevive();
     core::Sequence LoadHome();
     void SetReviveWindow();
+    // The encounter meter's count and its caption, one step in the singular.
+    void SetMeter(int steps);
     void WarnNoManager();
 
     float gameSpeed_ = 0;
@@ -129,6 +140,10 @@ class ManagerGame : public core::Behaviour {
     int rareCharacterIndex_ = 0;
     int reviveAmount_ = 0;
     bool revived_ = false;
+    // Coins of this run already added to the saved total, so a revived run's next fall adds
+    // only what was picked up since.
+    int coinsSaved_ = 0;
+    bool leaving_ = false;
 };
 
 }  // namespace run

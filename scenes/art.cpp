@@ -640,7 +640,7 @@ Image Panel(float w, float h, Color fill) {
     // A faint sheen across the top.
     const float sheenH = std::max((h - 2 * kBorder) * 0.3f, 1.0f);
     b.RoundedRect(0, h / 2 - kBorder - 6 - sheenH / 2, w - 4 * kBorder - 8, sheenH,
-                  std::max(r - 2 * kBorder, 1.0f), Color{1, 1, 1, 0.1f});
+                  std::max(r - 2 * kBorder, 1.0f), WithAlpha(kWhite, 0.1f));
     return b.Build();
 }
 
@@ -745,6 +745,27 @@ Image Meter(float w, float h) {
     b.RoundedRect(0, 0, w - 2 * frame, h - 2 * frame, std::max(r - frame, 0.5f), kMeterTroughShade);
     b.RoundedRect(0, -frame * 0.4f, w - 2 * frame, h - 2.8f * frame,
                   std::max(r - 1.4f * frame, 0.5f), kMeterTrough);
+    return b.Build();
+}
+
+// ---- more UI ----
+
+Image IconCheck(float px) {
+    const float s = px;
+    MeshBuilder b;
+    b.Stroke({-0.32f * s, 0.02f * s}, {-0.1f * s, -0.22f * s}, 0.15f * s, kWhite);
+    b.Stroke({-0.1f * s, -0.22f * s}, {0.34f * s, 0.26f * s}, 0.15f * s, kWhite);
+    return b.Build();
+}
+
+Image CreatureSilhouette(float px) {
+    const float s = px;
+    MeshBuilder b;
+    b.Stroke({0.02f * s, 0.3f * s}, {0.1f * s, 0.43f * s}, 0.06f * s, kWhite);  // sprout
+    b.Ellipse(0.16f * s, 0.44f * s, 0.08f * s, 0.045f * s, kWhite, 14);
+    b.Ellipse(-0.15f * s, -0.4f * s, 0.1f * s, 0.06f * s, kWhite, 16);  // feet
+    b.Ellipse(0.15f * s, -0.4f * s, 0.1f * s, 0.06f * s, kWhite, 16);
+    b.Circle(0, -0.02f * s, 0.37f * s, kWhite, 40);
     return b.Build();
 }
 

@@ -92,4 +92,9 @@ Image IconAd(float px);
 // An empty bar frame w x h; the scene draws the fill inside it.
 Image Meter(float w, float h);
 
+// A white tick in a px x px box, for tinting: "done", "got it".
+Image IconCheck(float px);
+// A creature's outline in one flat white, px tall, for tinting: one not yet seen.
+Image CreatureSilhouette(float px);
+
 }  // namespace scenes::art

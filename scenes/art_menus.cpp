@@ -44,14 +44,6 @@ Image IconInfo(float px) {
     return b.Build();
 }
 
-Image IconCheck(float px) {
-    const float s = px;
-    MeshBuilder b;
-    b.Stroke({-0.3f * s, 0.02f * s}, {-0.08f * s, -0.22f * s}, 0.15f * s, kWhite);
-    b.Stroke({-0.08f * s, -0.22f * s}, {0.32f * s, 0.26f * s}, 0.15f * s, kWhite);
-    return b.Build();
-}
-
 Image IconLock(float px) {
     const float s = px;
     MeshBuilder b;

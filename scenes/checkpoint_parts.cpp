@@ -158,7 +158,7 @@ void DressPerfectLine(GameObject& line, const GameData&, Ref<run::PlayerControll
     // hidden, so rewinding it hides it too.
     GameObject& effect = Child(line, "perfectEffect", {0, 0, kEffectZ});
     Ref<core::SpriteRenderer> burst(
-        effect.Add<core::SpriteRenderer>(Burst(), Color{1, 1, 1, 0}, 10));
+        effect.Add<core::SpriteRenderer>(Burst(), WithAlpha(kWhite, 0), 10));
     auto& anim = effect.Add<core::Animator>();
     anim.states["Perfect"] = {kEffectSeconds, false, [burst](GameObject& o, float t) {
                                   float k = std::min(t / kEffectGone, 1.0f);

@@ -81,7 +81,8 @@ void BuildEncounterMeter(GameObject& ui, run::ManagerGame& manager) {
     GameObject& meter = Child(ui, "meter", {540, 420, 0});
     meter.Add<core::SpriteRenderer>(art::Panel(300, 120, Color{0.93f, 0.88f, 1, 1}));
     manager.meterText = &Text(meter, "meterText", "0", {-70, -4}, 64, Color{0.42f, 0.25f, 0.7f, 1});
-    Text(meter, "meterCaption", "steps\nto go", {60, -4}, 34, Color{0.42f, 0.25f, 0.7f, 1});
+    manager.meterCaptionText =
+        &Text(meter, "meterCaption", "steps\nto go", {60, -4}, 34, Color{0.42f, 0.25f, 0.7f, 1});
     meter.SetActive(false);
     manager.meter = &meter;
 }
@@ -142,15 +143,16 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     // ---- the spotted windows ----
     GameObject& spotted = Window(ui, "spottedWindow", 760);
     Text(spotted, "spottedTitle", "A rare Tumblet\nis on the hill!", {540, 680}, 72, kInk);
-    GameObject& hidden = Sprite(spotted, "mystery", art::IconCharacter(150), {540, 900, 0},
-                                Color{0.55f, 0.45f, 0.75f, 1})
-                             .gameObject();
-    hidden.SetLocalScale({1.4f, 1.4f, 1});
+    // Which creature it is stays a surprise until it is caught.
+    Sprite(spotted, "mystery", art::CreatureSilhouette(210), {540, 890, 0},
+           Color{0.42f, 0.33f, 0.6f, 1});
+    Text(spotted, "mysteryMark", "?", {540, 895}, 100, kCream);
     Text(spotted, "spottedHint", "Climb up and catch it!", {540, 1060}, 46, kInk);
     MakeButton(spotted, "CloseSpottedWindow", {540, 1180}, {420, 130}, kGreen, art::IconPlay(60),
                "Let's go", [m] {
                    if (m) m->CloseSpottedWindow();
                });
+    spotted.Add<core::UiWindow>("CloseSpottedWindow");
     manager.spottedWindow = &spotted;
 
     GameObject& fiveStars = Window(ui, "spottedWindowPurpleStar", 760);
@@ -161,9 +163,10 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     Text(fiveStars, "purpleStarHint", "They brought a rare Tumblet\nto the hill.", {540, 1040}, 40,
          kInk);
     MakeButton(fiveStars, "ClosePurpleStarWindow", {540, 1180}, {420, 130}, kGreen,
-               art::IconClose(56), "Great", [m] {
+               art::IconCheck(60), "Great", [m] {
                    if (m) m->ClosePurpleStarWindow();
                });
+    fiveStars.Add<core::UiWindow>("ClosePurpleStarWindow");
     manager.spottedWindowPurpleStar = &fiveStars;
 
     // ---- the caught window ----
@@ -183,6 +186,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     MakeButton(caught, "GoHome", {540, 1350}, {480, 130}, kRose, art::IconHome(60), "Garden", [m] {
         if (m) m->GoHome();
     });
+    caught.Add<core::UiWindow>("Restart");
     manager.caughtWindow = &caught;
 }
 

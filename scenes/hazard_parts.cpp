@@ -158,10 +158,10 @@ Extras MakeCourseExtras() {
     e->pinwheelStick = art::PinwheelStick(kPinwheelStick);
     e->snailShell = art::SnailShell();
     e->snailBody = art::SnailBody();
-    e->spikeClack = sounds::SpikeClack();
-    e->spikeRattle = sounds::SpikeRattle();
-    e->spikeWhoosh = sounds::SpikeWhoosh();
-    e->spikeRoll = sounds::SpikeRoll();
+    e->spikeClack = core::SoundClip::Deferred("spikeClack", sounds::SpikeClack);
+    e->spikeRattle = core::SoundClip::Deferred("spikeRattle", sounds::SpikeRattle);
+    e->spikeWhoosh = core::SoundClip::Deferred("spikeWhoosh", sounds::SpikeWhoosh);
+    e->spikeRoll = core::SoundClip::Deferred("spikeRoll", sounds::SpikeRoll);
     return e;
 }
 
@@ -171,83 +171,108 @@ void StepFootprint(GameObject& root) {
 
 // ---- hazard grounds ----
 
-core::Template SpikeGroundTemplate(const GameData& data, Extras extras, Ref<GameObject> player,
-                                   bool hard) {
-    return {hard ? "spikeGroundHard" : "spikeGround",
-            [&data, extras, player, hard](GameObject& root) {
-                HazardStep(root, data);
-                auto& au = HazardSound(root, extras->spikeClack, player, false);
-                const SpikeSize& size = hard ? data.tuning.largeSpike : data.tuning.smallSpike;
-                const Image& picture = hard ? data.course.largeSpike : data.course.smallSpike;
-                Ref<GameObject> spikes[3];
-                for (int i = 0; i < 3; ++i) {
-                    // Off until the first pattern shows, so no spike stands for a frame.
-                    GameObject& spike =
-                        SpikeAt(root, "spike" + std::to_string(i + 1), kPatternX[i], size, picture);
-                    spike.SetActive(false);
-                    spikes[i] = &spike;
-                }
-                auto& pattern = root.Add<course::PatternSpike>();
-                pattern.spike1 = spikes[0];
-                pattern.spike2 = spikes[1];
-                pattern.spike3 = spikes[2];
-                pattern.hard = hard;
-                pattern.interval = data.tuning.course.patternInterval;
-                pattern.au = &au;
-            }};
+namespace {
+
+// What a hazard's own parts are built on: its ground's root, already a bare step with the
+// hazard's sound, the game's data and the shared pictures.
+struct HazardSite {
+    GameObject& root;
+    const GameData& data;
+    const CourseExtras& extras;
+    core::AudioSource& au;
+};
+
+// Three spikes switching between patterns; the hard ones are large and never show the pattern
+// with a gap in the middle.
+void PatternSpikes(const HazardSite& site, bool hard) {
+    const SpikeSize& size = hard ? site.data.tuning.largeSpike : site.data.tuning.smallSpike;
+    const Image& picture = hard ? site.data.course.largeSpike : site.data.course.smallSpike;
+    Ref<GameObject> spikes[3];
+    for (int i = 0; i < 3; ++i) {
+        // Off until the first pattern shows, so no spike stands for a frame.
+        GameObject& spike =
+            SpikeAt(site.root, "spike" + std::to_string(i + 1), kPatternX[i], size, picture);
+        spike.SetActive(false);
+        spikes[i] = &spike;
+    }
+    auto& pattern = site.root.Add<course::PatternSpike>();
+    pattern.spike1 = spikes[0];
+    pattern.spike2 = spikes[1];
+    pattern.spike3 = spikes[2];
+    pattern.hard = hard;
+    pattern.interval = site.data.tuning.course.patternInterval;
+    pattern.au = &site.au;
 }
 
-core::Template MovingSpikeTemplate(const GameData& data, Extras extras, Ref<GameObject> player) {
-    return {"movingSpike", [&data, extras, player](GameObject& root) {
-                HazardStep(root, data);
-                HazardSound(root, extras->spikeRoll, player, true);
-                course::Spin* spin = nullptr;
-                GameObject& ball =
-                    SpikeBallAt(root, "movingSpike", -1.2f, extras->movingBall, spin);
-                auto& move = ball.Add<course::MovingSpike>();
-                move.moveLeft = false;
-                move.speed = data.tuning.course.movingSpikeSpeed;
-                spin->movingSpike = &move;
-            }};
+void RollingBall(const HazardSite& site) {
+    course::Spin* spin = nullptr;
+    GameObject& ball = SpikeBallAt(site.root, "movingSpike", -1.2f, site.extras.movingBall, spin);
+    auto& move = ball.Add<course::MovingSpike>();
+    move.moveLeft = false;
+    move.speed = site.data.tuning.course.movingSpikeSpeed;
+    spin->movingSpike = &move;
 }
 
-core::Template ShakingSpikeGroundTemplate(const GameData& data, Extras extras,
-                                          Ref<GameObject> player) {
-    return {"shakingSpikeGround", [&data, extras, player](GameObject& root) {
-                HazardStep(root, data);
-                auto& au = HazardSound(root, extras->spikeRattle, player, false);
-                GameObject& spike = MovingSpikeRow(root, "shakingSpike", 0.9f,
-                                                   data.tuning.largeSpike, data.course.largeSpike);
-                auto& shaking = spike.Add<course::ShakingMovingSpike>();
-                shaking.interval = data.tuning.course.shakingInterval;
-                shaking.au = &au;
-            }};
+// A large spike row at x, jerked about by a shaking spike of the kind `Shaker`.
+template <class Shaker>
+void ShakingRow(const HazardSite& site, float x, float interval) {
+    GameObject& spike = MovingSpikeRow(site.root, "shakingSpike", x, site.data.tuning.largeSpike,
+                                       site.data.course.largeSpike);
+    auto& shaking = spike.Add<Shaker>();
+    shaking.interval = interval;
+    shaking.au = &site.au;
 }
 
-core::Template ShakingSpikeGround2Template(const GameData& data, Extras extras,
-                                           Ref<GameObject> player) {
-    return {"shakingSpikeGround2", [&data, extras, player](GameObject& root) {
-                HazardStep(root, data);
-                auto& au = HazardSound(root, extras->spikeRattle, player, false);
-                GameObject& spike = MovingSpikeRow(root, "shakingSpike", -0.9f,
-                                                   data.tuning.largeSpike, data.course.largeSpike);
-                auto& shaking = spike.Add<course::ShakingMovingSpike2>();
-                shaking.interval = data.tuning.course.shakingInterval2;
-                shaking.au = &au;
-            }};
+void LeapingBall(const HazardSite& site) {
+    course::Spin* spin = nullptr;  // unlinked: it whirls one way all the time
+    GameObject& ball = SpikeBallAt(site.root, "crazySpike", 0.4f, site.extras.crazyBall, spin);
+    auto& crazy = ball.Add<course::CrazySpinningSpike>();
+    crazy.interval = site.data.tuning.course.crazyInterval;
+    crazy.au = &site.au;
 }
 
-core::Template CrazySpikeGroundTemplate(const GameData& data, Extras extras,
-                                        Ref<GameObject> player) {
-    return {"crazySpikeGround", [&data, extras, player](GameObject& root) {
-                HazardStep(root, data);
-                auto& au = HazardSound(root, extras->spikeWhoosh, player, false);
-                course::Spin* spin = nullptr;  // unlinked: it whirls one way all the time
-                GameObject& ball = SpikeBallAt(root, "crazySpike", 0.4f, extras->crazyBall, spin);
-                auto& crazy = ball.Add<course::CrazySpinningSpike>();
-                crazy.interval = data.tuning.course.crazyInterval;
-                crazy.au = &au;
-            }};
+struct HazardKind {
+    const char* name;
+    core::Sound CourseExtras::*sound;
+    bool loop;  // a looping sound plays all the time, faded by the distance
+    void (*build)(const HazardSite& site);
+};
+
+// In the order the spawner's draw reads them: append a new kind at the end, or the same seed
+// lays a different hill.
+const HazardKind kHazardKinds[] = {
+    {"spikeGround", &CourseExtras::spikeClack, false,
+     [](const HazardSite& site) { PatternSpikes(site, false); }},
+    {"spikeGroundHard", &CourseExtras::spikeClack, false,
+     [](const HazardSite& site) { PatternSpikes(site, true); }},
+    {"movingSpike", &CourseExtras::spikeRoll, true, RollingBall},
+    {"shakingSpikeGround", &CourseExtras::spikeRattle, false,
+     [](const HazardSite& site) {
+         ShakingRow<course::ShakingMovingSpike>(site, 0.9f,
+                                                site.data.tuning.course.shakingInterval);
+     }},
+    {"shakingSpikeGround2", &CourseExtras::spikeRattle, false,
+     [](const HazardSite& site) {
+         ShakingRow<course::ShakingMovingSpike2>(site, -0.9f,
+                                                 site.data.tuning.course.shakingInterval2);
+     }},
+    {"crazySpikeGround", &CourseExtras::spikeWhoosh, false, LeapingBall},
+};
+
+}  // namespace
+
+std::vector<core::Template> HazardGroundTemplates(const GameData& data, Extras extras,
+                                                  Ref<GameObject> player) {
+    std::vector<core::Template> templates;
+    for (const HazardKind& kind : kHazardKinds) {
+        templates.push_back({kind.name, [&data, extras, player, &kind](GameObject& root) {
+                                 HazardStep(root, data);
+                                 auto& au =
+                                     HazardSound(root, (*extras).*kind.sound, player, kind.loop);
+                                 kind.build({root, data, *extras, au});
+                             }});
+    }
+    return templates;
 }
 
 // ---- the enemy ----

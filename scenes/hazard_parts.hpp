@@ -1,10 +1,11 @@
 #pragma once
 
-// Scene data of the moving course: the six hazard grounds with their moving spikes and sounds,
+// Scene data of the moving course: the hazard grounds with their moving spikes and sounds,
 // the enemy ground, the plant with its petal puff, the turning and animation props, and the
 // clean-up area that rides below the view.
 
 #include <memory>
+#include <vector>
 
 #include "core/engine.hpp"
 #include "scenes/game_data.hpp"
@@ -39,25 +40,15 @@ inline constexpr float kSpikeBallRadius = 0.3f;
 // root (the object whose tag and children it reads).
 void StepFootprint(core::GameObject& root);
 
-// ---- hazard grounds (each a bare step with hill edges, tagged "HillGround") ----
-// Their sounds fade with the height difference to `player`.
+// ---- hazard grounds ----
 
-// Three spikes switching between patterns; `hard` uses the large spikes and never shows the
-// pattern with a gap in the middle.
-core::Template SpikeGroundTemplate(const GameData& data, Extras extras,
-                                   core::Ref<core::GameObject> player, bool hard);
-// A spike ball rolling from side to side, with a grinding loop.
-core::Template MovingSpikeTemplate(const GameData& data, Extras extras,
-                                   core::Ref<core::GameObject> player);
-// A spike row that jerks sideways and settles.
-core::Template ShakingSpikeGroundTemplate(const GameData& data, Extras extras,
-                                          core::Ref<core::GameObject> player);
-// The same, jerking faster and drifting back slowly.
-core::Template ShakingSpikeGround2Template(const GameData& data, Extras extras,
-                                           core::Ref<core::GameObject> player);
-// A spinning spike ball leaping about its step.
-core::Template CrazySpikeGroundTemplate(const GameData& data, Extras extras,
-                                        core::Ref<core::GameObject> player);
+// Every hazard ground, in the order the spawner draws them: spikes switching patterns (small,
+// then large), a spike ball rolling from side to side, two spike rows that jerk sideways (the
+// second faster, drifting back slowly), and a spinning spike ball leaping about. Each is a bare
+// step with hill edges, tagged "HillGround", whose sound fades with the height difference to
+// `player`.
+std::vector<core::Template> HazardGroundTemplates(const GameData& data, Extras extras,
+                                                  core::Ref<core::GameObject> player);
 
 // ---- the enemy ----
 

@@ -7,6 +7,7 @@
 
 #include "core/animator.hpp"
 #include "core/render.hpp"
+#include "core/ui_window.hpp"
 #include "home/character_menu.hpp"
 #include "home/character_select.hpp"
 #include "home/gift_pad_windows.hpp"
@@ -50,9 +51,11 @@ struct WindowFrame {
 };
 
 WindowFrame Frame(GameObject& ui, const std::string& name, const std::string& title,
-                  const std::string& closeOperation, std::function<void()> close, Vec2 panel,
-                  float panelY = 930) {
+                  const std::string& closeOperation, std::function<void()> close,
+                  const std::string& mainControl, Vec2 panel, float panelY = 930) {
     GameObject& root = Child(ui, name);
+    // Keys and pads move between this window's controls only, starting on its main one.
+    root.Add<core::UiWindow>(mainControl, 0, true);
     TapCatcher(root);
     Sprite(root, "shade", FullScreen(kShade), {540, 960, 0});
     Sprite(root, "panel", art::Panel(panel.x, panel.y, kPanel), {540, panelY, 0});
@@ -137,7 +140,7 @@ void CharacterMenuWindow(GameObject& ui, const GameData& data, home::HomeManager
               [m] {
                   if (m) m->CloseCharacterSelectionWindow();
               },
-              {960, 1500});
+              "SelectCharacter0", {960, 1500});
     auto& window = frame.root->Add<home::HomeWindow>();
     window.homeManager = &manager;
     window.window = frame.root;
@@ -195,6 +198,7 @@ core::Template ItemTemplate(const GameData& data) {
 
 core::Template BuyWindowTemplate(Ref<home::TurtleStore> store) {
     return {"buyWindow", [store](GameObject& root) {
+                root.Add<core::UiWindow>("Buy", 0, true);
                 TapCatcher(root);
                 Sprite(root, "shade", FullScreen(kShade), {540, 960, 0});
                 Sprite(root, "panel", art::Panel(820, 520, kPanel), {540, 960, 0});
@@ -217,7 +221,7 @@ void StoreWindow(GameObject& ui, const GameData& data, home::HomeManager& manage
                               [s] {
                                   if (s) s->CloseStoreWindow();
                               },
-                              {960, 1500});
+                              "StoreItem0", {960, 1500});
     auto& window = frame.root->Add<home::HomeWindow>();
     window.homeManager = &manager;
     window.window = frame.root;
@@ -252,6 +256,7 @@ void StoreWindow(GameObject& ui, const GameData& data, home::HomeManager& manage
 core::Template PadTemplate(const std::string& name, onboarding::NumPad::Gift gift,
                            const std::string& code, std::function<void()> close) {
     return {name, [gift, code, close](GameObject& root) {
+                root.Add<core::UiWindow>("1", 0, true);
                 TapCatcher(root);
                 Sprite(root, "shade", FullScreen(kShade), {540, 960, 0});
                 Sprite(root, "panel", art::Panel(760, 890, kPanel), {540, 875, 0});
@@ -314,7 +319,7 @@ Ref<home::HomeWindow> CreditsWindow(GameObject& ui, const GameData& data,
                               [holder] {
                                   if (*holder) (*holder)->Close();
                               },
-                              {960, 1500});
+                              "NextPage", {960, 1500});
     GameObject* root = frame.root;
     auto& window = root->Add<home::HomeWindow>();
     window.homeManager = &manager;

@@ -9,6 +9,7 @@
 #include "core/physics.hpp"
 #include "core/render.hpp"
 #include "course/boulder.hpp"
+#include "course/disabler.hpp"
 #include "course/ground.hpp"
 #include "course/ground_layout.hpp"
 #include "course/ground_spawner.hpp"
@@ -262,9 +263,10 @@ void BuildHud(GameObject& ui, run::ManagerGame& manager) {
     Color white = core::colors::White;
     manager.scoreText =
         &Text(ui, "scoreText", "0", {540, 200}, 150, white, core::TextAlign::Center, kOutline);
-    Sprite(ui, "coinIcon", art::CoinIcon(64), {880, 96, 0});
+    // Room for seven digits to the right of the coin.
+    Sprite(ui, "coinIcon", art::CoinIcon(60), {740, 96, 0});
     manager.coinText =
-        &Text(ui, "coinText", "0", {930, 96}, 64, white, core::TextAlign::Left, kOutline);
+        &Text(ui, "coinText", "0", {785, 96}, 52, white, core::TextAlign::Left, kOutline);
     GameObject& star = Sprite(ui, "starIcon", art::Star(0.5f), {80, 96, 0}).gameObject();
     star.SetLocalScale({64, 64, 1});
     manager.starText =
@@ -276,8 +278,8 @@ void BuildHud(GameObject& ui, run::ManagerGame& manager) {
     manager.perfectBar = &bar;
 
     GameObject& hint = Child(ui, "starExplaination", {540, 1560, 0});
-    hint.Add<core::SpriteRenderer>(art::Panel(900, 200, kPanel));
-    Text(hint, "starHint", "Catch purple stars:\nfive of them bring a rare Tumblet!", {0, 0}, 48);
+    hint.Add<core::SpriteRenderer>(art::Panel(960, 200, kPanel));
+    Text(hint, "starHint", "Catch purple stars:\nfive of them bring a rare Tumblet!", {0, 0}, 42);
     hint.SetActive(false);
     manager.starExplaination = &hint;
 }
@@ -288,27 +290,29 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     GameObject& screen = Child(ui, "gameOverScene");
     Sprite(screen, "shade", FullScreen(kShade), {540, 960, 0});
     Sprite(screen, "panel", art::Panel(880, 1200, kPanel), {540, 900, 0});
-    Text(screen, "resultsTitle", "Nice climb!", {540, 400}, 84, kInk);
-    Text(screen, "scoreCaption", "SCORE", {540, 530}, 44, Color{0.45f, 0.4f, 0.5f, 1});
-    manager.endGameScoreText = &Text(screen, "endGameScoreText", "0", {540, 640}, 150, kInk);
-    GameObject& crown = Child(screen, "crown", {800, 560, 0});
+    manager.resultsTitleText = &Text(screen, "resultsTitle", "Nice climb!", {540, 400}, 60, kInk);
+    Color caption{0.45f, 0.4f, 0.5f, 1};
+    Text(screen, "scoreCaption", "SCORE", {540, 510}, 44, caption);
+    manager.endGameScoreText = &Text(screen, "endGameScoreText", "0", {540, 640}, 130, kInk);
+    // Right of the widest score, inside the panel.
+    GameObject& crown = Child(screen, "crown", {840, 560, 0});
     crown.Add<core::SpriteRenderer>(Crown());
-    Text(crown, "crownText", "New best!", {0, 80}, 40, kRose);
+    Text(crown, "crownText", "New best!", {0, 80}, 34, kRose);
     crown.SetLocalRotation(-12);
     crown.SetActive(false);
     manager.crown = &crown;
 
-    Color caption{0.45f, 0.4f, 0.5f, 1};
-    Text(screen, "bestCaption", "BEST", {320, 790}, 42, caption);
-    manager.endGameHighscoreText = &Text(screen, "endGameHighscoreText", "0", {320, 870}, 76, kInk);
-    Text(screen, "coinsCaption", "COINS", {760, 790}, 42, caption);
-    manager.endGameCoinsText = &Text(screen, "endGameCoinsText", "0", {760, 870}, 76, kInk);
-    Text(screen, "starsCaption", "STARS", {320, 990}, 42, caption);
-    manager.endGameStarText = &Text(screen, "endGameStarText", "0 / 5", {320, 1064}, 60, kInk);
-    Text(screen, "perfectCaption", "PERFECT", {760, 990}, 42, caption);
-    manager.endGamePerfectText = &Text(screen, "endGamePerfectText", "0", {760, 1064}, 60, kInk);
+    Text(screen, "bestCaption", "BEST", {270, 780}, 40, caption);
+    manager.endGameHighscoreText = &Text(screen, "endGameHighscoreText", "0", {270, 856}, 64, kInk);
+    Text(screen, "starsCaption", "STARS", {540, 780}, 40, caption);
+    manager.endGameStarText = &Text(screen, "endGameStarText", "0 / 5", {540, 856}, 64, kInk);
+    Text(screen, "perfectCaption", "PERFECT", {810, 780}, 40, caption);
+    manager.endGamePerfectText = &Text(screen, "endGamePerfectText", "0", {810, 856}, 64, kInk);
+    // A row of its own: the saved total runs to seven digits, and the bonus makes it bigger.
+    Text(screen, "coinsCaption", "COINS", {540, 950}, 40, caption);
+    manager.endGameCoinsText = &Text(screen, "endGameCoinsText", "0", {540, 1050}, 76, kInk);
 
-    MakeButton(screen, "Restart", {540, 1200}, {560, 150}, kGreen, art::IconPlay(70), "Play again",
+    MakeButton(screen, "Restart", {540, 1210}, {560, 140}, kGreen, art::IconPlay(70), "Play again",
                [m] {
                    if (m) m->Restart();
                });
@@ -336,6 +340,7 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     });
     bag.SetActive(false);
     manager.gameOverBonusCoin = &bag;
+    screen.Add<core::UiWindow>("Restart");
     screen.SetActive(false);
     manager.gameOverScene = &screen;
 
@@ -349,9 +354,9 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     // The revive offer.
     GameObject& revive = Child(ui, "reviveWindow");
     Sprite(revive, "shade", FullScreen(kShade), {540, 960, 0});
-    Sprite(revive, "panel", art::Panel(860, 1100, kPanel), {540, 900, 0});
-    Text(revive, "reviveTitle", "Keep climbing?", {540, 430}, 76, kInk);
-    GameObject& portrait = Child(revive, "portrait", {540, 700, 0});
+    Sprite(revive, "panel", art::Panel(860, 1240, kPanel), {540, 920, 0});
+    Text(revive, "reviveTitle", "Keep climbing?", {540, 470}, 64, kInk);
+    GameObject& portrait = Child(revive, "portrait", {540, 730, 0});
     portrait.SetLocalScale({300, 300, 1});
     // Canvas y grows downward: the legs' tops sit just above the body's bottom.
     auto& leg1 = Sprite(portrait, "leg1", art::CreatureLeg(), {-0.12f, -0.02f, 0});
@@ -361,27 +366,32 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     manager.reviveWindowCharacterLeg = &leg1;
     manager.reviveWindowCharacterLeg2 = &leg2;
     manager.reviveCharacterNameText =
-        &Text(revive, "reviveCharacterNameText", "", {540, 800}, 60, kInk);
+        &Text(revive, "reviveCharacterNameText", "", {540, 840}, 60, kInk);
     manager.reviveStepCountText =
-        &Text(revive, "reviveStepCountText", "", {540, 900}, 72, Color{0.35f, 0.3f, 0.6f, 1});
-    Text(revive, "reviveHint", "A rare Tumblet is near!", {540, 990}, 44,
+        &Text(revive, "reviveStepCountText", "", {540, 930}, 64, Color{0.35f, 0.3f, 0.6f, 1});
+    Text(revive, "reviveHint", "A rare Tumblet is near!", {540, 1010}, 44,
          Color{0.45f, 0.4f, 0.5f, 1});
     manager.reviveAmountText = &Text(revive, "reviveAmountText", "", {540, 1090}, 56, kInk);
-    MakeButton(revive, "PayToRevive", {540, 1200}, {520, 140}, kGreen, art::CoinIcon(64), "Revive",
+    MakeButton(revive, "PayToRevive", {540, 1210}, {520, 140}, kGreen, art::CoinIcon(64), "Revive",
                [m] {
                    if (m) m->PayToRevive();
                });
-    MakeButton(revive, "WatchAdToRevive", {540, 1370}, {520, 140}, kBlue, art::IconAd(64), "Watch",
+    MakeButton(revive, "WatchAdToRevive", {540, 1380}, {520, 140}, kBlue, art::IconAd(64), "Watch",
                [m] {
                    if (m) m->WatchAdToRevive();
                });
-    MakeButton(revive, "CancelRevive", {905, 365}, {120, 120}, kRose, art::IconClose(56), "", [m] {
+    // In the panel's corner, clear of the title.
+    MakeButton(revive, "CancelRevive", {890, 380}, {110, 110}, kRose, art::IconClose(52), "", [m] {
         if (m) m->CancelRevive();
     });
+    revive.Add<core::UiWindow>("PayToRevive");
     revive.SetActive(false);
     manager.reviveWindow = &revive;
+    (void)engine;
+}
 
-    // Covers the screen while the home scene loads.
+// Covers the screen while the home scene loads. Made last, so it is drawn over every window.
+void BuildFade(GameObject& ui, run::ManagerGame& manager) {
     GameObject& fade = Child(ui, "fade", {540, 960, 0});
     auto& cover = fade.Add<core::SpriteRenderer>(FullScreen(Color{0.1f, 0.08f, 0.14f, 1}));
     Ref<core::SpriteRenderer> coverRef(cover);
@@ -394,7 +404,6 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     fadeIn.playOnEnable = true;
     fade.SetActive(false);
     manager.fade = &fade;
-    (void)engine;
 }
 
 }  // namespace
@@ -412,7 +421,7 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     manager.jumpSound = &managerObject.Add<core::AudioSource>(data.sounds.jump, 0.8f);
     manager.hitSound = &managerObject.Add<core::AudioSource>(data.sounds.hit, 0.9f);
     GameObject& bgm = engine.CreateObject("bgm");
-    bgm.Add<core::AudioSource>(data.sounds.music, 0.35f, true, true);
+    bgm.Add<core::AudioSource>(data.sounds.music, 0.35f, true, true).music = true;
     manager.bgm = &bgm;
 
     // The player comes first: the perfect lines of the starting steps point at it.
@@ -428,12 +437,7 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     spawner.delayStart = tuning.delayStart;
     spawner.normalGround = NormalGroundTemplate(data, player.controller, extras);
     spawner.closedGround = ClosedGroundTemplate(data, player.controller);
-    spawner.spikeGround = SpikeGroundTemplate(data, extras, playerObject, false);
-    spawner.spikeGroundHard = SpikeGroundTemplate(data, extras, playerObject, true);
-    spawner.movingSpike = MovingSpikeTemplate(data, extras, playerObject);
-    spawner.shakingSpikeGround = ShakingSpikeGroundTemplate(data, extras, playerObject);
-    spawner.shakingSpikeGround2 = ShakingSpikeGround2Template(data, extras, playerObject);
-    spawner.crazySpikeGround = CrazySpikeGroundTemplate(data, extras, playerObject);
+    spawner.hazardGrounds = HazardGroundTemplates(data, extras, playerObject);
     spawner.groundWithSign = SignGroundTemplate(data);
     for (int i = 0; i < tuning.startingGrounds; ++i) {
         GameObject& piece = engine.Instantiate(
@@ -464,13 +468,14 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     follow.player = &player.controller->gameObject();
     follow.followSpeed = tuning.followSpeed;
     cameraObject.Add<run::ScreenResizer>().cam = &camera;
-    Sprite(cameraObject, "sky", art::Sky(), {0, 0, 200});
-    Sprite(cameraObject, "hills", art::HillBackdrop(), {0, -tuning.orthographicSize, 150});
+    Sprite(cameraObject, "sky", art::Sky(), {0, 0, 200}).backdrop = true;
+    Sprite(cameraObject, "hills", art::HillBackdrop(), {0, -tuning.orthographicSize, 150})
+        .backdrop = true;
     GameObject& bottomDisabler =
         Child(cameraObject, "bottomDisabler",
               {0, -tuning.orthographicSize - tuning.disablerBelowView, 10});
     spawner.boulderToSpawn = BoulderTemplate(data, &follow, &spawner, &bottomDisabler);
-    CleanUpArea(cameraObject, data, playerObject);
+    CleanUpArea(cameraObject, data, playerObject).Get<course::Disabler>()->spawner = &spawner;
 
     run::PlayerController& controller = *player.controller;
     controller.groundSpawner = &spawner;
@@ -506,6 +511,7 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     BuildResults(ui, engine, manager, data);
     BuildEncounters(engine, data, manager, spawner,
                     {cameraObject, tuning.orthographicSize, player.controller->gameObject(), ui});
+    BuildFade(ui, manager);
 }
 
 }  // namespace scenes

@@ -7,15 +7,17 @@
 
 #include "core/engine.hpp"
 #include "core/render.hpp"
+#include "core/ui_window.hpp"
+#include "course/ground_layout.hpp"
 #include "scenes/game_data.hpp"
 #include "scenes/palette.hpp"
 
 namespace scenes {
 
-// Where things stand on a step, in the step's own units. The step's top surface is at y = 1,
-// so a creature 1.43 above the step's origin stands on it.
+// Where things stand on a step, in the step's own units: the top surface, and the height the
+// creature walks at (the course's behaviours read it too).
 inline constexpr float kSurface = 1.0f;
-inline constexpr float kWalkHeight = 1.43f;
+using course::kWalkHeight;
 inline constexpr float kStepThickness = 0.75f;  // vertical scale of the step pictures
 
 // The UI is laid out on a 1080 x 1920 canvas shown at half size on the logical screen.

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -87,9 +93,9 @@ TEST(GameBinaryTest, TheSameSeedPlaysTheSameRun) {
 TEST(GameBinaryTest, BadCommandLinesPrintTheUsageAndExitWithTwo) {
     TempDir dir;
     const std::vector<std::vector<std::string>> cases = {
-        {"--fly"},           {"--seed", "abc"},     {"--seed"},
-        {"--scene", "moon"}, {"--script", "x.txt"},  // needs --headless
-        {"--headless"},                              // needs a script
+        {"--fly"},           {"--seed", "abc"}, {"--seed"},
+        {"--scene", "moon"}, {"--script"},  // needs a file
+        {"--headless"},                     // needs a script
     };
     for (const auto& args : cases) {
         auto o = RunGame(args, "", dir);
@@ -109,6 +115,8 @@ TEST(GameBinaryTest, AMalformedScriptLineStopsTheRunWithItsNumber) {
         {"dump\ntap 10\n", "script line 2"},
         {"wait soon\n", "script line 1"},
         {"tap 9999 1\n", "script line 1"},
+        {"frames 1\nwait 1.5e17\n", "script line 2"},
+        {"clock 1e300\n", "script line 1"},
         {"frames 1\nslide OnSliderChange 1.5\n", "script line 2"},
     };
     for (const auto& [script, where] : cases) {
@@ -117,6 +125,63 @@ TEST(GameBinaryTest, AMalformedScriptLineStopsTheRunWithItsNumber) {
         EXPECT_NE(o.err.find(where), std::string::npos) << o.err;
     }
 }
+
+TEST(GameBinaryTest, AScriptThatCannotBeReadRunsNothingAndExitsWithOne) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    for (const std::string& script : {dir / "folder", dir / "missing.txt"}) {
+        auto o = RunGame({"--headless", "--script", script, "--save-dir", dir.path}, "", dir);
+        EXPECT_EQ(o.exitCode, 1) << script;
+        EXPECT_NE(o.err.find("cannot read the script " + script), std::string::npos) << o.err;
+        EXPECT_TRUE(o.out.empty());
+    }
+}
+
+TEST(GameBinaryTest, AScriptFileWithCrLineEndsRunsEveryLine) {
+    TempDir dir;
+    std::ofstream(dir / "script.txt", std::ios::binary) << "frames 3\rframes 4\r\ndump\r";
+    auto o =
+        RunGame({"--headless", "--script", dir / "script.txt", "--save-dir", dir.path}, "", dir);
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    ASSERT_EQ(o.Dumps().size(), 1u) << o.out;
+    EXPECT_EQ(o.Dumps()[0]["frame"], 7);
+}
+
+struct StopCase {
+    int signal;
+    bool fromFile;  // a long wait in a script file, or a pipe that waits for its next line
+};
+
+class GameStopTest : public ::testing::TestWithParam<StopCase> {};
+
+// timeout(1) and Ctrl-C: the game stops within a frame or two, as a shell expects it to, and
+// the save is closed cleanly.
+TEST_P(GameStopTest, SigtermAndSigintStopAHeadlessGamePromptly) {
+    TempDir dir;
+    PastTheTutorial(dir);
+    std::ofstream(dir / "script.txt") << "frames 2\ndump\nwait 100000\n";
+    std::vector<std::string> args = {"--headless", "--scene", "run",
+                                     "--save-dir", dir.path,  "--script"};
+    args.push_back(GetParam().fromFile ? dir / "script.txt" : "-");
+    int status = -1;
+    {
+        LiveGame game(args);
+        // A file runs its own lines and ignores these; a pipe runs them and then waits.
+        game.Send("frames 2");
+        ASSERT_TRUE(game.Dump().is_object());
+        status = game.Signal(GetParam().signal, 5);
+    }
+    EXPECT_EQ(status, 128 + GetParam().signal);
+    auto reopened = core::SqliteStore::Open(dir.path);
+    ASSERT_TRUE(reopened.store) << reopened.error;
+    EXPECT_TRUE(reopened.warnings.empty());
+    EXPECT_EQ(reopened.store->GetInt("Narration"), 5);
+    EXPECT_TRUE(reopened.store->HasKey("BonusCoins"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, GameStopTest,
+                         ::testing::Values(StopCase{SIGTERM, true}, StopCase{SIGINT, true},
+                                           StopCase{SIGTERM, false}, StopCase{SIGINT, false}));
 
 TEST(GameBinaryTest, PressingAControlThatIsNotShownSaysSoAndGoesOn) {
     TempDir dir;
@@ -183,6 +248,88 @@ TEST(GameBinaryTest, ADamagedSaveIsKeptAsideAndTheGameStartsFresh) {
             kept = testing_support::ReadFile(entry.path()) == "these bytes were never a database";
     EXPECT_TRUE(kept);
     EXPECT_TRUE(o.Dumps().at(0)["store"].contains(keys::kBonusCoins));
+}
+
+// The disk fills up under a running game: the file size limit of the game's process drops to 0
+// and comes back, as space would.
+TEST(GameBinaryTest, WhileTheDiskIsFullTheGameSaysSoAndSavesOnceItCan) {
+    TempDir dir;
+    PastTheTutorial(dir);
+    // The game must see the refused writes, not the signal that comes with them by default.
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &before);
+    LiveGame game(
+        {"--headless", "--script", "-", "--scene", "run", "--save-dir", dir.path, "--seed", "11"});
+    sigaction(SIGXFSZ, &before, nullptr);
+    game.Send("frames 90");
+    ASSERT_TRUE(game.Dump().is_object());
+    rlimit normal{};
+    ASSERT_EQ(prlimit(game.pid(), RLIMIT_FSIZE, nullptr, &normal), 0);
+    rlimit full = normal;
+    full.rlim_cur = 0;
+    ASSERT_EQ(prlimit(game.pid(), RLIMIT_FSIZE, &full, nullptr), 0);
+
+    nlohmann::json d;
+    int best = 0;
+    for (int i = 0; i < 150 && best == 0; ++i) {
+        game.Send("tap");
+        game.Send("frames 25");
+        d = game.Dump();
+        ASSERT_TRUE(d.is_object());
+        if (d.at("store").contains("Highscore")) best = d.at("store").at("Highscore");
+    }
+    ASSERT_GT(best, 0);
+    // The game plays on with what it wrote, and says it isn't saved.
+    const auto& pending = d.at("store").at("pending");
+    EXPECT_TRUE(std::is_sorted(pending.begin(), pending.end())) << pending;
+    for (const char* key : {"CoinCount", "Highscore"})
+        EXPECT_NE(std::find(pending.begin(), pending.end(), key), pending.end()) << key;
+    const std::string notice = d.at("labels").value("saveNotice", "");
+    EXPECT_EQ(notice.rfind("Progress can't be saved: ", 0), 0u) << notice;
+    EXPECT_GT(notice.size(), std::string("Progress can't be saved: ").size()) << notice;
+
+    // Space again: within a second everything is on disk and the notice is gone.
+    ASSERT_EQ(prlimit(game.pid(), RLIMIT_FSIZE, &normal, nullptr), 0);
+    game.Send("wait 1.1");
+    d = game.Dump();
+    EXPECT_TRUE(d.at("store").at("pending").empty()) << d.at("store").at("pending");
+    EXPECT_FALSE(d.at("labels").contains("saveNotice")) << d.at("labels");
+    game.Kill();
+
+    auto reopened = core::SqliteStore::Open(dir.path);
+    ASSERT_TRUE(reopened.store) << reopened.error;
+    EXPECT_EQ(reopened.store->GetInt("Highscore"), best);
+    EXPECT_TRUE(reopened.store->HasKey("CoinCount"));
+}
+
+// Values no build of the game writes: text that is not UTF-8, a number that is not whole.
+TEST(GameBinaryTest, AHandEditedSaveStillPlaysAndDumps) {
+    TempDir dir;
+    PastTheTutorial(dir);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "progress.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO progress VALUES(CAST(X'4EFF' AS TEXT), "
+                           "CAST(X'41FE' AS TEXT)), ('PurpleStar', 2.5)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto o = RunGame({"--headless", "--script", "-", "--scene", "run", "--save-dir", dir.path},
+                     "frames 5\ndump\nframes 5\ndump\n", dir);
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const auto dumps = o.Dumps();
+    ASSERT_EQ(dumps.size(), 2u) << o.out;
+    EXPECT_EQ(dumps[0].at("store").at("N\uFFFD"), "A\uFFFD");
+    EXPECT_FALSE(dumps[0].at("store").contains("PurpleStar"));
+    EXPECT_EQ(dumps[0].at("labels").at("starText"), "0 / 5");
+    // One warning however often the game reads it.
+    size_t warnings = 0;
+    for (size_t at = o.err.find("\"PurpleStar\""); at != std::string::npos;
+         at = o.err.find("\"PurpleStar\"", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << o.err;
 }
 
 TEST(GameBinaryTest, AnUnwritableSaveFolderIsAClearErrorNotACrash) {

@@ -126,10 +126,26 @@ class LiveGame {
         free(line);
         return j;
     }
+    pid_t pid() const { return pid_; }
     void Kill() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
+    }
+    // Sends `signal` and waits up to `seconds` for the game to end: its exit status as a shell
+    // reports it, or -1 when it is still running (it is killed then).
+    int Signal(int signal, double seconds) {
+        kill(pid_, signal);
+        int status = 0;
+        for (double waited = 0; waited < seconds; waited += 0.01) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            usleep(10'000);
+        }
+        Kill();
+        return -1;
     }
 
   private:

@@ -45,26 +45,36 @@ json ClimbUntilTheFall(LiveGame& game) {
     return d;
 }
 
-// The garden makes the managers; its first run is the tutorial's, and with this seed the
-// creature falls before it reaches the rare one, so the fall offers the revive.
+// A player past the tutorial, with the given purple stars saved.
+void PastTheTutorial(const TempDir& dir, int purpleStars) {
+    auto opened = core::SqliteStore::Open(dir.path);
+    ASSERT_TRUE(opened.store) << opened.error;
+    opened.store->SetInt(keys::kNarration, keys::narration::kDone);
+    opened.store->SetInt(keys::kAge, 8);
+    opened.store->SetInt(keys::kPurpleStar, purpleStars);
+}
+
+// The garden makes the managers; Play takes the player into a run.
+void FromTheGardenIntoARun(LiveGame& game) {
+    game.Send("press StartGame");
+    game.Send("wait 1");
+}
+
+// Five stars saved bring a rare creature to the run, so its fall offers the revive.
 TEST(ServicesBinaryTest, ARevivePaidByTheHouseAdvertisement) {
     TempDir dir;
     ScratchConfig config(dir);
-    LiveGame game(
-        {"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "2", "--scene", "home"});
-    game.Send("frames 30");
+    PastTheTutorial(dir, 5);
+    LiveGame game({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "3"});
+    game.Send("wait 3");
     json start = game.Dump();
     ASSERT_TRUE(start.contains("ad")) << start.dump();
     EXPECT_TRUE(start["ad"]["loaded"].get<bool>());
     EXPECT_EQ(start["ad"]["rating"], "general");
     EXPECT_TRUE(Has(start["log"], "Serving ads for children"));
-    // The greeting read, the age asked, then the first run.
-    game.Send("wait 2.5");
-    for (int i = 0; i < 5; ++i) game.Send("tap 270 40");
-    game.Send("press ConfirmAge");
-    game.Send("press StartGame");
-    game.Send("wait 0.5");
-    ASSERT_EQ(game.Dump()["scene"], "run");
+    FromTheGardenIntoARun(game);
+    game.Send("press ClosePurpleStarWindow");
+    game.Send("frames 5");
     game.Send("press CloseSpottedWindow");
     game.Send("frames 60");
 
@@ -113,16 +123,10 @@ TEST(ServicesBinaryTest, ARevivePaidByTheHouseAdvertisement) {
 TEST(ServicesBinaryTest, TheLeaderboardScreenShowsTheNewBestAndCloses) {
     TempDir dir;
     ScratchConfig config(dir);
-    {
-        auto opened = core::SqliteStore::Open(dir.path);
-        ASSERT_TRUE(opened.store) << opened.error;
-        opened.store->SetInt(keys::kNarration, 5);
-    }
-    LiveGame game(
-        {"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "11", "--scene", "home"});
-    game.Send("frames 30");
-    game.Send("press StartGame");
-    game.Send("wait 0.5");
+    PastTheTutorial(dir, 0);
+    LiveGame game({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "11"});
+    game.Send("wait 3");
+    FromTheGardenIntoARun(game);
     game.Send("frames 90");
     json fall = ClimbUntilTheFall(game);
     const int score = fall["run"]["score"];

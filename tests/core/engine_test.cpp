@@ -2,18 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/physics.hpp"
-#include "core/physics_world.hpp"
-#include "core/progress_store.hpp"
 #include "core/render.hpp"
+#include "tests/core/scene_fixture.hpp"
 
 namespace core {
 namespace {
 
-constexpr float kStep = 1.0f / 60;
+using testing_support::kStep;
 
 struct Journal {
     std::vector<std::string> lines;
@@ -35,23 +36,8 @@ class Recorder : public Behaviour {
 
 class Quiet : public Behaviour {};
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public testing_support::SceneTest {
   protected:
-    void Build(std::function<void(Engine&)> builder) {
-        engine.RegisterScene(0, "test", std::move(builder));
-        engine.LoadSceneNow(0);
-    }
-    void Frames(int n, bool tap = false, Vec2 at = {270, 480}) {
-        for (int i = 0; i < n; ++i) {
-            PlatformInput input;
-            input.tapBegan = tap;
-            input.tapPosition = at;
-            engine.Frame(kStep, input);
-        }
-    }
-    MemoryStore store;
-    NullAudioBackend audio;
-    Engine engine{store, audio, 7};
     Journal journal;
 };
 
@@ -339,10 +325,10 @@ TEST_F(EngineTest, StaticCollidersShareBodiesAndInactiveObjectsHoldNone) {
         }
         Collider::Box(e.CreateObject("player"), {1, 1}, {}, true);
     });
-    EXPECT_EQ(engine.physics().bodyCount(), 2u);
-    EXPECT_EQ(engine.physics().staticFixtureCount(), 50u);
+    EXPECT_EQ(engine.physicsBodyCount(), 2u);
+    EXPECT_EQ(engine.staticColliderCount(), 50u);
     for (GameObject* c : coins) c->SetActive(false);
-    EXPECT_EQ(engine.physics().staticFixtureCount(), 0u);
+    EXPECT_EQ(engine.staticColliderCount(), 0u);
 }
 
 TEST_F(EngineTest, StaticColliderFollowsItsObjectWhenMoved) {
@@ -378,6 +364,18 @@ TEST_F(EngineTest, HitTestPicksTheObjectNearestTheCameraAndTapsReachIt) {
     EXPECT_EQ(journal.lines.front(), "near.Tap");
 }
 
+TEST_F(EngineTest, HitTestAtEqualDepthPicksTheOlderCollider) {
+    Build([&](Engine& e) {
+        // The older one is moving, so it sits in a different part of Box2D's tree.
+        for (const char* name : {"older", "newer", "newest"}) {
+            GameObject& o = e.CreateObject(name);
+            Collider::Box(o, {2, 2}, {}, name[0] == 'o');
+        }
+    });
+    Frames(1);
+    EXPECT_EQ(engine.HitTest({0.1f, 0.1f})->name, "older");
+}
+
 TEST_F(EngineTest, ButtonClickCallsItsOperationAndTheTapIsSeenByEveryone) {
     int clicks = 0;
     Build([&](Engine& e) {
@@ -391,6 +389,158 @@ TEST_F(EngineTest, ButtonClickCallsItsOperationAndTheTapIsSeenByEveryone) {
     Frames(1, true, {300, 300});
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(engine.input().tapBegan);
+}
+
+// Switches another object off when its own object is touched.
+class SwitchOffOnEnter : public Behaviour {
+  public:
+    SwitchOffOnEnter(Journal& journal, GameObject*& target) : journal(journal), target(target) {}
+    void OnTriggerEnter(GameObject& other) override {
+        journal.Add(gameObject().name + ".Enter:" + other.name);
+        target->SetActive(false);
+    }
+    Journal& journal;
+    GameObject*& target;
+};
+
+TEST_F(EngineTest, AContactWhoseObjectAnEarlierHandlerSwitchedOffIsNotDelivered) {
+    GameObject* mover = nullptr;
+    GameObject* second = nullptr;
+    Build([&](Engine& e) {
+        mover = &e.CreateObject("mover");
+        mover->Add<Recorder>(journal, "m");
+        Collider::Box(*mover, {1, 1}, {}, true);
+        mover->SetLocalPosition({-9, 0, 0});
+        GameObject& first = e.CreateObject("first");
+        first.Add<SwitchOffOnEnter>(journal, second);
+        Collider::Circle(first, 0.3f);
+        second = &e.CreateObject("second");
+        second->Add<Recorder>(journal, "s");
+        Collider::Circle(*second, 0.3f);
+    });
+    Frames(1);
+    journal.lines.clear();
+    // Both are touched in the same step; the first switches the second off.
+    mover->SetLocalPosition({0, 0, 0});
+    Frames(1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"m.Update", "s.Update", "m.Enter:first",
+                                                       "first.Enter:mover"}));
+    EXPECT_FALSE(second->activeInHierarchy());
+}
+
+TEST_F(EngineTest, ContactsOfOneStepArriveInTheCreationOrderOfTheColliders) {
+    GameObject* mover = nullptr;
+    Build([&](Engine& e) {
+        // Made far apart from their creation order in space, and the mover last.
+        for (const char* name : {"c1", "c2", "c3", "c4", "c5"}) {
+            GameObject& coin = e.CreateObject(name);
+            coin.SetLocalPosition({(name[1] - '3') * -0.1f, 0, 0});
+            Collider::Circle(coin, 0.3f);
+        }
+        mover = &e.CreateObject("mover");
+        mover->Add<Recorder>(journal, "m");
+        Collider::Box(*mover, {1, 1}, {}, true);
+        mover->SetLocalPosition({-9, 0, 0});
+    });
+    Frames(1);
+    journal.lines.clear();
+    mover->SetLocalPosition({0, 0, 0});
+    Frames(1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"m.Update", "m.Enter:c1", "m.Enter:c2",
+                                                       "m.Enter:c3", "m.Enter:c4", "m.Enter:c5"}));
+}
+
+// Switches its sibling off when it wakes.
+class HideSiblingOnAwake : public Behaviour {
+  public:
+    explicit HideSiblingOnAwake(Journal& journal) : journal(journal) {}
+    void Awake() override {
+        journal.Add("hider.Awake");
+        gameObject().parent()->child(1)->SetActive(false);
+    }
+    Journal& journal;
+};
+
+enum class Activation { SceneLoad, SetActive, Instantiate };
+
+class AwakeOrder : public EngineTest, public ::testing::WithParamInterface<Activation> {};
+
+TEST_P(AwakeOrder, AnObjectAnEarlierAwakeSwitchedOffDoesNotWake) {
+    const Activation how = GetParam();
+    GameObject* root = nullptr;
+    auto fill = [&](GameObject& r) {
+        engine.CreateObject("hider", &r).Add<HideSiblingOnAwake>(journal);
+        engine.CreateObject("hidden", &r).Add<Recorder>(journal, "hidden");
+    };
+    Template prefab{"tree", fill};
+    Build([&](Engine& e) {
+        if (how == Activation::Instantiate) return;
+        root = &e.CreateObject("tree");
+        fill(*root);
+        if (how == Activation::SetActive) root->SetActive(false);
+    });
+    if (how == Activation::SetActive) root->SetActive(true);
+    if (how == Activation::Instantiate) root = &engine.Instantiate(prefab, {});
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"hider.Awake"}));
+    GameObject* hidden = root->child(1);
+    EXPECT_FALSE(hidden->activeInHierarchy());
+    Frames(1);
+    EXPECT_FALSE(hidden->Get<Recorder>()->IsLive());
+    // It wakes when it is switched on for real.
+    hidden->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"hider.Awake", "hidden.Awake",
+                                                       "hidden.Start", "hidden.Update"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Activations, AwakeOrder,
+                         ::testing::Values(Activation::SceneLoad, Activation::SetActive,
+                                           Activation::Instantiate),
+                         [](const ::testing::TestParamInfo<Activation>& info) {
+                             switch (info.param) {
+                                 case Activation::SceneLoad:
+                                     return std::string("SceneLoad");
+                                 case Activation::SetActive:
+                                     return std::string("SetActive");
+                                 case Activation::Instantiate:
+                                     return std::string("Instantiate");
+                             }
+                             return std::string();
+                         });
+
+// ---- mistakes that abort at once, in every build type ----
+
+class CallsFromUpdate : public Behaviour {
+  public:
+    explicit CallsFromUpdate(std::function<void(Engine&)> call) : call(std::move(call)) {}
+    void Update() override { call(engine()); }
+    std::function<void(Engine&)> call;
+};
+
+using EngineDeathTest = EngineTest;
+
+TEST_F(EngineDeathTest, LoadSceneNowOrFrameInsideAFrameAborts) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const std::pair<const char*, std::function<void(Engine&)>> calls[] = {
+        {"LoadSceneNow called from inside a frame", [](Engine& e) { e.LoadSceneNow(0); }},
+        {"Frame called from inside a frame", [](Engine& e) { e.Frame(kStep, {}); }},
+    };
+    for (const auto& [message, call] : calls) {
+        Build([&](Engine& e) { e.CreateObject("caller").Add<CallsFromUpdate>(call); });
+        EXPECT_DEATH(Frames(1), message);
+    }
+}
+
+TEST_F(EngineDeathTest, LoadSceneNowInsideASceneBuildAborts) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    engine.RegisterScene(1, "nested", [](Engine& e) { e.LoadSceneNow(0); });
+    engine.RegisterScene(0, "plain", [](Engine&) {});
+    EXPECT_DEATH(engine.LoadSceneNow(1), "LoadSceneNow called from inside a frame or a scene");
+}
+
+TEST_F(EngineDeathTest, AnUnregisteredSceneAborts) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(engine.LoadSceneNow(5), "no scene registered at this index");
 }
 
 }  // namespace

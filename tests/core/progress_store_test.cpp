@@ -64,8 +64,27 @@ int RawSql(const std::string& path, const std::string& sql) {
 std::unique_ptr<SqliteStore> OpenStore(const std::string& dir) {
     auto opened = SqliteStore::Open(dir);
     EXPECT_EQ(opened.error, "");
-    EXPECT_TRUE(opened.warnings.empty());
+    EXPECT_TRUE(opened.errors.empty()) << opened.errors.front();
+    EXPECT_TRUE(opened.warnings.empty()) << opened.warnings.front();
     return std::move(opened.store);
+}
+
+// The first column of every row `sql` gives, read as an outside tool would.
+std::vector<std::string> RawRows(const std::string& path, const std::string& sql) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+        sqlite3_exec(
+            db, sql.c_str(),
+            [](void* out, int, char** values, char**) {
+                static_cast<std::vector<std::string>*>(out)->push_back(values[0] ? values[0]
+                                                                                 : "NULL");
+                return 0;
+            },
+            &rows, nullptr);
+    }
+    sqlite3_close(db);
+    return rows;
 }
 
 // The reads every store must agree with, given what it should hold.
@@ -253,8 +272,8 @@ TEST(SqliteStore, FileIsPlainSqliteWithTypedValues) {
     EXPECT_EQ(sqlite3_exec(db, sql, collect, &rows, nullptr), SQLITE_OK);
     sqlite3_close(db);
     EXPECT_EQ(rows, (std::vector<std::string>{
-                        "CREATE TABLE progress(key TEXT PRIMARY KEY, value NOT NULL)", "wal",
-                        "coins|integer|42", "name|text|Ada"}));
+                        "CREATE TABLE progress(key TEXT NOT NULL PRIMARY KEY, value NOT NULL)",
+                        "wal", "coins|integer|42", "name|text|Ada"}));
 }
 
 TEST(SqliteStore, HandEditedValuesOfTheWrongShapeReadAsDefault) {
@@ -276,23 +295,87 @@ TEST(SqliteStore, HandEditedValuesOfTheWrongShapeReadAsDefault) {
             std::string("INSERT INTO progress VALUES('") + c.key + "', " + c.literal + ")";
         ASSERT_EQ(RawSql(dir.DbPath(), sql), SQLITE_OK) << sql;
     }
-    auto store = OpenStore(dir.path());
-    ASSERT_NE(store, nullptr);
-    Entries readable;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
-        EXPECT_TRUE(store->HasKey(c.key));
-        if (c.readable) {
-            readable.emplace_back(c.key, *c.readable);
-            continue;
+    const std::string before = ReadBytes(dir.DbPath());
+    const auto typesBefore = RawRows(dir.DbPath(), "SELECT typeof(value) FROM progress");
+    {
+        auto store = OpenStore(dir.path());
+        ASSERT_NE(store, nullptr);
+        std::vector<std::string> reports;
+        store->SetErrorSink([&](const std::string& message) { reports.push_back(message); });
+        Entries readable;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.key);
+            EXPECT_TRUE(store->HasKey(c.key));
+            if (c.readable) {
+                readable.emplace_back(c.key, *c.readable);
+                continue;
+            }
+            const size_t reported = reports.size();
+            EXPECT_EQ(store->GetInt(c.key), 0);
+            ASSERT_EQ(reports.size(), reported + 1);
+            EXPECT_NE(reports.back().find(std::string("\"") + c.key + "\""), std::string::npos)
+                << reports.back();
+            EXPECT_EQ(reports.back().find('\n'), std::string::npos);
+            EXPECT_EQ(store->GetInt(c.key, -7), -7);  // once per key
+            EXPECT_EQ(reports.size(), reported + 1);
+            EXPECT_EQ(store->GetString(c.key, "fallback"), "fallback");
         }
-        EXPECT_EQ(store->GetInt(c.key, -7), -7);
-        EXPECT_EQ(store->GetString(c.key, "fallback"), "fallback");
+        std::sort(readable.begin(), readable.end());
+        EXPECT_EQ(store->All(), readable);
+        EXPECT_EQ(store->GetInt("int32min", 0), INT_MIN);
+        reports.clear();
+        EXPECT_EQ(store->GetInt("text", -7), -7);  // a number written as text stays text
+        EXPECT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(store->PendingKeys().empty());
     }
-    std::sort(readable.begin(), readable.end());
-    EXPECT_EQ(store->All(), readable);
-    EXPECT_EQ(store->GetInt("int32min", 0), INT_MIN);
-    EXPECT_EQ(store->GetInt("text", -7), -7);  // a number written as text stays text
+    // Reading wrote nothing back: the odd values are there as they were.
+    EXPECT_EQ(RawRows(dir.DbPath(), "SELECT typeof(value) FROM progress"), typesBefore);
+    EXPECT_EQ(ReadBytes(dir.DbPath()), before);
+}
+
+// Text saved by a faulty build or an editor: the game and the dump get U+FFFD for bad bytes,
+// and the save keeps the bytes it had.
+TEST(SqliteStore, TextThatIsNotUtf8ReadsMendedAndStaysOnDiskAsItWas) {
+    TempDir dir;
+    { ASSERT_NE(OpenStore(dir.path()), nullptr); }
+    ASSERT_EQ(RawSql(dir.DbPath(),
+                     "INSERT INTO progress VALUES(CAST(X'4E61FF6D65' AS TEXT), 1);"
+                     "INSERT INTO progress VALUES('FedTime', CAST(X'3132C0AF33' AS TEXT));"),
+              SQLITE_OK);
+    {
+        auto store = OpenStore(dir.path());
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->All(),
+                  (Entries{{"FedTime", std::string("12\uFFFD\uFFFD3")}, {"Na\uFFFDme", 1}}));
+        EXPECT_EQ(store->GetString("FedTime"), "12\uFFFD\uFFFD3");
+        store->SetInt("CoinCount", 5);
+    }
+    EXPECT_EQ(RawRows(dir.DbPath(),
+                      "SELECT hex(key) || ':' || hex(value) FROM progress "
+                      "WHERE key <> 'CoinCount' ORDER BY key"),
+              (std::vector<std::string>{"46656454696D65:3132C0AF33", "4E61FF6D65:31"}));
+}
+
+// A save made before the key column was NOT NULL is moved into the current layout whole.
+TEST(SqliteStore, AnEarlierLayoutIsCarriedOverWithItsValues) {
+    TempDir dir;
+    ASSERT_EQ(RawSql(dir.DbPath(),
+                     "PRAGMA journal_mode=WAL;"
+                     "CREATE TABLE progress(key TEXT PRIMARY KEY, value NOT NULL);"
+                     "INSERT INTO progress VALUES('CoinCount', 120), ('FedTime', '638000');"),
+              SQLITE_OK);
+    {
+        auto store = OpenStore(dir.path());
+        ASSERT_NE(store, nullptr);
+        ExpectHolds(*store, {{"CoinCount", 120}, {"FedTime", std::string("638000")}});
+    }
+    EXPECT_EQ(RawRows(dir.DbPath(), "SELECT sql FROM sqlite_master"),
+              (std::vector<std::string>{
+                  "CREATE TABLE progress(key TEXT NOT NULL PRIMARY KEY, value NOT NULL)",
+                  "NULL"}));  // the primary key's own index
+    auto reopened = OpenStore(dir.path());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->GetInt("CoinCount"), 120);
 }
 
 TEST(SqliteStore, CreatesMissingFoldersPrivately) {
@@ -324,7 +407,35 @@ TEST(SqliteStore, UnusableFolderIsAClearError) {
 
 // ---- damaged saves ----
 
-enum class Damage { Garbage, GarbageWithWal, Truncated, WrongTable };
+enum class Damage {
+    Garbage,
+    GarbageWithWal,
+    Truncated,
+    WrongTable,
+    KeyNotPrimary,
+    ValueMayBeNull,
+    IndexDisagreesWithRows,
+    // Files SQLite refuses with an answer that could also come from the machine.
+    SchemaFormatTooNew,
+    WriteVersionTooNew,
+    HeaderCutShortWithEmptyWal,
+    CellSizeBeyondMemory,
+    TableRenamedWithOtherColumns
+};
+
+// A save the game made and closed, with everything folded into progress.db.
+void MakeSound(const TempDir& dir) {
+    auto store = OpenStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    store->SetInt("CoinCount", 120);
+}
+
+void OverwriteBytes(const std::string& path, size_t at, const std::string& bytes) {
+    std::string content = ReadBytes(path);
+    ASSERT_LE(at + bytes.size(), content.size());
+    content.replace(at, bytes.size(), bytes);
+    WriteBytes(path, content);
+}
 
 // Leaves a damaged progress.db (and maybe a stray -wal) in `dir`.
 void MakeDamaged(const TempDir& dir, Damage damage) {
@@ -357,6 +468,100 @@ void MakeDamaged(const TempDir& dir, Damage damage) {
                              "INSERT INTO progress VALUES(1, 2.5, 'x');"),
                       SQLITE_OK);
             break;
+        case Damage::KeyNotPrimary:
+            ASSERT_EQ(RawSql(db,
+                             "CREATE TABLE progress(key TEXT NOT NULL, value NOT NULL);"
+                             "INSERT INTO progress VALUES('CoinCount', 1), ('CoinCount', 2);"),
+                      SQLITE_OK);
+            break;
+        case Damage::ValueMayBeNull:
+            ASSERT_EQ(RawSql(db,
+                             "CREATE TABLE progress(key TEXT NOT NULL PRIMARY KEY, value);"
+                             "INSERT INTO progress VALUES('CoinCount', NULL);"),
+                      SQLITE_OK);
+            break;
+        case Damage::IndexDisagreesWithRows: {
+            // The key index and another table's index trade places: every page is still used
+            // once, so the quick check passes, but an upsert no longer finds the key it replaces.
+            ASSERT_EQ(RawSql(db,
+                             "CREATE TABLE progress(key TEXT NOT NULL PRIMARY KEY, value NOT NULL);"
+                             "INSERT INTO progress VALUES('CoinCount', 100), ('Highscore', 5);"
+                             "CREATE TABLE spare(key TEXT PRIMARY KEY);"
+                             "INSERT INTO spare VALUES('Age');"),
+                      SQLITE_OK);
+            const auto roots =
+                RawRows(db,
+                        "SELECT rootpage FROM sqlite_master WHERE name IN "
+                        "('sqlite_autoindex_progress_1', 'sqlite_autoindex_spare_1') "
+                        "ORDER BY name");
+            ASSERT_EQ(roots.size(), 2u);
+            ASSERT_EQ(RawSql(db,
+                             "PRAGMA writable_schema=ON;"
+                             "UPDATE sqlite_master SET rootpage = CASE name "
+                             "WHEN 'sqlite_autoindex_progress_1' THEN " +
+                                 roots[1] + " ELSE " + roots[0] +
+                                 " END WHERE name IN ('sqlite_autoindex_progress_1', "
+                                 "'sqlite_autoindex_spare_1');"),
+                      SQLITE_OK);
+            ASSERT_EQ(RawRows(db, "PRAGMA quick_check"), std::vector<std::string>{"ok"});
+            break;
+        }
+        // Header offsets of SQLite's file format.
+        case Damage::SchemaFormatTooNew:
+            MakeSound(dir);
+            OverwriteBytes(db, 44, std::string("\0\0\0\x30", 4));
+            break;
+        case Damage::WriteVersionTooNew:
+            MakeSound(dir);
+            OverwriteBytes(db, 18, "\x03");
+            break;
+        case Damage::HeaderCutShortWithEmptyWal:
+            MakeSound(dir);
+            fs::resize_file(db, 49);
+            WriteBytes(db + "-wal", "");
+            break;
+        case Damage::CellSizeBeyondMemory: {
+            // On small pages a payload size of nine 0xff bytes is read as gigabytes to allocate.
+            ASSERT_EQ(RawSql(db,
+                             "PRAGMA page_size=512;"
+                             "CREATE TABLE progress(key TEXT NOT NULL PRIMARY KEY, value NOT NULL);"
+                             "INSERT INTO progress VALUES('CoinCount', 1);"),
+                      SQLITE_OK);
+            const std::string page = ReadBytes(db);
+            const auto u16 = [&](size_t at) {
+                return static_cast<size_t>(static_cast<uint8_t>(page[at])) << 8 |
+                       static_cast<uint8_t>(page[at + 1]);
+            };
+            const size_t cells = u16(100 + 3);
+            ASSERT_EQ(cells, 2u);  // the table's and its key index's rows in the schema
+            OverwriteBytes(db, u16(100 + 8 + 2 * (cells - 1)), std::string(9, '\xff'));
+            break;
+        }
+        case Damage::TableRenamedWithOtherColumns:
+            ASSERT_EQ(
+                RawSql(db,
+                       "CREATE TABLE progress(key TEXT NOT NULL PRIMARY KEY, value0 NOT NULL);"
+                       "INSERT INTO progress VALUES('CoinCount', 1);"
+                       "PRAGMA writable_schema=ON;"
+                       "UPDATE sqlite_master SET name = 'progRess' WHERE name = 'progress';"),
+                SQLITE_OK);
+            break;
+    }
+}
+
+// What the error line says of each damage beyond the two file names, when it names the fault.
+std::string DamageDetail(Damage damage) {
+    switch (damage) {
+        case Damage::SchemaFormatTooNew:
+            return "schema format 48 is unknown";
+        case Damage::WriteVersionTooNew:
+            return "file format version 3.2 is unknown";
+        case Damage::HeaderCutShortWithEmptyWal:
+            return "shorter than a database header";
+        case Damage::TableRenamedWithOtherColumns:
+            return "unexpected layout";
+        default:
+            return {};
     }
 }
 
@@ -379,21 +584,24 @@ TEST_P(DamagedSave, IsKeptAsideAndAFreshSaveStarts) {
     MakeDamaged(dir, GetParam());
     const std::string original = ReadBytes(dir.DbPath());
     const std::string originalWal = ReadBytes(dir.DbPath() + "-wal");
+    const bool hadWal = fs::exists(dir.DbPath() + "-wal");
 
     auto opened = SqliteStore::Open(dir.path());
     ASSERT_NE(opened.store, nullptr) << opened.error;
     EXPECT_EQ(opened.error, "");
     const auto backups = Backups(dir);
     ASSERT_EQ(backups.size(), 1u);
-    ASSERT_EQ(opened.warnings.size(), 1u);
-    const std::string& warning = opened.warnings.front();
+    EXPECT_TRUE(opened.warnings.empty());
+    ASSERT_EQ(opened.errors.size(), 1u);
+    const std::string& warning = opened.errors.front();
     EXPECT_NE(warning.find(dir.DbPath() + " "), std::string::npos) << warning;
     EXPECT_NE(warning.find(backups.front()), std::string::npos) << warning;
     EXPECT_EQ(warning.find('\n'), std::string::npos);
+    EXPECT_NE(warning.find(DamageDetail(GetParam())), std::string::npos) << warning;
     EXPECT_EQ(ReadBytes(backups.front()), original);
-    if (GetParam() == Damage::GarbageWithWal) {
-        EXPECT_EQ(ReadBytes(backups.front() + "-wal"), originalWal);
-    }
+    // Kept as found: with its -wal if it had one, and without one SQLite made on the way.
+    EXPECT_EQ(fs::exists(backups.front() + "-wal"), hadWal);
+    EXPECT_EQ(ReadBytes(backups.front() + "-wal"), originalWal);
 
     EXPECT_TRUE(opened.store->All().empty());
     opened.store->SetInt("coins", 3);
@@ -404,14 +612,29 @@ TEST_P(DamagedSave, IsKeptAsideAndAFreshSaveStarts) {
 }
 
 std::string DamageName(const ::testing::TestParamInfo<Damage>& info) {
-    const char* names[] = {"Garbage", "GarbageWithWal", "Truncated", "WrongTable"};
+    const char* names[] = {"Garbage",
+                           "GarbageWithWal",
+                           "Truncated",
+                           "WrongTable",
+                           "KeyNotPrimary",
+                           "ValueMayBeNull",
+                           "IndexDisagreesWithRows",
+                           "SchemaFormatTooNew",
+                           "WriteVersionTooNew",
+                           "HeaderCutShortWithEmptyWal",
+                           "CellSizeBeyondMemory",
+                           "TableRenamedWithOtherColumns"};
     return names[static_cast<int>(info.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DamagedSave,
-                         ::testing::Values(Damage::Garbage, Damage::GarbageWithWal,
-                                           Damage::Truncated, Damage::WrongTable),
-                         DamageName);
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedSave,
+    ::testing::Values(Damage::Garbage, Damage::GarbageWithWal, Damage::Truncated,
+                      Damage::WrongTable, Damage::KeyNotPrimary, Damage::ValueMayBeNull,
+                      Damage::IndexDisagreesWithRows, Damage::SchemaFormatTooNew,
+                      Damage::WriteVersionTooNew, Damage::HeaderCutShortWithEmptyWal,
+                      Damage::CellSizeBeyondMemory, Damage::TableRenamedWithOtherColumns),
+    DamageName);
 
 TEST(SqliteStore, SecondDamageNeverOverwritesTheFirstBackup) {
     TempDir dir;
@@ -421,7 +644,7 @@ TEST(SqliteStore, SecondDamageNeverOverwritesTheFirstBackup) {
         WriteBytes(dir.DbPath(), contents.back());
         const auto opened = SqliteStore::Open(dir.path());
         ASSERT_NE(opened.store, nullptr) << opened.error;
-        EXPECT_EQ(opened.warnings.size(), 1u);
+        EXPECT_EQ(opened.errors.size(), 1u);
     }
     const auto backups = Backups(dir);
     ASSERT_EQ(backups.size(), 2u);
@@ -429,6 +652,128 @@ TEST(SqliteStore, SecondDamageNeverOverwritesTheFirstBackup) {
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, contents);
 }
+
+// ---- a machine that refuses, with a sound save ----
+
+// What keeps the save from being used, none of it the file's fault: it must stay where it is.
+enum class Refusal {
+    FileReadOnly,
+    FileUnreadable,
+    FolderReadOnly,
+    FolderReadOnlyWithoutLockFile,
+    DiskFullWhileCreating,
+    DiskFullWhileCarryingOverAnEarlierLayout
+};
+
+struct RefusalCase {
+    Refusal refusal;
+    const char* name;
+    const char* message;  // part of the error
+};
+
+const RefusalCase kRefusals[] = {
+    {Refusal::FileReadOnly, "FileReadOnly", "the file is read-only"},
+    {Refusal::FileUnreadable, "FileUnreadable", "Permission denied"},
+    {Refusal::FolderReadOnly, "FolderReadOnly", "Permission denied"},
+    {Refusal::FolderReadOnlyWithoutLockFile, "FolderReadOnlyWithoutLockFile", "Permission denied"},
+    {Refusal::DiskFullWhileCreating, "DiskFullWhileCreating", "can't use the save"},
+    {Refusal::DiskFullWhileCarryingOverAnEarlierLayout, "DiskFullWhileCarryingOverAnEarlierLayout",
+     "can't use the save"},
+};
+
+constexpr uid_t kOrdinaryUser = 65534;
+
+// Opens the save in a child and gives back its error ("" when it opened). Root passes every
+// permission check, so under root the child drops to an ordinary user who owns the folder.
+std::string ErrorOfOpenInChild(const TempDir& dir, bool diskFull) {
+    int result[2];
+    if (pipe(result) != 0) return "no pipe";
+    const pid_t child = Spawn([&] {
+        close(result[0]);
+        if (geteuid() == 0 && (setgid(kOrdinaryUser) != 0 || setuid(kOrdinaryUser) != 0)) return 2;
+        if (diskFull) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit full{};
+            getrlimit(RLIMIT_FSIZE, &full);
+            full.rlim_cur = 0;
+            if (setrlimit(RLIMIT_FSIZE, &full) != 0) return 3;
+        }
+        const auto opened = SqliteStore::Open(dir.path(), std::chrono::milliseconds(0));
+        const std::string error = opened.store ? "" : opened.error;
+        if (!opened.errors.empty()) return 4;
+        return write(result[1], error.data(), error.size()) == static_cast<ssize_t>(error.size())
+                   ? 0
+                   : 5;
+    });
+    close(result[1]);
+    std::string error;
+    char buffer[256];
+    for (ssize_t n; (n = read(result[0], buffer, sizeof buffer)) > 0;) error.append(buffer, n);
+    close(result[0]);
+    const int code = WaitExitCode(child);
+    return code == 0 ? error : "child failed with " + std::to_string(code);
+}
+
+class MachineRefuses : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(MachineRefuses, IsAClearErrorAndTheSaveStaysAsItWas) {
+    TempDir dir;
+    const Refusal refusal = GetParam().refusal;
+    if (refusal == Refusal::DiskFullWhileCarryingOverAnEarlierLayout) {
+        // Its first open writes: the table is rebuilt and the log switched on.
+        ASSERT_EQ(RawSql(dir.DbPath(),
+                         "CREATE TABLE progress(key TEXT PRIMARY KEY, value NOT NULL);"
+                         "INSERT INTO progress VALUES('CoinCount', 120);"),
+                  SQLITE_OK);
+    } else if (refusal != Refusal::DiskFullWhileCreating) {
+        MakeSound(dir);
+    }
+    if (refusal == Refusal::FolderReadOnlyWithoutLockFile) fs::remove(dir.DbPath() + ".lock");
+    if (geteuid() == 0) {
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+            ASSERT_EQ(chown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+        }
+        ASSERT_EQ(chown(dir.path().c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+    }
+    const std::string before = ReadBytes(dir.DbPath());
+    const auto restrict = [&](const std::string& path, fs::perms perms) {
+        fs::permissions(path, perms);
+    };
+    switch (refusal) {
+        case Refusal::FileReadOnly:
+            restrict(dir.DbPath(), fs::perms::owner_read);
+            break;
+        case Refusal::FileUnreadable:
+            restrict(dir.DbPath(), fs::perms::owner_write);
+            break;
+        case Refusal::FolderReadOnly:
+        case Refusal::FolderReadOnlyWithoutLockFile:
+            restrict(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+            break;
+        default:
+            break;
+    }
+    const bool diskFull = refusal == Refusal::DiskFullWhileCreating ||
+                          refusal == Refusal::DiskFullWhileCarryingOverAnEarlierLayout;
+    const std::string error = ErrorOfOpenInChild(dir, diskFull);
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    if (fs::exists(dir.DbPath())) {
+        fs::permissions(dir.DbPath(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_NE(error.find(dir.path()), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_TRUE(Backups(dir).empty());
+    EXPECT_EQ(ReadBytes(dir.DbPath()), before);
+    if (refusal == Refusal::DiskFullWhileCreating) return;
+    auto store = OpenStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->All(), (Entries{{"CoinCount", 120}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MachineRefuses, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- other processes ----
 
@@ -511,43 +856,190 @@ TEST(SqliteStore, EveryReturnedWriteSurvivesSigkill) {
     }
 }
 
-// A full disk is faked with a file size limit in a child, so the test process keeps its own.
-TEST(SqliteStore, FailedWriteIsReportedOnceAndKeptInMemory) {
+// ---- a disk that refuses writes ----
+
+// How the store finds out that the disk takes writes again.
+enum class SpaceBack { TimedRetry, LaterWrite, Closing };
+
+class RefusedWrites : public ::testing::TestWithParam<SpaceBack> {};
+
+// A full disk is faked with a file size limit of 0 in a child, so the test process keeps its
+// own: every write fails as it would on a full disk, and raising the limit frees the space.
+TEST_P(RefusedWrites, StayPendingAndReachTheDiskOnceItTakesThem) {
     TempDir dir;
+    const SpaceBack how = GetParam();
     const pid_t child = Spawn([&] {
         auto opened = SqliteStore::Open(dir.path());
         if (!opened.store) return 2;
         SqliteStore& store = *opened.store;
         std::vector<std::string> reports;
         store.SetErrorSink([&](const std::string& message) { reports.push_back(message); });
-        store.SetInt("before", 1);
+        store.SetInt("CoinCount", 7);
 
         signal(SIGXFSZ, SIG_IGN);
         rlimit normal{};
         getrlimit(RLIMIT_FSIZE, &normal);
-        rlimit small = normal;
-        small.rlim_cur = 64 * 1024;
-        if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 3;
-        const std::string big(1 << 20, 'x');
-        store.SetString("big", big);
-        if (reports.size() != 1) return 10 + static_cast<int>(std::min<size_t>(reports.size(), 9));
-        if (reports[0].find("\"big\"") == std::string::npos) return 4;
-        if (reports[0].find(store.Path()) == std::string::npos) return 5;
-        store.SetString("big2", big);
-        if (reports.size() != 2) return 6;
-        if (store.GetString("big") != big || store.GetInt("before") != 1) return 7;
+        rlimit full = normal;
+        full.rlim_cur = 0;
+        if (setrlimit(RLIMIT_FSIZE, &full) != 0) return 3;
+        // What catching a creature writes.
+        store.SetInt("Caught", 1);
+        store.SetInt("Character1", 0);
+        store.SetInt("Narration", 1);
+        if (reports.size() != 3) return 10 + static_cast<int>(std::min<size_t>(reports.size(), 9));
+        if (reports[1].find("\"Character1\"") == std::string::npos) return 4;
+        if (reports[2].find(store.Path()) == std::string::npos) return 5;
+        const std::vector<std::string> caught = {"Caught", "Character1", "Narration"};
+        if (store.PendingKeys() != caught || store.PendingReason().empty()) return 6;
+        // The game plays on as if saved.
+        if (store.GetInt("Caught") != 1 || !store.HasKey("Character1")) return 7;
+        // Still full: a retry changes nothing and says nothing more.
+        store.RetryPending();
+        if (store.PendingKeys() != caught || reports.size() != 3) return 8;
 
         setrlimit(RLIMIT_FSIZE, &normal);
-        store.SetInt("after", 3);
-        return reports.size() == 2 ? 0 : 8;
+        switch (how) {
+            case SpaceBack::TimedRetry:
+                store.RetryPending();
+                break;
+            case SpaceBack::LaterWrite:
+                store.SetInt("CoinCount", 9);
+                break;
+            case SpaceBack::Closing:
+                return 0;
+        }
+        if (!store.PendingKeys().empty() || !store.PendingReason().empty()) return 9;
+        if (reports.size() != 3) return 20;
+        // Gone without closing the store: only what was committed counts.
+        _exit(0);
     });
     ASSERT_GT(child, 0);
-    EXPECT_EQ(WaitExitCode(child), 0);
+    ASSERT_EQ(WaitExitCode(child), 0);
 
     auto store = OpenStore(dir.path());
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->All(), (Entries{{"after", 3}, {"before", 1}}));
+    EXPECT_EQ(store->All(), (Entries{{"Caught", 1},
+                                     {"Character1", 0},
+                                     {"CoinCount", how == SpaceBack::LaterWrite ? 9 : 7},
+                                     {"Narration", 1}}));
 }
+
+std::string SpaceBackName(const ::testing::TestParamInfo<SpaceBack>& info) {
+    const char* names[] = {"TimedRetry", "LaterWrite", "Closing"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(SpaceComesBack, RefusedWrites,
+                         ::testing::Values(SpaceBack::TimedRetry, SpaceBack::LaterWrite,
+                                           SpaceBack::Closing),
+                         SpaceBackName);
+
+TEST(SqliteStore, AValueStillRefusedAtClosingIsReportedAsLost) {
+    TempDir dir;
+    const pid_t child = Spawn([&] {
+        std::vector<std::string> reports;
+        {
+            auto opened = SqliteStore::Open(dir.path());
+            if (!opened.store) return 2;
+            opened.store->SetErrorSink(
+                [&](const std::string& message) { reports.push_back(message); });
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit full{};
+            getrlimit(RLIMIT_FSIZE, &full);
+            full.rlim_cur = 0;
+            if (setrlimit(RLIMIT_FSIZE, &full) != 0) return 3;
+            opened.store->SetInt("Highscore", 40);
+        }
+        if (reports.size() != 2) return 4;
+        return reports[1].find("lost Highscore") != std::string::npos ? 0 : 5;
+    });
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(WaitExitCode(child), 0);
+}
+
+// ---- the write-ahead log beside the save ----
+
+enum class WalState { Healthy, Empty, BadMagic, BadHeaderChecksum, FrameOfAnotherLog, BadFrame };
+
+// Offsets in SQLite's WAL format: a 32-byte header, then frames of a 24-byte header and a page.
+void SpoilWal(std::string& wal, WalState state) {
+    const auto flip = [&](size_t at) { wal[at] = static_cast<char>(wal[at] ^ 0x10); };
+    switch (state) {
+        case WalState::Healthy:
+            break;
+        case WalState::Empty:
+            wal.clear();
+            break;
+        case WalState::BadMagic:
+            flip(3);
+            break;
+        case WalState::BadHeaderChecksum:
+            flip(25);
+            break;
+        case WalState::FrameOfAnotherLog:
+            flip(32 + 8);  // the frame's salt
+            break;
+        case WalState::BadFrame:
+            flip(32 + 24 + 100);  // a byte of its page
+            break;
+    }
+}
+
+class WalBeside : public ::testing::TestWithParam<WalState> {};
+
+TEST_P(WalBeside, IsReplayedWhenSoundAndKeptAsideWhenNot) {
+    TempDir dir;
+    { ASSERT_NE(OpenStore(dir.path()), nullptr); }  // closed cleanly: all in progress.db
+    // A run that dies leaves its writes in the -wal only.
+    const pid_t child = Spawn([&] {
+        auto opened = SqliteStore::Open(dir.path());
+        if (!opened.store) return 2;
+        opened.store->SetInt("CoinCount", 250);
+        _exit(0);
+    });
+    ASSERT_EQ(WaitExitCode(child), 0);
+    std::string wal = ReadBytes(dir.DbPath() + "-wal");
+    ASSERT_GT(wal.size(), 32u + 24u + 512u);
+    SpoilWal(wal, GetParam());
+    WriteBytes(dir.DbPath() + "-wal", wal);
+
+    auto opened = SqliteStore::Open(dir.path());
+    ASSERT_NE(opened.store, nullptr) << opened.error;
+    EXPECT_TRUE(opened.errors.empty());
+    const bool sound = GetParam() == WalState::Healthy || GetParam() == WalState::Empty;
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("progress.db-wal.damaged-", 0) == 0) kept.push_back(entry.path());
+    }
+    if (sound) {
+        EXPECT_TRUE(opened.warnings.empty());
+        EXPECT_TRUE(kept.empty());
+        EXPECT_EQ(opened.store->GetInt("CoinCount"), GetParam() == WalState::Healthy ? 250 : 0);
+        return;
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadBytes(kept.front()), wal);
+    ASSERT_EQ(opened.warnings.size(), 1u);
+    EXPECT_NE(opened.warnings.front().find(kept.front()), std::string::npos)
+        << opened.warnings.front();
+    EXPECT_FALSE(opened.store->HasKey("CoinCount"));
+    opened.store->SetInt("CoinCount", 1);
+    opened.store.reset();
+    EXPECT_EQ(OpenStore(dir.path())->GetInt("CoinCount"), 1);
+}
+
+std::string WalStateName(const ::testing::TestParamInfo<WalState>& info) {
+    const char* names[] = {"Healthy",           "Empty",   "BadMagic", "BadHeaderChecksum",
+                           "FrameOfAnotherLog", "BadFrame"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(States, WalBeside,
+                         ::testing::Values(WalState::Healthy, WalState::Empty, WalState::BadMagic,
+                                           WalState::BadHeaderChecksum, WalState::FrameOfAnotherLog,
+                                           WalState::BadFrame),
+                         WalStateName);
 
 // ---- where the save lives ----
 

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "core/engine.hpp"
-#include "core/progress_store.hpp"
 #include "course/ground_spawner.hpp"
 #include "run/cam_follow.hpp"
+#include "tests/course/course_fixture.hpp"
 
 namespace course {
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-constexpr float kRise = 1.4f;
+using fixture::kFrame;
+using fixture::kRise;
 constexpr float kRest = 1.6f;  // how high above its piece the boulder rests
 
 float RestYFor(int index) {
@@ -26,15 +26,13 @@ float RestYFor(int index) {
 class CourseBoulderTest : public ::testing::Test {
   protected:
     void Build(int top, float disablerY = -100) {
-        engine.RegisterScene(0, "t", [this, top, disablerY](core::Engine& e) {
-            core::GameObject& s = e.CreateObject("groundSpawner");
-            spawner = &s.Add<GroundSpawner>();
-            s.SetActive(false);
+        scene.Load({}, [this, top, disablerY](core::Engine& e) {
+            spawner = scene.spawner;
             for (int i = 0; i < 10; ++i) {
                 core::GameObject& step = e.CreateObject("step");
                 step.SetLocalPosition(
                     {0, kRise * static_cast<float>(i), 0.1f * static_cast<float>(i)});
-                spawner->grounds.emplace_back(&step);
+                scene.Stack(step, false);
             }
             core::GameObject& c = e.CreateObject("camera");
             c.SetLocalPosition({0, 4, -10});
@@ -51,7 +49,6 @@ class CourseBoulderTest : public ::testing::Test {
             boulder->groundIndex = top;
             boulder->bottomDisabler = &disabler;
         });
-        engine.LoadSceneNow(0);
         boulder->StartSequence(boulder->StartDrop());
     }
 
@@ -79,9 +76,8 @@ class CourseBoulderTest : public ::testing::Test {
         return t;
     }
 
-    core::MemoryStore store;
-    core::NullAudioBackend audio;
-    core::Engine engine{store, audio, 5};
+    fixture::CourseScene scene{5};
+    core::Engine& engine = scene.engine;
     GroundSpawner* spawner = nullptr;
     run::CamFollow* cam = nullptr;
     Boulder* boulder = nullptr;

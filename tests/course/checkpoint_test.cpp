@@ -22,56 +22,29 @@
 #include "run/manager_game.hpp"
 #include "run/save_keys.hpp"
 #include "scenes/checkpoint_parts.hpp"
+#include "tests/course/course_fixture.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace course {
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-constexpr float kRise = 1.4f;
+using fixture::kFrame;
+using fixture::kRise;
 constexpr float kOffset = 1.0f;
 constexpr float kFlagX = 1.75f;
 constexpr float kDelay = 0.5f;
 constexpr int kGrounds = 14;
 
-// A normal ground as the flags' helpers see it: child 0 holds the perfect line (child 0 of its
-// child 0), child 1 is the spike holder with three slots.
-core::GameObject& NormalGround(core::Engine& e, float y) {
-    core::GameObject& root = e.CreateObject("normalGround");
-    root.SetLocalPosition({0, y, 0});
-    core::GameObject& lines = e.CreateObject("perfectLines", &root);
-    core::GameObject& line = e.CreateObject("perfectLine", &lines);
-    line.SetLocalPosition({0, 0.3f, -0.03f});
-    e.CreateObject("holder", &line);
-    line.SetActive(false);
-    core::GameObject& holder = e.CreateObject("spikeHolder", &root);
-    for (int i = 0; i < 3; ++i) e.CreateObject("spikeSlot", &holder).SetActive(false);
-    holder.SetActive(false);
-    return root;
-}
-
-// Two flags on a column of normal grounds 1.4 apart, with the real spike manager and line
-// spawner; the spawner and the manager never run, they only hold the column and the score.
-class FlagScene {
+// Two flags on a column of normal grounds, with the real spike manager and line spawner; the
+// spawner and the manager never run, they only hold the column and the score.
+class FlagScene : public fixture::CourseScene {
   public:
-    explicit FlagScene(uint64_t seed = 3, int score = 0, int narration = 0)
-        : engine(store, audio, seed) {
+    explicit FlagScene(uint64_t seed = 3, int score = 0, int narration = 0) : CourseScene(seed) {
         store.SetInt(keys::kNarration, narration);
-        engine.RegisterScene(0, "t", [this, score](core::Engine& e) {
-            core::GameObject& m = e.CreateObject("gameManager");
-            manager = &m.Add<run::ManagerGame>();
-            manager->score = score;
-            m.SetActive(false);
-            core::GameObject& s = e.CreateObject("groundSpawner");
-            spawner = &s.Add<GroundSpawner>();
+        Load({.score = score}, [this](core::Engine& e) {
             spawner->delayStart = kDelay;
-            spawner->distanceToNextSpawn = kRise;
-            s.SetActive(false);
-            for (int i = 0; i < kGrounds; ++i) {
-                core::GameObject& g = NormalGround(e, kRise * static_cast<float>(i));
-                spawner->grounds.emplace_back(&g);
-                spawner->checkPointGrounds.emplace_back(&g);
-            }
+            for (int i = 0; i < kGrounds; ++i)
+                Stack(fixture::StandInNormalGround(e, kRise * static_cast<float>(i)));
             spikes = &e.CreateObject("spikeManager").Add<SpikeManager>();
             spikes->groundSpawner = spawner;
             spikes->gameMan = manager;
@@ -85,13 +58,8 @@ class FlagScene {
             p.tag = tags::kPlayer;
             player = &p;
         });
-        engine.LoadSceneNow(0);
     }
 
-    void Advance(double seconds) {
-        double until = engine.clock().time + seconds;
-        while (engine.clock().time + 1e-6 < until) engine.Frame(kFrame, {});
-    }
     // Past the start-up delay: both flags have made their first move.
     void Place() { Advance(kDelay + kFrame); }
     void Touch(int i) { flag[i]->OnTriggerEnter(*player); }
@@ -123,11 +91,6 @@ class FlagScene {
         return n;
     }
 
-    core::MemoryStore store;
-    core::NullAudioBackend audio;
-    core::Engine engine;
-    run::ManagerGame* manager = nullptr;
-    GroundSpawner* spawner = nullptr;
     SpikeManager* spikes = nullptr;
     PerfectLineSpawner* lines = nullptr;
     Checkpoint* flag[2] = {};
@@ -377,33 +340,21 @@ TEST(CourseCheckpointTest, SetCPLocationReAimsWithoutPlacingAnything) {
 TEST(CourseCheckpointTest, TheSceneFlagsStandEachSideAndWaveWhenThePlayerRunsIntoThem) {
     const scenes::GameData& data = run::fixture::SharedGameData();
     const scenes::CourseTuning& tuning = data.tuning.course;
-    core::MemoryStore store;
-    core::NullAudioBackend audio;
-    core::Engine engine(store, audio, 2);
+    fixture::CourseScene scene(2);
+    core::Engine& engine = scene.engine;
     scenes::CheckpointParts parts;
     core::GameObject* player = nullptr;
-    GroundSpawner* spawner = nullptr;
-    engine.RegisterScene(0, "t", [&](core::Engine& e) {
-        core::GameObject& m = e.CreateObject("gameManager");
-        auto& manager = m.Add<run::ManagerGame>();
-        m.SetActive(false);
-        core::GameObject& s = e.CreateObject("groundSpawner");
-        spawner = &s.Add<GroundSpawner>();
-        spawner->delayStart = 5;
-        s.SetActive(false);
-        for (int i = 0; i < 8; ++i) {
-            core::GameObject& g = NormalGround(e, 2 + kRise * static_cast<float>(i));
-            spawner->grounds.emplace_back(&g);
-            spawner->checkPointGrounds.emplace_back(&g);
-        }
-        parts = scenes::BuildCheckpoints(e, data, &manager, spawner);
+    scene.Load({}, [&](core::Engine& e) {
+        scene.spawner->delayStart = 5;
+        for (int i = 0; i < 8; ++i)
+            scene.Stack(fixture::StandInNormalGround(e, 2 + kRise * static_cast<float>(i)));
+        parts = scenes::BuildCheckpoints(e, data, scene.manager, scene.spawner);
         core::GameObject& p = e.CreateObject("player");
         p.tag = tags::kPlayer;
-        p.SetLocalPosition({0, 2 + 1.43f, 0});
+        p.SetLocalPosition({0, 2 + course::kWalkHeight, 0});
         core::Collider::Box(p, {0.46f, 0.52f}, {0, -0.12f}, true);
         player = &p;
     });
-    engine.LoadSceneNow(0);
 
     ASSERT_TRUE(parts.checkpoint1 && parts.checkpoint2 && parts.spikeManager &&
                 parts.perfectLineSpawner);

@@ -11,6 +11,7 @@
 #include "core/progress_store.hpp"
 #include "course/enemy_die.hpp"
 #include "course/enemy_move.hpp"
+#include "course/ground_layout.hpp"
 #include "course/tags.hpp"
 #include "run/cam_follow.hpp"
 #include "run/manager_game.hpp"
@@ -47,7 +48,7 @@ TEST_P(EnemyMoveTest, WalksBetweenItsBoundsAndFlipsOnceAtEach) {
         core::GameObject& ground = e.CreateObject("enemyGround");
         ground.SetLocalPosition({0, 5.6f, 0});
         core::GameObject& enemy = e.CreateObject("enemy", &ground);
-        enemy.SetLocalPosition({c.startX, 1.43f, 0});
+        enemy.SetLocalPosition({c.startX, course::kWalkHeight, 0});
         enemy.SetLocalScale({c.moveLeft ? -1.0f : 1.0f, 1, 1});
         move = &enemy.Add<EnemyMove>();
         move->leftBoun = -kBound;
@@ -107,7 +108,7 @@ class EnemyDieTest : public ::testing::Test {
 
             core::GameObject& p = e.CreateObject("player");
             p.tag = tags::kPlayer;
-            p.SetLocalPosition({-1.5f, 1.43f, 0});
+            p.SetLocalPosition({-1.5f, course::kWalkHeight, 0});
             core::Collider::Box(p, {0.46f, 0.52f}, {0, -0.12f}, true);
             player = &p.Add<run::PlayerController>();
             player->SetEnabled(false);
@@ -115,7 +116,7 @@ class EnemyDieTest : public ::testing::Test {
 
             core::GameObject& enemy = e.CreateObject("enemy");
             enemy.tag = tags::kEnemy;
-            enemy.SetLocalPosition({1.5f, 1.43f, 0});
+            enemy.SetLocalPosition({1.5f, course::kWalkHeight, 0});
             core::Collider::Box(enemy, {0.5f, 0.36f}, {0, -0.24f}, true);
             move = &enemy.Add<EnemyMove>();
             move->leftBoun = -1.7f;
@@ -142,7 +143,7 @@ class EnemyDieTest : public ::testing::Test {
         engine.Frame(kFrame, {});
     }
     void Part() {
-        player->gameObject().SetPosition({-3, 1.43f, 0});
+        player->gameObject().SetPosition({-3, course::kWalkHeight, 0});
         engine.Frame(kFrame, {});
     }
     bool GameOver() const { return !player->gameObject().activeSelf(); }
@@ -217,7 +218,7 @@ class EnemyGroundTest : public EnemyDieTest {
         beetle = ground->GetInChildren<EnemyDie>();
         ASSERT_NE(beetle, nullptr);
         // The player waits on the step below, out of the way.
-        player->gameObject().SetPosition({0, 1.43f, 0});
+        player->gameObject().SetPosition({0, course::kWalkHeight, 0});
         engine.Frame(kFrame, {});
     }
     core::Template prefab;
@@ -229,7 +230,7 @@ TEST_F(EnemyGroundTest, TheBeetleWalksItsStepFacingTheWayItGoes) {
     const scenes::GameData& data = run::fixture::SharedGameData();
     EXPECT_EQ(ground->tag, tags::kHillGround);
     core::GameObject& enemy = beetle->gameObject();
-    EXPECT_NEAR(enemy.position().y - ground->position().y, scenes::kWalkHeight, 1e-5);
+    EXPECT_NEAR(enemy.position().y - ground->position().y, course::kWalkHeight, 1e-5);
     float lo = 0, hi = 0;
     for (int i = 0; i < 60 * 12; ++i) {
         engine.Frame(kFrame, {});
@@ -247,7 +248,7 @@ TEST_F(EnemyGroundTest, TheBeetleWalksItsStepFacingTheWayItGoes) {
 TEST_F(EnemyGroundTest, AJumpThroughItsFeetDefeatsIt) {
     // The player rises from the step below into the walking beetle.
     core::GameObject& p = player->gameObject();
-    p.SetPosition({beetle->gameObject().position().x, 1.43f, 0});
+    p.SetPosition({beetle->gameObject().position().x, course::kWalkHeight, 0});
     player->isJumping = true;
     for (int i = 0; i < 12 && !beetle->died; ++i) {
         p.SetPosition({p.position().x, p.position().y + 14 * kFrame, 0});

@@ -15,6 +15,7 @@
 #include "course/ground.hpp"
 #include "course/tags.hpp"
 #include "run/manager_game.hpp"
+#include "tests/course/course_fixture.hpp"
 
 namespace course {
 namespace {
@@ -22,8 +23,8 @@ namespace {
 // ---- a hand-built hill: small stand-in templates whose root names say what each piece is,
 // and a manager that is only there for its score ----
 
-constexpr float kStepRise = 1.4f;
-constexpr float kFrame = 1.0f / 60;
+using fixture::kFrame;
+using fixture::kRise;
 const std::array<std::string, 6> kHazards = {"spikeGround",         "spikeGroundHard",
                                              "movingSpike",         "shakingSpikeGround",
                                              "shakingSpikeGround2", "crazySpikeGround"};
@@ -69,46 +70,24 @@ core::Template ClosedGround() {
             false};
 }
 
-class SpawnerScene {
+class SpawnerScene : public fixture::CourseScene {
   public:
-    explicit SpawnerScene(uint64_t seed, int score = 0) : engine(store, audio, seed) {
-        engine.RegisterScene(0, "t", [this, score](core::Engine& e) {
-            core::GameObject& m = e.CreateObject("gameManager");
-            manager = &m.Add<run::ManagerGame>();
-            manager->score = score;
-            m.SetActive(false);  // only its score is read here
-
-            core::GameObject& s = e.CreateObject("groundSpawner");
-            spawner = &s.Add<GroundSpawner>();
-            spawner->gameMan = manager;
-            spawner->distanceToNextSpawn = kStepRise;
+    explicit SpawnerScene(uint64_t seed, int score = 0) : CourseScene(seed) {
+        Load({.score = score, .spawnerRuns = true}, [this](core::Engine& e) {
             spawner->normalGround = NormalGround();
             spawner->closedGround = ClosedGround();
-            core::Template* hazards[] = {
-                &spawner->spikeGround,         &spawner->spikeGroundHard,
-                &spawner->movingSpike,         &spawner->shakingSpikeGround,
-                &spawner->shakingSpikeGround2, &spawner->crazySpikeGround};
-            for (size_t i = 0; i < kHazards.size(); ++i) *hazards[i] = Bare(kHazards[i]);
+            for (const std::string& name : kHazards) spawner->hazardGrounds.push_back(Bare(name));
             spawner->groundWithSign = Bare("groundWithSign");
             core::Ref<GroundSpawner> self(spawner);
             spawner->boulderToSpawn = {
                 "boulder", [self](core::GameObject& root) { root.Add<Boulder>().ground = self; }};
             for (int i = 0; i < 3; ++i) {
-                core::GameObject& piece = e.Instantiate(
-                    spawner->normalGround,
-                    {0, kStepRise * static_cast<float>(i), 0.1f * static_cast<float>(i)});
-                spawner->grounds.emplace_back(&piece);
-                spawner->checkPointGrounds.emplace_back(&piece);
+                Stack(e.Instantiate(spawner->normalGround, {0, kRise * static_cast<float>(i),
+                                                            0.1f * static_cast<float>(i)}));
             }
         });
-        engine.LoadSceneNow(0);
     }
 
-    // Runs frames for this much game time (no manager sets the pace, so it is real time).
-    void Advance(double seconds) {
-        double until = engine.clock().time + seconds;
-        while (engine.clock().time + 1e-6 < until) engine.Frame(kFrame, {});
-    }
     // The start-up spawns five steps, 0.1 s apart.
     void FinishInitialSpawn() { Advance(0.4); }
 
@@ -121,12 +100,6 @@ class SpawnerScene {
             names.push_back(spawner->grounds[i]->name);
         return names;
     }
-
-    core::MemoryStore store;
-    core::NullAudioBackend audio;
-    core::Engine engine;
-    run::ManagerGame* manager = nullptr;
-    GroundSpawner* spawner = nullptr;
 };
 
 // ---- tests ----
@@ -326,7 +299,7 @@ TEST_F(CourseSpawnerTest, PiecesStackOneRiseApartInDepthOrderEndingOnACheckpoint
             core::Vec3 p = grounds[i]->position();
             EXPECT_FLOAT_EQ(p.z, 0.1f * static_cast<float>(i)) << i;
             if (i == 0) continue;
-            EXPECT_NEAR(p.y - grounds[i - 1]->position().y, kStepRise, 1e-3) << i;
+            EXPECT_NEAR(p.y - grounds[i - 1]->position().y, kRise, 1e-3) << i;
         }
     }
 }

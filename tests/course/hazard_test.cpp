@@ -19,6 +19,7 @@
 #include "course/spin.hpp"
 #include "course/tags.hpp"
 #include "scenes/hazard_parts.hpp"
+#include "tests/core/recording_audio_backend.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace course {
@@ -50,7 +51,7 @@ class HazardScene : public ::testing::Test {
     size_t Plays() const { return audio.played.size(); }
 
     core::MemoryStore store;
-    core::NullAudioBackend audio;
+    testing_support::RecordingAudioBackend audio;
     std::unique_ptr<core::Engine> engine;
 };
 
@@ -439,13 +440,27 @@ INSTANTIATE_TEST_SUITE_P(Heights, SpikeAudioTest,
 
 // ---- the hazard grounds of the scene data ----
 
+// In the order the spawner draws them: that order is part of what a seed replays.
 struct TemplateCase {
     const char* name;
     const char* clip;
-    std::function<core::Template(const scenes::GameData&, scenes::Extras,
-                                 core::Ref<core::GameObject>)>
-        make;
 };
+const TemplateCase kHazardGrounds[] = {
+    {"spikeGround", "spikeClack"},          {"spikeGroundHard", "spikeClack"},
+    {"movingSpike", "spikeRoll"},           {"shakingSpikeGround", "spikeRattle"},
+    {"shakingSpikeGround2", "spikeRattle"}, {"crazySpikeGround", "spikeWhoosh"}};
+
+std::vector<core::Template> HazardGrounds(core::Ref<core::GameObject> player = {}) {
+    return scenes::HazardGroundTemplates(run::fixture::SharedGameData(), scenes::MakeCourseExtras(),
+                                         player);
+}
+
+TEST(HazardGroundTemplates, ListEveryKindInTheSpawnersDrawOrder) {
+    const std::vector<core::Template> templates = HazardGrounds();
+    ASSERT_EQ(templates.size(), std::size(kHazardGrounds));
+    for (size_t i = 0; i < templates.size(); ++i)
+        EXPECT_EQ(templates[i].name, kHazardGrounds[i].name);
+}
 
 void PrintTo(const TemplateCase& c, std::ostream* os) {
     *os << c.name;
@@ -455,12 +470,12 @@ class HazardGroundTest : public HazardScene, public ::testing::WithParamInterfac
   protected:
     // The hazard at y = 14 and the player at `playerY`.
     void BuildGround(float playerY) {
-        const TemplateCase& c = GetParam();
-        const scenes::GameData& data = run::fixture::SharedGameData();
         Build([&, playerY](core::Engine& e) {
             player = &e.CreateObject("player");
             player->SetLocalPosition({0, playerY, 0});
-            prefab = c.make(data, scenes::MakeCourseExtras(), player);
+            for (core::Template& t : HazardGrounds(player))
+                if (t.name == GetParam().name) prefab = std::move(t);
+            ASSERT_TRUE(prefab) << GetParam().name;
             ground = &e.Instantiate(prefab, {0, 14, 1});
         });
     }
@@ -507,24 +522,8 @@ TEST_P(HazardGroundTest, EveryCloneKeepsItsSpikesOnItsOwnStep) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, HazardGroundTest,
-    ::testing::Values(
-        TemplateCase{
-            "spikeGround", "spikeClack",
-            [](const scenes::GameData& d, scenes::Extras x, core::Ref<core::GameObject> p) {
-                return scenes::SpikeGroundTemplate(d, x, p, false);
-            }},
-        TemplateCase{
-            "spikeGroundHard", "spikeClack",
-            [](const scenes::GameData& d, scenes::Extras x, core::Ref<core::GameObject> p) {
-                return scenes::SpikeGroundTemplate(d, x, p, true);
-            }},
-        TemplateCase{"movingSpike", "spikeRoll", scenes::MovingSpikeTemplate},
-        TemplateCase{"shakingSpikeGround", "spikeRattle", scenes::ShakingSpikeGroundTemplate},
-        TemplateCase{"shakingSpikeGround2", "spikeRattle", scenes::ShakingSpikeGround2Template},
-        TemplateCase{"crazySpikeGround", "spikeWhoosh", scenes::CrazySpikeGroundTemplate}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, HazardGroundTest, ::testing::ValuesIn(kHazardGrounds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace course

@@ -20,34 +20,29 @@
 #include "run/save_keys.hpp"
 #include "scenes/checkpoint_parts.hpp"
 #include "scenes/scene_kit.hpp"
+#include "tests/course/course_fixture.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace course {
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-constexpr float kRise = 1.4f;
+using fixture::kFrame;
+using fixture::kRise;
 constexpr int kGrounds = 8;
 
 // Normal grounds built from the scene kit's perfect line, a line spawner over them, and a
 // player whose manager counts the perfect jumps. The player's controller sits on a switched-off
 // object: only its `gameMan` is read. `body` is what touches things.
-class LineScene {
+class LineScene : public fixture::CourseScene {
   public:
-    explicit LineScene(int narration, bool storeNarration = true) : engine(store, audio, 8) {
+    explicit LineScene(int narration, bool storeNarration = true) : CourseScene(8) {
         if (storeNarration) store.SetInt(keys::kNarration, narration);
         const scenes::GameData& data = run::fixture::SharedGameData();
-        engine.RegisterScene(0, "t", [this, &data](core::Engine& e) {
-            core::GameObject& m = e.CreateObject("gameManager");
-            manager = &m.Add<run::ManagerGame>();
-            m.SetActive(false);
+        Load({}, [this, &data](core::Engine& e) {
             core::GameObject& c = e.CreateObject("playerController");
             c.SetActive(false);
             controller = &c.Add<run::PlayerController>();
             controller->gameMan = manager;
-            core::GameObject& s = e.CreateObject("groundSpawner");
-            spawner = &s.Add<GroundSpawner>();
-            s.SetActive(false);
             for (int i = 0; i < kGrounds; ++i) {
                 core::GameObject& g = e.CreateObject("normalGround");
                 g.SetLocalPosition(
@@ -55,7 +50,7 @@ class LineScene {
                 core::GameObject& lines = scenes::Child(g, "perfectLines");
                 scenes::DressPerfectLine(scenes::PerfectLine(lines, data.course, 0), data,
                                          controller);
-                spawner->checkPointGrounds.emplace_back(&g);
+                Stack(g);
             }
             spawnerLines = &e.CreateObject("perfectLineSpawner").Add<PerfectLineSpawner>();
             spawnerLines->groundSpawner = spawner;
@@ -65,7 +60,6 @@ class LineScene {
             body->SetLocalPosition({0, -5, 0});
             core::Collider::Box(*body, {0.46f, 0.52f}, {0, -0.12f}, true);
         });
-        engine.LoadSceneNow(0);
     }
 
     core::GameObject& Line(int i) { return *course::PerfectLineOf(*spawner->checkPointGrounds[i]); }
@@ -78,18 +72,9 @@ class LineScene {
             if (Line(i).activeSelf()) out.push_back(i);
         return out;
     }
-    void Advance(double seconds) {
-        double until = engine.clock().time + seconds;
-        while (engine.clock().time + 1e-6 < until) engine.Frame(kFrame, {});
-    }
     void Cross(int i) { Perfect(i).OnTriggerEnter(*body); }
 
-    core::MemoryStore store;
-    core::NullAudioBackend audio;
-    core::Engine engine;
-    run::ManagerGame* manager = nullptr;
     run::PlayerController* controller = nullptr;
-    GroundSpawner* spawner = nullptr;
     PerfectLineSpawner* spawnerLines = nullptr;
     core::GameObject* flag = nullptr;
     core::GameObject* body = nullptr;
@@ -201,7 +186,7 @@ TEST(CoursePerfectLineTest, JumpingThroughTheLineCountsButPassingBesideItDoesNot
         s.spawnerLines->SetLines(3, 2, *s.flag);
         const core::Vec3 line = s.Line(3).position();
         // From standing on ground 2 up to standing on ground 3, at the creature's jump speed.
-        const float from = kRise * 2 + 1.43f, to = kRise * 3 + 1.43f;
+        const float from = kRise * 2 + course::kWalkHeight, to = kRise * 3 + course::kWalkHeight;
         s.body->SetPosition({line.x + offset, from, 0});
         s.engine.Frame(kFrame, {});
         EXPECT_EQ(s.manager->perfectJump(), 0) << "standing below it does not count";

@@ -285,10 +285,10 @@ TEST_F(PlantTest, OnlyThePlayerShakesIt) {
 
 TEST_F(PlantTest, TheCreatureWalkingOnTheStepBrushesIt) {
     // The creature's collider at its walking height, walking in from the side.
-    player->SetLocalPosition({-1.5f, scenes::kWalkHeight, 0});
+    player->SetLocalPosition({-1.5f, course::kWalkHeight, 0});
     core::Collider::Box(*player, {0.46f, 0.52f}, {0, -0.12f}, true);
     for (int i = 0; i < 60 && !particle().activeSelf(); ++i) {
-        player->SetLocalPosition({player->position().x + 2.6f * kFrame, scenes::kWalkHeight, 0});
+        player->SetLocalPosition({player->position().x + 2.6f * kFrame, course::kWalkHeight, 0});
         Frames(1);
     }
     EXPECT_TRUE(particle().activeSelf());
@@ -418,7 +418,7 @@ TEST_F(PropsScene, ThePinwheelRollsWithThePlayerAndTheSnailHidesSlowly) {
     core::GameObject *pinwheel = nullptr, *snail = nullptr, *player = nullptr;
     Build([&](core::Engine& e) {
         scenes::Extras extras = scenes::MakeCourseExtras();
-        player = &Player(e, {-1.6f, scenes::kWalkHeight, 0});
+        player = &Player(e, {-1.6f, course::kWalkHeight, 0});
         core::Collider::Box(*player, {0.46f, 0.52f}, {0, -0.12f}, true);
         controller = &player->Add<run::PlayerController>();
         controller->SetEnabled(false);
@@ -438,7 +438,7 @@ TEST_F(PropsScene, ThePinwheelRollsWithThePlayerAndTheSnailHidesSlowly) {
     EXPECT_EQ(anim->currentState(), "SnailIdle");
     // The creature walks along its step into the snail.
     for (int i = 0; i < 60 && anim->currentState() != "SnailHide"; ++i) {
-        player->SetLocalPosition({player->position().x + 2.6f * kFrame, scenes::kWalkHeight, 0});
+        player->SetLocalPosition({player->position().x + 2.6f * kFrame, course::kWalkHeight, 0});
         Frames(1);
     }
     EXPECT_EQ(anim->currentState(), "SnailHide");

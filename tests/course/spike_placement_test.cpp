@@ -11,41 +11,32 @@
 #include "course/ground_spawner.hpp"
 #include "course/spike_manager.hpp"
 #include "run/manager_game.hpp"
+#include "tests/course/course_fixture.hpp"
 
 namespace course {
 namespace {
 
-constexpr float kRise = 1.4f;
+using fixture::kRise;
 const core::Vec3 kSizes[4] = {{0.8f, 0.8f, 1}, {0.9f, 0.9f, 1}, {1, 1, 1}, {1.1f, 1.1f, 1}};
 
 // A column described by letters from the bottom: 'N' a normal ground (a checkpoint ground with
 // a spike holder of three slots as child 1), 'H' a hazard or closed piece (only in `grounds`).
-class SpikeScene {
+class SpikeScene : public fixture::CourseScene {
   public:
     explicit SpikeScene(const std::string& column, int score, uint64_t seed = 6)
-        : engine(store, audio, seed) {
-        engine.RegisterScene(0, "t", [this, column, score](core::Engine& e) {
-            core::GameObject& m = e.CreateObject("gameManager");
-            manager = &m.Add<run::ManagerGame>();
-            manager->score = score;
-            m.SetActive(false);
-            core::GameObject& s = e.CreateObject("groundSpawner");
-            spawner = &s.Add<GroundSpawner>();
-            spawner->distanceToNextSpawn = kRise;
-            s.SetActive(false);
+        : CourseScene(seed) {
+        Load({.score = score}, [this, column](core::Engine& e) {
             for (size_t i = 0; i < column.size(); ++i) {
-                core::GameObject& g = e.CreateObject(column[i] == 'N' ? "normalGround" : "hazard");
                 // Built as the spawner builds: each piece one float step above the last.
-                g.SetLocalPosition({0, i == 0 ? 0 : spawner->grounds.back()->position().y + kRise,
-                                    0.1f * static_cast<float>(i)});
-                spawner->grounds.emplace_back(&g);
-                if (column[i] != 'N') continue;
-                e.CreateObject("perfectLines", &g);
-                core::GameObject& holder = e.CreateObject("spikeHolder", &g);
-                for (int k = 0; k < 3; ++k)
-                    e.CreateObject("spikeSlot" + std::to_string(k), &holder).SetActive(false);
-                holder.SetActive(false);
-                spawner->checkPointGrounds.emplace_back(&g);
+                const float y = i == 0 ? 0 : spawner->grounds.back()->position().y + kRise;
+                const float z = 0.1f * static_cast<float>(i);
+                if (column[i] == 'N') {
+                    Stack(fixture::StandInNormalGround(e, y, z));
+                } else {
+                    core::GameObject& piece = e.CreateObject("hazard");
+                    piece.SetLocalPosition({0, y, z});
+                    Stack(piece, false);
+                }
             }
             spikes = &e.CreateObject("spikeManager").Add<SpikeManager>();
             spikes->groundSpawner = spawner;
@@ -56,7 +47,6 @@ class SpikeScene {
             spikes->spikeSize4 = kSizes[3];
             flag = &e.CreateObject("checkpoint");
         });
-        engine.LoadSceneNow(0);
     }
 
     core::GameObject& Holder(int index) {
@@ -84,11 +74,6 @@ class SpikeScene {
         spikes->SetSpike(cp1, cp2, *flag);
     }
 
-    core::MemoryStore store;
-    core::NullAudioBackend audio;
-    core::Engine engine;
-    run::ManagerGame* manager = nullptr;
-    GroundSpawner* spawner = nullptr;
     SpikeManager* spikes = nullptr;
     core::GameObject* flag = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "course/tags.hpp"
 #include "encounters/rare_character.hpp"
@@ -98,8 +99,26 @@ TEST_F(EncounterWindowTest, TheCaughtWindowsHomeControlFadesOutToTheHomeScene) {
     Catch();
     Fall();
     Advance(1.0);
+    core::Vec2 restartAt;
+    for (core::Button* b : engine().ShownButtons())
+        if (b->name == "Restart") restartAt = b->Center();
     ASSERT_TRUE(run::fixture::Press(engine(), "GoHome"));
     EXPECT_TRUE(manager().fade->activeSelf());
+
+    // The fade is drawn over the window (the UI is drawn in creation order) ...
+    auto* cover = manager().fade->Get<core::SpriteRenderer>();
+    ASSERT_NE(cover, nullptr);
+    std::vector<core::SpriteRenderer*> under;
+    for (core::SpriteRenderer* s : engine().FindAll<core::SpriteRenderer>())
+        if (s->gameObject().screenSpace() && s != cover) under.push_back(s);
+    ASSERT_FALSE(under.empty());
+    for (core::SpriteRenderer* s : under)
+        EXPECT_LT(s->order(), cover->order()) << s->gameObject().name;
+    // ... and while it fades no control takes a tap.
+    EXPECT_TRUE(engine().ShownButtons().empty());
+    run::fixture::Tap(engine(), restartAt);
+    EXPECT_TRUE(manager().fade->activeSelf()) << "a tap on Play again restarted the run";
+
     Advance(0.5 + Step());
     EXPECT_EQ(engine().sceneIndex(), app::kHomeScene);
 }
@@ -140,7 +159,10 @@ TEST_P(EncounterReviveWindowTest, TellsHowManyStepsAreLeftOrThatItWasAlmostThere
         EXPECT_TRUE(run::fixture::Shown(engine(), control)) << control;
 
     if (c.pointsShort > 0) {
-        EXPECT_EQ(ShownLabel("reviveStepCountText"), std::to_string(target - score));
+        // Said in words, one step in the singular.
+        EXPECT_EQ(ShownLabel("reviveStepCountText"),
+                  c.pointsShort == 1 ? std::string("1 step to go")
+                                     : std::to_string(target - score) + " steps to go");
         EXPECT_EQ(ShownLabel("reviveCharacterNameText"), info().characterNames[index]);
     } else {
         EXPECT_FALSE(manager().reviveStepCountText->gameObject().activeSelf());

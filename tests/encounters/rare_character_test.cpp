@@ -8,6 +8,7 @@
 #include "core/animator.hpp"
 #include "run/manager_game.hpp"
 #include "run/save_keys.hpp"
+#include "tests/core/recording_audio_backend.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace encounters {
@@ -123,9 +124,13 @@ TEST_F(EncounterRareTest, ThePlayerWaitsForTheSpottedWindowThenTheMeterCountsDow
     for (int i = 0; i < 600 && player().disableTap; ++i) run::fixture::Frames(engine(), 1);
     ASSERT_FALSE(player().disableTap);
 
-    for (const char* left : {"2", "1"}) {
+    struct Left {
+        const char *count, *caption;
+    };
+    for (Left left : {Left{"2", "steps\nto go"}, Left{"1", "step\nto go"}}) {
         Tap();
-        EXPECT_EQ(manager().meterText->text, left);
+        EXPECT_EQ(manager().meterText->text, left.count);
+        EXPECT_EQ(manager().meterCaptionText->text, left.caption);
         EXPECT_TRUE(manager().meter->activeSelf());
         EXPECT_FALSE(creatureObject().activeSelf());
     }
@@ -151,7 +156,7 @@ class BareManager {
     run::ManagerGame& manager() { return *manager_; }
 
   private:
-    core::NullAudioBackend audio_;
+    testing_support::RecordingAudioBackend audio_;
     core::Engine engine_;
     run::ManagerGame* manager_ = nullptr;
 };

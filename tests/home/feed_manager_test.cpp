@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+
 #include <string>
 
 #include "tests/home/home_fixture.hpp"
@@ -72,6 +73,14 @@ INSTANTIATE_TEST_SUITE_P(Examples, Countdown,
                                            CountdownCase{1, 1800 - 59, "59s"},
                                            CountdownCase{8, 1, "2h 59m 59s"}));
 
+// The garden's other managers log lines of their own (the advertisement rating); a mend
+// writes exactly one warning.
+size_t Warnings(core::Engine& engine) {
+    size_t n = 0;
+    for (const auto& line : engine.log().Lines()) n += line.level == core::Log::Level::Warning;
+    return n;
+}
+
 TEST_F(RealHome, ExactlyOnePeriodCountsAsElapsed) {
     Own({0});
     FedSecondsAgo(1800);
@@ -105,7 +114,7 @@ TEST_F(RealHome, AFeedingAheadOfTheClockRestartsTheCountdownWithoutCoins) {
     EXPECT_TRUE(CreaturesWithCoins().empty());
     uint64_t saved = std::stoull(store.GetString(keys::kFedTime));
     EXPECT_LE(saved, engine().clock().LocalTicks());
-    EXPECT_EQ(Warnings().size(), 1u);
+    EXPECT_EQ(Warnings(engine()), 1u);
 }
 
 TEST_F(RealHome, AFedTimeThatIsNoTickCountIsNeverFed) {
@@ -115,7 +124,7 @@ TEST_F(RealHome, AFedTimeThatIsNoTickCountIsNeverFed) {
     Frames(engine(), 2);
     EXPECT_TRUE(Shown(engine(), "Feed"));
     EXPECT_EQ(store.GetInt(keys::kCharacterToCollect), 1);
-    EXPECT_EQ(Warnings().size(), 1u);
+    EXPECT_EQ(Warnings(engine()), 1u);
 }
 
 TEST_F(RealHome, BeforeTheFirstCatchThereIsNothingToFeed) {

@@ -82,17 +82,9 @@ class RealHome : public ::testing::Test {
         return *coin;
     }
 
-    // The warnings logged so far; the services' informational lines are left out.
-    std::vector<std::string> Warnings() {
-        std::vector<std::string> found;
-        for (const core::Log::Line& line : engine().log().Lines())
-            if (line.level == core::Log::Level::Warning) found.push_back(line.text);
-        return found;
-    }
-
     const uint64_t now = core::GameClock::SystemLocalTicks();
     core::MemoryStore store;
-    core::NullAudioBackend audio;
+    testing_support::RecordingAudioBackend audio;
     std::unique_ptr<app::Game> game;
 };
 

@@ -55,6 +55,10 @@ TEST_F(RealHome, FirstLaunchOwnsCreatureZeroAndGreetsOnceTheIntroHasComeDown) {
     EXPECT_FALSE(manager().narrator->activeSelf());
     EXPECT_EQ(store.GetInt(keys::kAge, -1), 0);
     EXPECT_TRUE(narration().ageConfirmationWindow->activeInHierarchy());
+    // The age window holds the screen until it is answered: Play beneath it takes no tap.
+    Press(engine(), "StartGame");
+    EXPECT_FALSE(manager().fadeToGame->activeSelf());
+    ASSERT_TRUE(Press(engine(), "ConfirmAge"));
 
     ASSERT_TRUE(Press(engine(), "StartGame"));
     EXPECT_TRUE(manager().fadeToGame->activeSelf());
@@ -116,6 +120,7 @@ TEST_F(RealHome, PlayAtStageOneAsksForTheFeedingInsteadOfARun) {
 
 TEST_F(RealHome, PlayAtStageZeroStartsTheRunOnceTheGreetingIsRead) {
     store.SetInt(keys::kNarration, keys::narration::kNewPlayer);
+    store.SetInt(keys::kAge, 12);  // asked before: no age window after the greeting
     StartHome();
     Advance(3);
     for (int i = 0; i < 5; ++i) run::fixture::Tap(engine(), {270, 600});
@@ -147,11 +152,12 @@ TEST_F(RealHome, AtStageZeroTheNarratorShowsOnlyWhileTheManagerIsBelowTheLine) {
     EXPECT_EQ(narration().lineCount, 0) << "queued once: showing again does not restart it";
 }
 
-TEST_F(RealHome, LeaderboardWithoutItsManagerWarnsAndCarriesOn) {
+// The garden makes the leaderboard manager, so its button reaches it rather than the warning.
+TEST_F(RealHome, TheLeaderboardButtonReachesTheGardensManager) {
     Own({0});
     StartHome();
     ASSERT_TRUE(Press(engine(), "OpenLeaderboard"));
-    EXPECT_EQ(run::fixture::CountLog(engine(), run::fixture::kNoManager), 1);
+    EXPECT_EQ(run::fixture::CountLog(engine(), run::fixture::kNoManager), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/progress_store.hpp"
 #include "onboarding/click_to_web.hpp"
 #include "onboarding/credits_page_manager.hpp"
+#include "tests/core/recording_audio_backend.hpp"
 #include "tests/home/menus_fixture.hpp"
 
 namespace onboarding {
@@ -34,7 +35,7 @@ class CreditsPages : public ::testing::Test {
     }
 
     core::MemoryStore store;
-    core::NullAudioBackend audio;
+    testing_support::RecordingAudioBackend audio;
     core::Engine engine;
     core::GameObject* parent = nullptr;
     CreditsPageManager* pages = nullptr;

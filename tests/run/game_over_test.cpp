@@ -65,17 +65,69 @@ INSTANTIATE_TEST_SUITE_P(RunCoins, RunGameOverCoinsTest,
                          ::testing::Values(CoinCase{10, 7}, CoinCase{0, 3}, CoinCase{1, 10},
                                            CoinCase{20, 0}, CoinCase{0, 0}));
 
-// Every fall saves the run's whole coin count, so a revived run's coins count again.
-TEST_F(RunGameOverTest, ARevivedRunAddsItsWholeCoinCountAgainAtTheNextFall) {
+// Each fall adds only the coins picked up since the last one, so a run's coins reach the saved
+// total once however often it is revived; the results count up the run's whole coin count.
+TEST_F(RunGameOverTest, ARevivedRunAddsOnlyItsNewCoinsAtTheNextFall) {
     store.SetInt(keys::kCoinCount, 100);
     StartPlaying();
     Collect(4);
     manager().GameOver();
     ASSERT_EQ(store.GetInt(keys::kCoinCount), 104);
-    manager().Revive();
+    manager().PayToRevive();  // the first revive is free
+    ASSERT_TRUE(manager().revived());
     Collect(2);
     manager().GameOver();
-    EXPECT_EQ(store.GetInt(keys::kCoinCount), 110);
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 106);
+    EXPECT_EQ(CoinsLabel(), "100");
+    Advance(2.0 + 0.1 * 2 + 0.5);
+    EXPECT_EQ(CoinsLabel(), "106");
+    manager().Revive();
+    manager().GameOver();  // nothing new picked up
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 106);
+}
+
+// Saved counts stay within 32 bits: sums saturate at the store's limit, and a count or price
+// saved below zero reads as none.
+struct LimitCase {
+    const char* name;
+    int saved;
+    int collected;
+    int bonus;  // 0: no bonus
+    int expected;
+};
+
+class RunGameOverLimitTest : public RunGameOverTest,
+                             public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(RunGameOverLimitTest, TheSavedTotalStaysWithinThirtyTwoBits) {
+    const LimitCase c = GetParam();
+    store.SetInt(keys::kCoinCount, c.saved);
+    StartPlaying();
+    Collect(c.collected);
+    manager().GameOver();
+    if (c.bonus) manager().GetBonus();
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), c.expected);
+    Advance(2.0 + 0.1 * 180);
+    EXPECT_EQ(CoinsLabel(), std::to_string(c.expected));
+}
+
+constexpr int kMax = 2147483647;
+INSTANTIATE_TEST_SUITE_P(RunLimits, RunGameOverLimitTest,
+                         ::testing::Values(LimitCase{"FiveOverTheTop", kMax, 5, 0, kMax},
+                                           LimitCase{"TwoBelowTheTop", kMax - 2, 5, 0, kMax},
+                                           LimitCase{"BonusAtTheTop", kMax - 100, 0, 1, kMax},
+                                           LimitCase{"NegativeSaved", -50, 3, 0, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunGameOverTest, ANegativeSavedPriceRevivesForNothingAndPaysNothing) {
+    store.SetInt(keys::kReviveAmount, -100);
+    store.SetInt(keys::kCoinCount, 10);
+    StartPlaying();
+    manager().GameOver();
+    manager().PayToRevive();
+    EXPECT_TRUE(manager().revived());
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 10);
+    EXPECT_EQ(store.GetInt(keys::kReviveAmount), 20);
 }
 
 // ---- the high score ----
@@ -114,16 +166,46 @@ TEST_F(RunGameOverTest, AScoreAfterAReviveIsNotSavedAsTheHighScore) {
     manager().score = 8;
     manager().GameOver();
     ASSERT_EQ(store.GetInt(keys::kHighscore), 8);
+    ASSERT_TRUE(manager().crown->activeSelf());
     manager().Revive();
     EXPECT_TRUE(manager().revived());
     EXPECT_TRUE(player().gameObject().activeSelf());
-    manager().crown->SetActive(false);
     manager().score = 12;
     manager().GameOver();
     EXPECT_EQ(store.GetInt(keys::kHighscore), 8);
+    // The first fall's crown is gone, and BEST shows what is saved.
     EXPECT_FALSE(manager().crown->activeSelf());
+    EXPECT_EQ(manager().endGameHighscoreText->text, "8");
+    EXPECT_EQ(manager().endGameScoreText->text, "12");
+    EXPECT_EQ(manager().resultsTitleText->text, "What a comeback!");
     EXPECT_EQ(Warnings(), 1);
 }
+
+struct GreetingCase {
+    int best;  // 0: none saved yet
+    int score;
+    const char* greeting;
+};
+
+class RunGameOverGreetingTest : public RunGameOverTest,
+                                public ::testing::WithParamInterface<GreetingCase> {};
+
+TEST_P(RunGameOverGreetingTest, TheResultsGreetTheFallByTheScoreAndTheBest) {
+    const GreetingCase c = GetParam();
+    if (c.best > 0) store.SetInt(keys::kHighscore, c.best);
+    StartPlaying();
+    manager().score = c.score;
+    manager().GameOver();
+    EXPECT_EQ(manager().resultsTitleText->text, c.greeting);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunGreetings, RunGameOverGreetingTest,
+                         ::testing::Values(GreetingCase{0, 3, "Your best climb!"},
+                                           GreetingCase{50, 3, "Short climb. Go again!"},
+                                           GreetingCase{50, 42, "So close to your best!"},
+                                           GreetingCase{50, 50, "So close to your best!"},
+                                           GreetingCase{50, 20, "Nice climb!"},
+                                           GreetingCase{50, 51, "Your best climb!"}));
 
 // ---- the results and their controls ----
 
@@ -237,7 +319,7 @@ TEST_F(RunGameOverTest, TheBonusAddsFiveHundredInBigYellowFigures) {
     EXPECT_FALSE(manager().gameOverBonusCoin->activeSelf());
     EXPECT_FALSE(fixture::Shown(engine(), "WatchAdToGetBonus"));
     const core::Label& label = *manager().endGameCoinsText;
-    EXPECT_FLOAT_EQ(label.style.fontSize, 130);
+    EXPECT_FLOAT_EQ(label.style.fontSize, 100);
     EXPECT_EQ(label.style.color, core::colors::Yellow);
     EXPECT_EQ(label.text, "40");
     Advance(2.0 + 0.1 * 167 + 1.0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/save_keys.hpp"
+#include "tests/core/recording_audio_backend.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace run {
@@ -35,7 +36,7 @@ class BareManager {
     ManagerGame& manager() { return *manager_; }
 
   private:
-    core::NullAudioBackend audio_;
+    testing_support::RecordingAudioBackend audio_;
     core::Engine engine_;
     ManagerGame* manager_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/physics.hpp"
+#include "course/ground_layout.hpp"
 #include "course/tags.hpp"
 #include "tests/run/run_fixture.hpp"
 
@@ -222,8 +223,9 @@ TEST_F(RunPlayerTest, TheZapGivesTenPointsFiveStepsAndIgnoresTaps) {
     EXPECT_EQ(player().currentGroundIndex(), index + 5);
     EXPECT_GE(manager().score, score + 5);
     EXPECT_EQ(fixture::CountPlayed(audio, "zap", from), 1);
-    EXPECT_FLOAT_EQ(player().playerY(),
-                    spawner().grounds[static_cast<size_t>(index) + 5]->position().y + 1.43f);
+    EXPECT_FLOAT_EQ(
+        player().playerY(),
+        spawner().grounds[static_cast<size_t>(index) + 5]->position().y + course::kWalkHeight);
 
     core::PlatformInput tap;
     tap.tapBegan = true;

@@ -19,6 +19,7 @@
 #include "run/player_controller.hpp"
 #include "run/save_keys.hpp"
 #include "scenes/tuning.hpp"
+#include "tests/core/recording_audio_backend.hpp"
 
 namespace run::fixture {
 
@@ -63,7 +64,7 @@ inline bool Shown(core::Engine& engine, const std::string& buttonName) {
     return false;
 }
 
-inline int CountPlayed(const core::NullAudioBackend& audio, const std::string& clip,
+inline int CountPlayed(const testing_support::RecordingAudioBackend& audio, const std::string& clip,
                        size_t from = 0) {
     int n = 0;
     for (size_t i = from; i < audio.played.size(); ++i)
@@ -119,11 +120,28 @@ class RealRun : public ::testing::Test {
     CamFollow& cam() { return *manager().cam; }
     int Advance(double seconds) { return fixture::Advance(engine(), seconds); }
     void Tap() { fixture::Tap(engine()); }
+    // Climbs to `score` the way a tireless player would: a tap whenever the creature has landed,
+    // its invincibility renewed before it lapses so no hazard ends the run. False if it ended.
+    bool ClimbTo(int score) {
+        double protectedAt = -100;
+        while (manager().score < score) {
+            if (engine().clock().time - protectedAt >= 7.0) {
+                player().Invincible(false);
+                protectedAt = engine().clock().time;
+            }
+            core::PlatformInput input;
+            input.tapBegan =
+                std::abs(player().gameObject().position().y - player().playerY()) < 0.01f;
+            engine().Frame(app::kFixedStep, input);
+            if (!player().gameObject().activeSelf()) return false;
+        }
+        return true;
+    }
     // A game-time step of this run's current pace.
     double Step() const { return app::kFixedStep * game->engine().clock().timeScale; }
 
     core::MemoryStore store;
-    core::NullAudioBackend audio;
+    testing_support::RecordingAudioBackend audio;
     std::unique_ptr<app::Game> game;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The engine's side of physics; Box2D stays in physics.cpp.
+// The engine's side of physics, for core's own .cpp files; Box2D stays in physics.cpp.
 
 #include <functional>
 #include <memory>
@@ -28,7 +28,8 @@ class PhysicsWorld {
     void Remove(Rigidbody& body);
 
     // Copies moving transforms in, steps, copies simulated bodies out, then reports each contact
-    // that began during the step. The callback may change the scene.
+    // that began during the step, ordered by the creation of the two colliders (never by memory
+    // address, so a seeded session replays the same way). The callback may change the scene.
     void Step(float dt, const std::function<void(GameObject&, GameObject&)>& onEnter);
     GameObject* HitTest(Vec2 point) const;
 

@@ -1,8 +1,11 @@
 #pragma once
 
-// Where the live sprites are, so a frame draws only what the camera can see.
+// Where the live sprites are, so a frame draws only what the camera can see. For core's own .cpp
+// files.
 
-#include <unordered_map>
+#include <cstdint>
+#include <deque>
+#include <map>
 #include <vector>
 
 #include "core/math.hpp"
@@ -13,6 +16,17 @@ namespace core {
 class SpriteRenderer;
 class Label;
 class Engine;
+
+namespace internal {
+
+// A live sprite's place: its height bucket (or the UI list) and its index there.
+struct SpriteSlot {
+    int bucket = 0;
+    int index = -1;
+    bool ui = false;
+};
+
+}  // namespace internal
 
 class RenderIndex {
   public:
@@ -25,23 +39,28 @@ class RenderIndex {
 
     size_t worldSpriteCount() const { return worldCount_; }
 
-  private:
+    // Sprites are filed by the floor of their height over this.
     static constexpr float kBucketHeight = 4;
+
+  private:
     static constexpr int kLargeBucket = INT32_MIN;  // sprites too tall to file by height
     std::vector<SpriteRenderer*>& BucketFor(int key) { return buckets_[key]; }
     int KeyFor(const SpriteRenderer& sprite) const;
     void Insert(SpriteRenderer& sprite, int key);
     void Erase(SpriteRenderer& sprite);
 
-    std::unordered_map<int, std::vector<SpriteRenderer*>> buckets_;
+    // Ordered by key, so a frame walks the few buckets in view as one range.
+    std::map<int, std::vector<SpriteRenderer*>> buckets_;
     std::vector<SpriteRenderer*> ui_;  // kept sorted by draw order
     bool uiSorted_ = true;
     size_t worldCount_ = 0;
+    // Slots are reused, so switching sprites on and off allocates nothing in a long run.
+    std::deque<internal::SpriteSlot> slots_;
+    std::vector<internal::SpriteSlot*> freeSlots_;
 
     // Reused each frame.
     std::vector<SpriteRenderer*> visible_;
-    std::vector<ScreenVertex> vertices_;
-    std::vector<int> indices_;
+    std::vector<SpriteDraw> backdrop_;
 };
 
 }  // namespace core

@@ -1,0 +1,137 @@
+// The headless script read in-process: number ranges, line ends, unreadable input, and the
+// between-frames checks that let a signal or a frame budget end a long command.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <streambuf>
+
+#include "app/script.hpp"
+#include "core/progress_store.hpp"
+#include "tests/run/run_fixture.hpp"
+
+namespace {
+
+class ScriptTest : public ::testing::Test {
+  protected:
+    ScriptTest() : game(store, audio, 3, run::fixture::SharedGameData()) {
+        game.Start(app::kRunScene);
+    }
+    app::ScriptResult Run(std::istream& in) {
+        out.str("");
+        err.str("");
+        return app::RunScript(in, out, err, game, hooks);
+    }
+    app::ScriptResult Run(const std::string& text) {
+        std::istringstream in(text);
+        return Run(in);
+    }
+    uint64_t Frames() { return game.engine().clock().frameCount; }
+
+    core::MemoryStore store;
+    core::NullAudioBackend audio;
+    app::Game game;
+    app::ScriptHooks hooks;
+    std::ostringstream out, err;
+};
+
+struct Rejected {
+    std::string line;
+    std::string says;
+};
+
+class ScriptRangeTest : public ScriptTest, public ::testing::WithParamInterface<Rejected> {};
+
+// Each would once run for ever, run nothing, or convert out of range; now it stops the script
+// at its line and nothing of it runs.
+TEST_P(ScriptRangeTest, AnOutOfRangeNumberStopsTheScriptAtItsLine) {
+    uint64_t before = Frames();
+    auto r = Run("frames 1\n" + GetParam().line + "\nframes 1\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.error.find("script line 2: "), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find(GetParam().says), std::string::npos) << r.error;
+    EXPECT_EQ(Frames(), before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptRangeTest,
+    ::testing::Values(Rejected{"frames 10000001", "0 to 10000000"},
+                      Rejected{"frames 99999999999999999999999", "0 to 10000000"},
+                      Rejected{"wait 1e300", "0 to 100000"}, Rejected{"wait 1.5e17", "0 to 100000"},
+                      Rejected{"wait 100000.5", "0 to 100000"}, Rejected{"wait nan", "seconds"},
+                      Rejected{"wait inf", "seconds"}, Rejected{"clock 1e300", "100 years"},
+                      Rejected{"clock 3155760001", "100 years"}, Rejected{"clock -1", "100 years"},
+                      Rejected{"clock nan", "100 years"}, Rejected{"tap nan 10", "X Y"},
+                      Rejected{"tap 10 -inf", "X Y"}));
+
+TEST_F(ScriptTest, TheLargestNumbersAreAccepted) {
+    hooks.frameBudget = 5;  // the frames themselves are not the point
+    EXPECT_EQ(Run("clock 3155760000\nframes 10000000\n").exitCode, 0) << err.str();
+    EXPECT_EQ(Run("wait 100000\n").exitCode, 0) << err.str();
+}
+
+TEST_F(ScriptTest, TheClockStopsAtTheLastDayOfTheYear9999) {
+    std::string script;
+    for (int i = 0; i < 100; ++i) script += "clock 3155760000\n";
+    auto r = Run(script);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.error.find("year 9999"), std::string::npos) << r.error;
+    EXPECT_LE(game.engine().clock().LocalTicks(), app::kMaxLocalTicks);
+    // Seventy-odd centuries to go from now: the moves before the refused one all happened.
+    EXPECT_GT(game.engine().clock().LocalTicks(),
+              app::kMaxLocalTicks - 3'155'760'000ULL * 10'000'000);
+}
+
+TEST_F(ScriptTest, CrAndCrLfEndLinesAsLfDoes) {
+    uint64_t before = Frames();
+    auto r = Run("frames 1\rframes 2\r\nframes 3\n\r\n\rframes 4");
+    EXPECT_EQ(r.exitCode, 0) << r.error;
+    EXPECT_EQ(Frames(), before + 10);
+}
+
+// Hands out `good` and then fails the way a disk that stops answering does.
+class FailingBuffer : public std::streambuf {
+  public:
+    explicit FailingBuffer(std::string good) : good_(std::move(good)) {
+        setg(good_.data(), good_.data(), good_.data() + good_.size());
+    }
+
+  protected:
+    int_type underflow() override { throw std::ios_base::failure("the disk went away"); }
+
+  private:
+    std::string good_;
+};
+
+TEST_F(ScriptTest, AReadErrorMidwayIsAnErrorNotTheEnd) {
+    FailingBuffer buffer("frames 2\ndump\n");
+    std::istream in(&buffer);
+    uint64_t before = Frames();
+    auto r = Run(in);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.error.find("could not be read after line 2"), std::string::npos) << r.error;
+    EXPECT_EQ(Frames(), before + 2);
+}
+
+TEST_F(ScriptTest, AStopRequestEndsALongWaitBetweenFrames) {
+    int asked = 0;
+    hooks.stopRequested = [&] { return ++asked > 30; };
+    uint64_t before = Frames();
+    auto r = Run("wait 100000\ndump\n");
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(Frames(), before + 30);
+    EXPECT_TRUE(out.str().empty()) << "nothing after the stop runs";
+}
+
+TEST_F(ScriptTest, AFrameBudgetEndsTheScriptAsItsEndWould) {
+    hooks.frameBudget = 12;
+    uint64_t before = Frames();
+    auto r = Run("frames 10\ntap\nwait 60\ndump\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(Frames(), before + 12);
+    EXPECT_TRUE(out.str().empty());
+}
+
+}  // namespace
