@@ -45,12 +45,8 @@ constexpr Color kKeyIdle{0.74f, 0.8f, 0.93f, 1};
 constexpr Color kPriceShort{1.0f, 0.32f, 0.3f, 1};
 
 // Every window: a shade over the garden that catches taps, a panel, a title and a close button.
-// The window's controls are made after this, so they lie above the catcher.
-struct WindowFrame {
-    GameObject* root;
-};
-
-WindowFrame Frame(GameObject& ui, const std::string& name, const std::string& title,
+// The window's controls are made after this, so they lie above the catcher. Made shut.
+GameObject& Frame(GameObject& ui, const std::string& name, const std::string& title,
                   const std::string& closeOperation, std::function<void()> close,
                   const std::string& mainControl, Vec2 panel, float panelY = 930) {
     GameObject& root = Child(ui, name);
@@ -64,7 +60,7 @@ WindowFrame Frame(GameObject& ui, const std::string& name, const std::string& ti
     MakeButton(root, closeOperation, {540 + panel.x / 2 - 85, top + 90}, {110, 110}, kRose,
                art::IconClose(50), "", std::move(close));
     root.SetActive(false);
-    return {&root};
+    return root;
 }
 
 // A round button with an arrow; `degrees` turns it from pointing right.
@@ -135,20 +131,20 @@ core::Template EntryTemplate(const GameData& data) {
 void CharacterMenuWindow(GameObject& ui, const GameData& data, home::HomeManager& manager,
                          home::CharacterMenu& menu) {
     Ref<home::CharacterMenu> m(menu);
-    WindowFrame frame =
+    GameObject& frame =
         Frame(ui, "charSelectionWindow", "Pick a Tumblet", "CloseCharacterSelectionWindow",
               [m] {
                   if (m) m->CloseCharacterSelectionWindow();
               },
               "SelectCharacter0", {960, 1500});
-    auto& window = frame.root->Add<home::HomeWindow>();
+    auto& window = frame.Add<home::HomeWindow>();
     window.homeManager = &manager;
-    window.window = frame.root;
-    GameObject& list = Child(*frame.root, "charSelectionParent");
-    ArrowButton(*frame.root, "CharacterSelectionPreviousPage", {360, 1560}, 90, [m] {
+    window.window = &frame;
+    GameObject& list = Child(frame, "charSelectionParent");
+    ArrowButton(frame, "CharacterSelectionPreviousPage", {360, 1560}, 90, [m] {
         if (m) m->CharacterSelectionPreviousPage();
     });
-    ArrowButton(*frame.root, "CharacterSelectionNextPage", {720, 1560}, -90, [m] {
+    ArrowButton(frame, "CharacterSelectionNextPage", {720, 1560}, -90, [m] {
         if (m) m->CharacterSelectionNextPage();
     });
 
@@ -217,19 +213,19 @@ core::Template BuyWindowTemplate(Ref<home::TurtleStore> store) {
 void StoreWindow(GameObject& ui, const GameData& data, home::HomeManager& manager,
                  home::TurtleStore& store) {
     Ref<home::TurtleStore> s(store);
-    WindowFrame frame = Frame(ui, "storeWindow", "Turtle Store", "CloseStoreWindow",
+    GameObject& frame = Frame(ui, "storeWindow", "Turtle Store", "CloseStoreWindow",
                               [s] {
                                   if (s) s->CloseStoreWindow();
                               },
                               "StoreItem0", {960, 1500});
-    auto& window = frame.root->Add<home::HomeWindow>();
+    auto& window = frame.Add<home::HomeWindow>();
     window.homeManager = &manager;
-    window.window = frame.root;
-    GameObject& list = Child(*frame.root, "storeItemParent");
-    ArrowButton(*frame.root, "StorePreviousPage", {360, 1560}, 90, [s] {
+    window.window = &frame;
+    GameObject& list = Child(frame, "storeItemParent");
+    ArrowButton(frame, "StorePreviousPage", {360, 1560}, 90, [s] {
         if (s) s->StorePreviousPage();
     });
-    ArrowButton(*frame.root, "StoreNextPage", {720, 1560}, -90, [s] {
+    ArrowButton(frame, "StoreNextPage", {720, 1560}, -90, [s] {
         if (s) s->StoreNextPage();
     });
 
@@ -315,12 +311,12 @@ Ref<home::HomeWindow> CreditsWindow(GameObject& ui, const GameData& data,
                                     home::HomeManager& manager, const HomeExtras& extras) {
     // The close button is made with the frame, before the window behaviour it calls.
     auto holder = std::make_shared<Ref<home::HomeWindow>>();
-    WindowFrame frame = Frame(ui, "creditsWindow", "Credits", "CloseCreditsWindow",
+    GameObject& frame = Frame(ui, "creditsWindow", "Credits", "CloseCreditsWindow",
                               [holder] {
                                   if (*holder) (*holder)->Close();
                               },
                               "NextPage", {960, 1500});
-    GameObject* root = frame.root;
+    GameObject* root = &frame;
     auto& window = root->Add<home::HomeWindow>();
     window.homeManager = &manager;
     window.window = root;
