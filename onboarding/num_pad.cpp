@@ -1,5 +1,7 @@
 #include "onboarding/num_pad.hpp"
 
+#include <string>
+
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
 #include "run/save_keys.hpp"
@@ -11,6 +13,17 @@ void NumPad::Press(int digit, core::SpriteRenderer* key) {
     if (at < code.size() && code[at] == static_cast<char>('0' + digit)) ++correctCode_;
     ++inputCount_;
     if (key) key->color = core::colors::White;
+    ShowProgress();
+}
+
+void NumPad::ShowProgress() {
+    if (!progress) return;
+    std::string dots;
+    for (int i = 0; i < kCodeLength; ++i) {
+        if (i > 0) dots += " ";
+        dots += i < inputCount_ ? "\u25CF" : "\u25CB";
+    }
+    progress->text = dots;
 }
 
 void NumPad::CloseNumPad() {
@@ -48,6 +61,7 @@ core::Sequence NumPad::Delay() {
     // Counted again from nothing, so the grant is not judged a second time.
     inputCount_ = 0;
     correctCode_ = 0;
+    ShowProgress();
     co_await core::Wait(1);
     engine().LoadScene(homeSceneIndex);
 }

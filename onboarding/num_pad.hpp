@@ -25,6 +25,8 @@ class NumPad : public core::Behaviour {
     std::string code;
     // Closes the pad's window (the home scene's handler, which also gives the window flag back).
     std::function<void()> close;
+    // Shows how many of the six keys are in (never which), when the scene data gives one.
+    core::Ref<core::Label> progress;
     int homeSceneIndex = 0;
 
     static constexpr int kCodeLength = 6;
@@ -43,6 +45,7 @@ class NumPad : public core::Behaviour {
   private:
     bool Claimed() const;
     void Grant();
+    void ShowProgress();
     core::Sequence Delay();
 
     int inputCount_ = 0;

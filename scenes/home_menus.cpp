@@ -257,11 +257,14 @@ core::Template PadTemplate(const std::string& name, onboarding::NumPad::Gift gif
                 Sprite(root, "shade", FullScreen(kShade), {540, 960, 0});
                 Sprite(root, "panel", art::Panel(760, 890, kPanel), {540, 875, 0});
                 Text(root, "numPadTitle", "Gift code", {540, 520}, 62, kInk);
-                Text(root, "numPadHint", "Type the six digits", {540, 590}, 38, kMuted);
+                Text(root, "numPadHint", "Type the six digits", {540, 578}, 38, kMuted);
                 auto& pad = root.Add<onboarding::NumPad>();
                 pad.gift = gift;
                 pad.code = code;
                 pad.close = close;
+                pad.progress =
+                    &Text(root, "numPadProgress", "\u25CB \u25CB \u25CB \u25CB \u25CB \u25CB",
+                          {540, 632}, 30, kMuted);
                 Ref<onboarding::NumPad> p(pad);
                 for (int d = 1; d <= 9; ++d) {
                     float x = 540 + static_cast<float>((d - 1) % 3 - 1) * 200;

@@ -65,6 +65,8 @@ TEST_P(WrongCodeTest, ClosesThePadAfterTheSixthPressAndGrantsNothing) {
     Type(c.typed.substr(0, 5));
     ASSERT_NE(openPad(), nullptr) << "nothing is judged before the sixth press";
     EXPECT_EQ(openPad()->inputCount(), 5);
+    // The pad shows how many keys are in, never which were right.
+    EXPECT_EQ(openPad()->progress->text, "\u25CF \u25CF \u25CF \u25CF \u25CF \u25CB");
     Type(c.typed.substr(5));
     Frames(engine(), 1);
     EXPECT_EQ(openPad(), nullptr);
