@@ -1,0 +1,25 @@
+#pragma once
+
+// The save in the browser (emscripten builds only): the SQLite file lives in the page's file
+// system, kept in IndexedDB so that it outlives a reload and a browser restart.
+
+#include <string>
+
+namespace platform {
+
+class WebSave {
+  public:
+    // Claims the save for this tab and loads it from IndexedDB into `dir`, waiting for the
+    // browser. False when another tab of the game holds it (`otherTab` set) or the browser
+    // refused the storage (`error` set); then nothing of the save may be touched.
+    static bool Claim(const std::string& dir, bool& otherTab, std::string& error);
+
+    // Starts copying what changed under the claimed folder to IndexedDB and returns at once. A
+    // call while a copy is under way makes one more copy after it, so a burst of writes costs
+    // at most two.
+    static void Flush();
+    // Waits until every copy started so far has finished.
+    static void Settle();
+};
+
+}  // namespace platform
