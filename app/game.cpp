@@ -8,9 +8,14 @@
 #include "course/perfect_line.hpp"
 #include "encounters/purple_star.hpp"
 #include "encounters/rare_character.hpp"
+#include "platform/house_ad_provider.hpp"
+#include "platform/local_leaderboard_provider.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
 #include "scenes/run_scene.hpp"
+#include "scenes/services_parts.hpp"
+#include "services/ad_manager.hpp"
+#include "services/google_services_manager.hpp"
 
 namespace app {
 
@@ -25,15 +30,40 @@ bool LoadGameData(const std::string& tuningPath, scenes::GameData& out, std::str
 }
 
 Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
-           const scenes::GameData& data)
-    : data_(data), engine_(store, audio, seed) {
+           const scenes::GameData& data, const Settings& settings, core::SqliteConnection db)
+    : data_(data), settings_(settings), engine_(store, audio, seed) {
+    houseAds_ = std::make_unique<platform::HouseAdProvider>(engine_, scenes::HouseAdCards(data_));
+    if (settings_.houseAdFailToLoad)
+        houseAds_->SetFailure(platform::HouseAdProvider::Failure::Load);
+    else if (settings_.houseAdFailToShow)
+        houseAds_->SetFailure(platform::HouseAdProvider::Failure::Show);
+    leaderboards_ = std::make_unique<platform::LocalLeaderboardProvider>(
+        engine_, db,
+        std::vector<platform::LocalLeaderboardProvider::Board>{
+            {settings_.leaderboardHighscore, scenes::kHighscoreBoardTitle},
+            {settings_.leaderboardTumblet, scenes::kTumbletBoardTitle}},
+        scenes::BuildLeaderboardScreen);
+
     engine_.RegisterScene(kRunScene, "run",
                           [this](core::Engine& e) { scenes::BuildRunScene(e, data_); });
-    // The home garden is not built yet: its index starts a new run, and says so.
+    // The home garden is not built yet: its index makes the managers that home makes, then
+    // starts a new run, and says so.
     engine_.RegisterScene(kHomeScene, "run", [this](core::Engine& e) {
         e.log().Info("The home garden is not here yet; starting a new run.");
+        scenes::AddServiceManagers(e, Services());
         scenes::BuildRunScene(e, data_);
     });
+}
+
+Game::~Game() = default;
+
+scenes::ServiceProviders Game::Services() {
+    scenes::ServiceProviders services;
+    services.ads = houseAds_.get();
+    services.leaderboards = leaderboards_.get();
+    services.ids = {settings_.googlePlayId, settings_.adUnitId, settings_.leaderboardHighscore,
+                    settings_.leaderboardTumblet};
+    return services;
 }
 
 void Game::Start(int scene) {
@@ -69,11 +99,38 @@ nlohmann::json Game::Dump() {
     out["log"] = log;
 
     json controls = json::array();
-    for (core::Button* b : engine_.ShownButtons()) controls.push_back(b->name);
+    // An unnamed control catches the taps of a full-screen window: what lies under it is
+    // covered, so only the controls above it are listed.
+    for (core::Button* b : engine_.ShownButtons()) {
+        if (b->name.empty())
+            controls = json::array();
+        else
+            controls.push_back(b->name);
+    }
     out["controls"] = controls;
     json labels = json::object();
     for (core::Label* l : engine_.ShownLabels()) labels[l->gameObject().name] = l->text;
     out["labels"] = labels;
+
+    if (services::AdManager* ads = services::AdManager::Instance()) {
+        out["ad"] = {{"loaded", ads->loaded()},
+                     {"showing", houseAds_->showing()},
+                     {"secondsLeft", houseAds_->secondsLeft()},
+                     {"card", houseAds_->cardName()},
+                     {"rating", core::AdContentRatingName(ads->rating())}};
+    }
+    if (services::GoogleServicesManager* games = services::GoogleServicesManager::Instance()) {
+        json boards = json::array();
+        for (const core::LeaderboardTable& t : leaderboards_->Tables()) {
+            json entries = json::array();
+            for (const core::LeaderboardEntry& e : t.entries)
+                entries.push_back({{"score", e.score}, {"date", core::LeaderboardDate(e.ticks)}});
+            boards.push_back({{"id", t.id}, {"title", t.title}, {"entries", entries}});
+        }
+        out["leaderboard"] = {{"signedIn", games->isConnectedToGoogleServices},
+                              {"showing", leaderboards_->showing()},
+                              {"boards", boards}};
+    }
 
     if (auto* manager = engine_.FindFirst<run::ManagerGame>()) {
         json r;

@@ -9,8 +9,16 @@
 #include <string>
 
 #include "app/save_notice.hpp"
+#include "app/settings.hpp"
 #include "core/engine.hpp"
+#include "core/sqlite_connection.hpp"
 #include "scenes/game_data.hpp"
+#include "scenes/services_parts.hpp"
+
+namespace platform {
+class HouseAdProvider;
+class LocalLeaderboardProvider;
+}  // namespace platform
 
 namespace app {
 
@@ -23,18 +31,31 @@ bool LoadGameData(const std::string& tuningPath, scenes::GameData& out, std::str
 
 class Game {
   public:
+    // The leaderboards live in `db`, the save file's connection; without one they are kept in
+    // memory for the session.
     Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
-         const scenes::GameData& data);
+         const scenes::GameData& data, const Settings& settings = {},
+         core::SqliteConnection db = {});
+    ~Game();
 
     core::Engine& engine() { return engine_; }
+    platform::HouseAdProvider& houseAds() { return *houseAds_; }
+    platform::LocalLeaderboardProvider& leaderboards() { return *leaderboards_; }
     void Start(int scene);
     void Frame(const core::PlatformInput& input, float seconds = kFixedStep);
 
     // The state the headless script prints; `log` holds the lines since the previous dump.
     nlohmann::json Dump();
 
+    // What the home scene hands to scenes::AddServiceManagers.
+    scenes::ServiceProviders Services();
+
   private:
     const scenes::GameData& data_;
+    Settings settings_;
+    // Made before the engine and gone after it: the engine's objects call into them to the end.
+    std::unique_ptr<platform::HouseAdProvider> houseAds_;
+    std::unique_ptr<platform::LocalLeaderboardProvider> leaderboards_;
     core::Engine engine_;
     SaveNotice saveNotice_{engine_};
     size_t logCursor_ = 0;

@@ -10,6 +10,7 @@
 #include "app/script.hpp"
 #include "app/stop_aware_stdin.hpp"
 #include "app/stop_signals.hpp"
+#include "app/settings.hpp"
 #include "core/progress_store.hpp"
 #include "platform/sdl_audio.hpp"
 #include "platform/sdl_input.hpp"
@@ -92,20 +93,26 @@ int Run(int argc, char** argv) {
     auto system = platform::SdlSystem::Create(options.headless, error);
     if (!system) return Fail(error);
 
+    app::SettingsLoad settings = app::LoadSettings(app::DefaultSettingsPath());
+
     std::unique_ptr<core::AudioBackend> audio;
-    if (!options.headless) audio = platform::SdlAudioBackend::Create(error);
+    if (!options.headless && settings.settings.sound)
+        audio = platform::SdlAudioBackend::Create(error);
     if (!audio) {
-        if (!options.headless) std::cerr << "tumblet: playing without sound: " << error << "\n";
+        if (!options.headless && settings.settings.sound)
+            std::cerr << "tumblet: playing without sound: " << error << "\n";
         audio = std::make_unique<core::NullAudioBackend>();
     }
 
     uint64_t seed = options.seed ? *options.seed : std::random_device{}();
-    app::Game game(*opened.store, *audio, seed, data);
+    app::Game game(*opened.store, *audio, seed, data, settings.settings,
+                   opened.store->Connection());
     game.engine().log().SetSink([&](const core::Log::Line& line) {
         if (!options.headless || line.level == core::Log::Level::Warning)
             std::cerr << (line.level == core::Log::Level::Warning ? "warning: " : "") << line.text
                       << "\n";
     });
+    for (const std::string& warning : settings.warnings) game.engine().log().Warning(warning);
     game.Start(options.scene == "home" ? app::kHomeScene : app::kRunScene);
 
     if (!options.headless) {

@@ -582,6 +582,10 @@ std::string SqliteStore::Path() const {
     return impl_->path;
 }
 
+SqliteConnection SqliteStore::Connection() const {
+    return SqliteConnection(impl_->db);
+}
+
 bool SqliteStore::HasKey(const std::string& key) const {
     return impl_->cache.count(key) != 0;
 }

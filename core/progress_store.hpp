@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/sqlite_connection.hpp"
+
 namespace core {
 
 class ProgressStore {
@@ -88,6 +90,8 @@ class SqliteStore final : public ProgressStore {
     // (once per key). Nothing here throws.
     void SetErrorSink(std::function<void(const std::string&)> sink);
     std::string Path() const;
+    // The open connection, for tables of their own kept in the same file (the leaderboards).
+    SqliteConnection Connection() const;
 
     // A value someone edited to a type we can't read (a real, a blob, an int beyond 32 bits)
     // still counts for HasKey but gives the default on reads, is left out of All(), and is

@@ -11,6 +11,8 @@
 #include "run/cam_follow.hpp"
 #include "run/player_controller.hpp"
 #include "run/save_keys.hpp"
+#include "services/ad_manager.hpp"
+#include "services/google_services_manager.hpp"
 
 namespace run {
 
@@ -206,7 +208,10 @@ void ManagerGame::UnPauseFromAd() {
 
 void ManagerGame::OpenLeaderboard() {
     // The leaderboard manager lives in the home scene; a run started on its own has none.
-    WarnNoManager();
+    if (auto* leaderboards = services::GoogleServicesManager::Instance())
+        leaderboards->OpenLeaderboard();
+    else
+        WarnNoManager();
 }
 
 void ManagerGame::OpenCharacterMenu() {
@@ -271,9 +276,11 @@ void ManagerGame::SaveCharacter() {
     if (store.GetInt(keys::kNarration) == 0) store.SetInt(keys::kNarration, 1);
     store.SetInt(keys::kCaught, rareCharacterIndex_);
     store.SetInt(keys::Character(rareCharacterIndex_), 0);
-    // UnlockedCharacterCount() goes to the creature leaderboard through the home scene's
-    // leaderboard manager; a run started on its own has none.
-    WarnNoManager();
+    // A run started on its own has no leaderboard manager.
+    if (auto* leaderboards = services::GoogleServicesManager::Instance())
+        leaderboards->SubmitTumbletsToLeaderboard(UnlockedCharacterCount());
+    else
+        WarnNoManager();
 }
 
 int ManagerGame::UnlockedCharacterCount() const {
@@ -345,8 +352,10 @@ void ManagerGame::GameOver() {
     if (newBest) {
         store.SetInt(keys::kHighscore, score);
         SetText(endGameHighscoreText, std::to_string(score));
-        // Reported to the leaderboard manager of the home scene when there is one.
-        WarnNoManager();
+        if (auto* leaderboards = services::GoogleServicesManager::Instance())
+            leaderboards->SubmitHighscoreToLeaderboard();
+        else
+            WarnNoManager();
     }
     if (hitSound) hitSound->Play();
 }
@@ -397,7 +406,14 @@ void ManagerGame::PayToRevive() {
 }
 
 void ManagerGame::WatchAdToRevive() {
-    // The rewarded-ad manager lives in the home scene; without it the offer closes.
+    // The rewarded-ad manager lives in the home scene; without it the offer closes. With it the
+    // revive comes with the reward.
+    if (auto* ads = services::AdManager::Instance()) {
+        ads->gameManager = this;
+        ads->toRevive = true;
+        ads->ShowRewardedVideo();
+        return;
+    }
     WarnNoManager();
     CancelRevive();
 }
@@ -431,6 +447,12 @@ core::Sequence ManagerGame::DelayRevive() {
 }
 
 void ManagerGame::WatchAdToGetBonus() {
+    if (auto* ads = services::AdManager::Instance()) {
+        ads->gameManager = this;
+        ads->toRevive = false;
+        ads->ShowRewardedVideo();
+        return;
+    }
     WarnNoManager();
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+// The player's settings file: $XDG_CONFIG_HOME/tumblet/settings.json, else
+// ~/.config/tumblet/settings.json. Every field is optional; a missing file is the defaults
+// (the same values as data/settings.json), and a field that can't be used is one warning
+// naming it and the default taken instead. Gift codes are never written to any log.
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Settings {
+    // Advertisement and leaderboard identifiers.
+    std::string googlePlayId = "tumblet-house";
+    std::string adUnitId = "tumblet-house-rewarded";
+    std::string leaderboardHighscore = "tumblet.highscore";
+    std::string leaderboardTumblet = "tumblet.tumblets";
+    // Six digits 1 to 9, none twice: the two gift-code pads.
+    std::string giftCodeCoins = "352718";
+    std::string giftCodeCreature = "941625";
+    bool sound = true;
+    bool music = true;
+    bool fullscreen = false;
+    int windowWidth = 540;
+    int windowHeight = 960;
+    // The house advertisements can be told to fail, to try the game's answers to that.
+    bool houseAdFailToLoad = false;
+    bool houseAdFailToShow = false;
+};
+
+struct SettingsLoad {
+    Settings settings;
+    std::vector<std::string> warnings;
+};
+
+// Reads `path`; a missing file gives the defaults without a warning.
+SettingsLoad LoadSettings(const std::string& path);
+// Parses settings text; `source` names it in the warnings.
+SettingsLoad ParseSettings(const std::string& text, const std::string& source);
+// Where the settings file is looked for; empty when there is no home folder at all.
+std::string DefaultSettingsPath();
+
+}  // namespace app

@@ -1,0 +1,42 @@
+#include "services/google_services_manager.hpp"
+
+#include "core/engine.hpp"
+#include "core/progress_store.hpp"
+#include "run/save_keys.hpp"
+
+namespace services {
+
+core::Ref<GoogleServicesManager> GoogleServicesManager::instance_;
+
+GoogleServicesManager* GoogleServicesManager::Instance() {
+    return instance_.get();
+}
+
+void GoogleServicesManager::Awake() {
+    if (GoogleServicesManager* existing = Instance(); existing && existing != this) {
+        engine().Destroy(gameObject());
+        return;
+    }
+    instance_ = this;
+    engine().KeepAcrossScenes(gameObject());
+}
+
+void GoogleServicesManager::OpenLeaderboard() {
+    if (!isConnectedToGoogleServices || !provider) return;
+    provider->ShowLeaderboardUI();
+}
+
+// A failed report is not retried: the next report of the same kind carries the newer value.
+void GoogleServicesManager::SubmitHighscoreToLeaderboard() {
+    if (!isConnectedToGoogleServices || !provider) return;
+    provider->ReportScore(engine().store().GetInt(keys::kHighscore), leaderboard_highscore,
+                          [](bool, const std::string&) {});
+}
+
+void GoogleServicesManager::SubmitTumbletsToLeaderboard(int unlockedCharacterCount) {
+    if (!isConnectedToGoogleServices || !provider) return;
+    provider->ReportScore(unlockedCharacterCount, leaderboard_tumblet,
+                          [](bool, const std::string&) {});
+}
+
+}  // namespace services

@@ -1,0 +1,138 @@
+// The settings file: the defaults, what the game ships, and one clear warning for anything it
+// can't use, without ever showing a gift code.
+
+#include "app/settings.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "tests/app/game_process.hpp"
+
+namespace {
+
+bool SameSettings(const app::Settings& a, const app::Settings& b) {
+    return a.googlePlayId == b.googlePlayId && a.adUnitId == b.adUnitId &&
+           a.leaderboardHighscore == b.leaderboardHighscore &&
+           a.leaderboardTumblet == b.leaderboardTumblet && a.giftCodeCoins == b.giftCodeCoins &&
+           a.giftCodeCreature == b.giftCodeCreature && a.sound == b.sound && a.music == b.music &&
+           a.fullscreen == b.fullscreen && a.windowWidth == b.windowWidth &&
+           a.windowHeight == b.windowHeight && a.houseAdFailToLoad == b.houseAdFailToLoad &&
+           a.houseAdFailToShow == b.houseAdFailToShow;
+}
+
+TEST(Settings, AMissingFileIsTheDefaultsQuietly) {
+    testing_support::TempDir dir;
+    auto load = app::LoadSettings(dir / "settings.json");
+    EXPECT_TRUE(load.warnings.empty());
+    EXPECT_TRUE(SameSettings(load.settings, app::Settings{}));
+}
+
+TEST(Settings, TheShippedFileHoldsTheDefaults) {
+    auto load = app::LoadSettings(std::string(TUMBLET_SOURCE_DIR) + "/data/settings.json");
+    EXPECT_TRUE(load.warnings.empty()) << load.warnings.front();
+    EXPECT_TRUE(SameSettings(load.settings, app::Settings{}));
+}
+
+TEST(Settings, AFileThatIsNotJsonIsOneWarningAndTheDefaults) {
+    auto load = app::ParseSettings("{\n  \"sound\": false,\n  \"music\" true\n}", "cfg.json");
+    ASSERT_EQ(load.warnings.size(), 1u);
+    EXPECT_EQ(load.warnings[0].rfind("cfg.json is not valid JSON (parse error at line 3", 0), 0u)
+        << load.warnings[0];
+    EXPECT_NE(load.warnings[0].find("using the defaults"), std::string::npos);
+    EXPECT_TRUE(SameSettings(load.settings, app::Settings{}));
+
+    load = app::ParseSettings("[1, 2]", "cfg.json");
+    ASSERT_EQ(load.warnings.size(), 1u);
+    EXPECT_TRUE(SameSettings(load.settings, app::Settings{}));
+}
+
+TEST(Settings, EveryFieldIsRead) {
+    auto load = app::ParseSettings(R"({"googlePlayId": "g", "adUnitId": "u",
+        "leaderboardHighscore": "h", "leaderboardTumblet": "t", "giftCodeCoins": "123456",
+        "giftCodeCreature": "987654", "sound": false, "music": false, "fullscreen": true,
+        "windowWidth": 720, "windowHeight": 1280, "houseAdFailToLoad": true,
+        "houseAdFailToShow": true})",
+                                   "cfg.json");
+    EXPECT_TRUE(load.warnings.empty());
+    const app::Settings& s = load.settings;
+    EXPECT_EQ(s.googlePlayId + s.adUnitId + s.leaderboardHighscore + s.leaderboardTumblet, "guht");
+    EXPECT_EQ(s.giftCodeCoins, "123456");
+    EXPECT_EQ(s.giftCodeCreature, "987654");
+    EXPECT_FALSE(s.sound || s.music);
+    EXPECT_TRUE(s.fullscreen && s.houseAdFailToLoad && s.houseAdFailToShow);
+    EXPECT_EQ(s.windowWidth, 720);
+    EXPECT_EQ(s.windowHeight, 1280);
+}
+
+struct BadField {
+    const char* json;
+    const char* warning;
+};
+
+void PrintTo(const BadField& c, std::ostream* os) {
+    *os << c.json;
+}
+
+class SettingsBadField : public ::testing::TestWithParam<BadField> {};
+
+// One field that can't be used costs only itself: the others are read.
+TEST_P(SettingsBadField, IsOneWarningNamingItAndItsDefault) {
+    std::string text = std::string("{\"adUnitId\": \"mine\", ") + GetParam().json + "}";
+    auto load = app::ParseSettings(text, "cfg.json");
+    ASSERT_EQ(load.warnings.size(), 1u);
+    EXPECT_EQ(load.warnings[0], GetParam().warning);
+    EXPECT_EQ(load.settings.adUnitId, "mine");
+    app::Settings expected;
+    expected.adUnitId = "mine";
+    EXPECT_TRUE(SameSettings(load.settings, expected));
+    // Neither the code given nor the default code ever shows.
+    const app::Settings defaults;
+    for (const std::string& code : std::vector<std::string>{
+             "112233", "12345", defaults.giftCodeCoins, defaults.giftCodeCreature})
+        EXPECT_EQ(load.warnings[0].find(code), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, SettingsBadField,
+    ::testing::Values(
+        BadField{R"("sound": "yes")",
+                 R"(cfg.json: "sound" should be true or false; using the default true)"},
+        BadField{R"("fullscreen": 1)",
+                 R"(cfg.json: "fullscreen" should be true or false; using the default false)"},
+        BadField{
+            R"("windowWidth": "wide")",
+            R"(cfg.json: "windowWidth" should be a whole number from 180 to 16384; using the default 540)"},
+        BadField{
+            R"("windowHeight": 10)",
+            R"(cfg.json: "windowHeight" should be a whole number from 320 to 16384; using the default 960)"},
+        BadField{
+            R"("leaderboardTumblet": 7)",
+            R"(cfg.json: "leaderboardTumblet" should be a non-empty text; using the default "tumblet.tumblets")"},
+        BadField{
+            R"("giftCodeCoins": "112233")",
+            R"(cfg.json: "giftCodeCoins" should be six digits from 1 to 9 with none twice; using the default)"},
+        BadField{
+            R"("giftCodeCreature": 12345)",
+            R"(cfg.json: "giftCodeCreature" should be six digits from 1 to 9 with none twice; using the default)"},
+        BadField{R"("volume": 3)", R"(cfg.json: "volume" is not a setting; ignored)"}));
+
+TEST(Settings, TheFileLivesInTheConfigFolder) {
+    const char* savedConfig = getenv("XDG_CONFIG_HOME");
+    const std::string keep = savedConfig ? savedConfig : "";
+    setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+    EXPECT_EQ(app::DefaultSettingsPath(), "/tmp/cfg/tumblet/settings.json");
+    // A relative folder is not a place to look.
+    setenv("XDG_CONFIG_HOME", "cfg", 1);
+    const std::string home = getenv("HOME") ? getenv("HOME") : "";
+    if (!home.empty()) {
+        EXPECT_EQ(app::DefaultSettingsPath(), home + "/.config/tumblet/settings.json");
+    }
+    if (savedConfig)
+        setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
