@@ -8,10 +8,10 @@
 #include <random>
 #include <sstream>
 
-#include "app/change_tracking_store.hpp"
 #include "app/game.hpp"
 #include "app/options.hpp"
 #include "app/script.hpp"
+#include "app/settings.hpp"
 #include "core/progress_store.hpp"
 #include "platform/sdl_audio.hpp"
 #include "platform/sdl_input.hpp"
@@ -35,18 +35,12 @@ int Fail(const std::string& message, int code = 1) {
 // frames drive the game.
 struct Session {
     std::unique_ptr<core::SqliteStore> save;
-    std::unique_ptr<app::ChangeTrackingStore> store;
     scenes::GameData data;
     std::unique_ptr<platform::SdlSystem> system;
     std::unique_ptr<platform::SdlRenderBackend> render;
     std::unique_ptr<core::AudioBackend> audio;
     std::unique_ptr<platform::SdlInput> input;
     std::unique_ptr<app::Game> game;
-
-    // Each committed write reaches the browser's storage at the end of its frame.
-    void FlushChanges() {
-        if (store->TakeChanged()) platform::WebSave::Flush();
-    }
 };
 
 std::unique_ptr<Session> gSession;
@@ -57,7 +51,8 @@ void PlayFrame(float seconds) {
     s.input->Poll(frame);
     s.game->Frame(frame, seconds);
     s.game->engine().Render(*s.render);
-    s.FlushChanges();
+    // Each committed write reaches the browser's storage at the end of its frame.
+    platform::WebSave::FlushIfChanged();
 }
 
 int RunScripted(Session& s, const std::string& scriptText) {
@@ -69,14 +64,14 @@ int RunScripted(Session& s, const std::string& scriptText) {
     // Between two frames: show the last one, save what changed, wait for the browser.
     hooks.stopRequested = [&s] {
         s.game->engine().Render(*s.render);
-        s.FlushChanges();
+        platform::WebSave::FlushIfChanged();
         platform::WebPage::WaitForAnimationFrame();
         return false;
     };
     std::istringstream in(scriptText);
     app::ScriptResult result = app::RunScript(in, std::cout, std::cerr, *s.game, hooks);
     s.game->engine().Render(*s.render);
-    s.FlushChanges();
+    platform::WebSave::FlushIfChanged();
     return result.exitCode;
 }
 
@@ -108,10 +103,9 @@ int Run(int argc, char** argv) {
     for (const std::string& warning : opened.warnings)
         std::cerr << "tumblet: warning: " << warning << "\n";
     // A damaged save moved aside, or a fresh one made: the browser's copy follows.
-    platform::WebSave::Flush();
+    platform::WebSave::FlushIfChanged();
     if (!opened.store) return Fail(opened.error);
     s.save = std::move(opened.store);
-    s.store = std::make_unique<app::ChangeTrackingStore>(*s.save);
 
     if (!app::LoadGameData(scenes::DefaultTuningPath(), s.data, error)) return Fail(error);
     s.system = platform::SdlSystem::Create(false, error);
@@ -120,20 +114,25 @@ int Run(int argc, char** argv) {
     if (!s.render) return Fail(error);
     s.render->SetKeepFrameCopy(false);
 
+    // The page has no settings file of its own: the defaults, as on a fresh desktop.
+    app::SettingsLoad settings = app::LoadSettings(app::DefaultSettingsPath());
     // A script plays silently, as on the desktop; the browser lets sound start at the first tap.
-    if (!options.headless) s.audio = platform::SdlAudioBackend::Create(error);
+    const bool sound = !options.headless && settings.settings.sound;
+    if (sound) s.audio = platform::SdlAudioBackend::Create(error);
     if (!s.audio) {
-        if (!options.headless) std::cerr << "tumblet: playing without sound: " << error << "\n";
+        if (sound) std::cerr << "tumblet: playing without sound: " << error << "\n";
         s.audio = std::make_unique<core::NullAudioBackend>();
     }
 
     uint64_t seed = options.seed ? *options.seed : std::random_device{}();
-    s.game = std::make_unique<app::Game>(*s.store, *s.audio, seed, s.data);
+    s.game = std::make_unique<app::Game>(*s.save, *s.audio, seed, s.data, settings.settings,
+                                         s.save->Connection());
     s.game->engine().log().SetSink([headless = options.headless](const core::Log::Line& line) {
         if (!headless || line.level == core::Log::Level::Warning)
             std::cerr << (line.level == core::Log::Level::Warning ? "warning: " : "") << line.text
                       << "\n";
     });
+    for (const std::string& warning : settings.warnings) s.game->engine().log().Warning(warning);
     s.game->Start(options.scene == "home" ? app::kHomeScene : app::kRunScene);
 
     if (options.headless) {
@@ -142,7 +141,7 @@ int Run(int argc, char** argv) {
         // The save closes as on the desktop, and its last state reaches the browser's storage
         // before the page says it is done.
         gSession.reset();
-        platform::WebSave::Flush();
+        platform::WebSave::FlushIfChanged();
         platform::WebSave::Settle();
         std::cout << "script done" << std::endl;
         return code;

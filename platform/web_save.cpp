@@ -34,7 +34,14 @@ EM_ASYNC_JS(int, ClaimSaveJs, (const char* dirPtr), {
         Module.tumbletSaveError = String(error);
         return 2;
     }
+    // Each file's name, size and time: what changes with every write SQLite makes.
+    Module.tumbletSaveSignature = () => FS.readdir(dir).filter(name => name !== '.' && name !== '..')
+        .map(name => {
+            const stat = FS.stat(dir + '/' + name);
+            return name + ':' + stat.size + ':' + stat.mtime.getTime();
+        }).join('/');
     Module.tumbletSync = { busy: false, again: false, failures: 0 };
+    Module.tumbletSync.signature = Module.tumbletSaveSignature();
     // A tab being closed gets one last copy on its way out.
     addEventListener('pagehide', () => _tumbletFlushSave());
     return 0;
@@ -67,8 +74,17 @@ void WebSave::Settle() {
     SettleJs();
 }
 
-void WebSave::Flush() {
-    EM_ASM({ _tumbletFlushSave(); });
+void WebSave::FlushIfChanged() {
+    // clang-format off
+    EM_ASM({
+        const sync = Module.tumbletSync;
+        if (!sync) return;
+        const signature = Module.tumbletSaveSignature();
+        if (signature === sync.signature) return;
+        sync.signature = signature;
+        _tumbletFlushSave();
+    });
+    // clang-format on
 }
 
 }  // namespace platform

@@ -14,10 +14,11 @@ class WebSave {
     // refused the storage (`error` set); then nothing of the save may be touched.
     static bool Claim(const std::string& dir, bool& otherTab, std::string& error);
 
-    // Starts copying what changed under the claimed folder to IndexedDB and returns at once. A
-    // call while a copy is under way makes one more copy after it, so a burst of writes costs
-    // at most two.
-    static void Flush();
+    // When a file of the claimed folder changed since the last look (by name, size and time),
+    // starts copying the folder to IndexedDB and returns at once. Called once a frame, so every
+    // write (the progress, the leaderboards, a damaged file moved aside) is copied at the end of
+    // its frame. A change while a copy is under way makes one more copy after it.
+    static void FlushIfChanged();
     // Waits until every copy started so far has finished.
     static void Settle();
 };
