@@ -50,10 +50,13 @@ function(tumblet_web_page target)
     # The save's lock and its first read are awaited, and a script waits for the browser's
     # next animation frame between its frames.
     -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144
+    "--js-library=${CMAKE_SOURCE_DIR}/web/library.js"
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=tumblet_sdl_audio_needs
     -sMINIFY_HTML=0 "--shell-file=${CMAKE_SOURCE_DIR}/web/shell.html"
     "--preload-file=${CMAKE_SOURCE_DIR}/data@/data"
     "--preload-file=${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
     "--preload-file=${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html"
+                                                             "${CMAKE_SOURCE_DIR}/web/library.js"
                                                              "${CMAKE_SOURCE_DIR}/data/tuning.json")
 endfunction()
