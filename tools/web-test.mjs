@@ -28,6 +28,19 @@ climb.push('wait 4', 'dump');
 
 const server = await serve(out);
 const browser = await Browser.launch();
+
+// A closed tab lets go of the save a moment later: opens `url` until it gets the save, then
+// waits for the line `ready` accepts.
+async function openWhenFree(url, ready, size = undefined) {
+  const page = await browser.open(url, size);
+  for (let tries = 0; ; ++tries) {
+    const said = await page.waitFor(l => ready(l) || l.includes('another tab'), kScriptTimeout);
+    if (ready(said)) return page;
+    if (tries === 20) throw new Error('the save stayed held by a closed tab');
+    await new Promise(r => setTimeout(r, 250));
+    await page.reload();
+  }
+}
 try {
   // ---- a scripted run from an empty save ----
   const page = await browser.open(pageUrl(server.url, { scene: 'run', seed: 5, script: climb }));
@@ -51,52 +64,56 @@ try {
         'a reload finds the save as the run left it');
 
   // ---- a second tab keeps away from the save ----
-  const first = await browser.open(pageUrl(server.url, { scene: 'run', seed: 5 }));
-  await first.waitFor(l => l.startsWith('tumblet: first frame'), 60000);
+  // The tab keeps the save while it is open, script or not.
+  await page.close();
+  const first = await openWhenFree(pageUrl(server.url, { scene: 'run', seed: 5 }),
+                                   l => l.startsWith('tumblet: first frame'));
+  // A key is a tap, as on the desktop: it plays the first frames without a fault.
+  await first.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ' ', code: 'Space',
+                                               windowsVirtualKeyCode: 32, text: ' ' });
+  await first.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ' ', code: 'Space',
+                                               windowsVirtualKeyCode: 32 });
   const second = await browser.open(pageUrl(server.url, { scene: 'run', seed: 5, script: 'dump' }));
   const said = await second.waitFor(l => l.includes('open in another tab'), 60000);
   check(said !== undefined, 'a second tab says the game is open in another tab');
   await new Promise(r => setTimeout(r, 500));
   check(second.dumps().length === 0, 'the second tab ran nothing');
   await second.close();
+  check(!first.lines.some(l => l.startsWith('exception')), 'the played tab ran without a fault');
 
   if (pictures) {
-    const firstFrame = first.lines.find(l => l.startsWith('tumblet: first frame'));
-    console.log(firstFrame);
+    console.log(first.lines.find(l => l.startsWith('tumblet: first frame')));
+    await new Promise(r => setTimeout(r, 1000));
     const fps = await first.evaluate(`new Promise(done => {
       let n = 0; const t0 = performance.now();
       const tick = () => { n++; const t = performance.now() - t0;
         if (t < 3000) requestAnimationFrame(tick); else done(n * 1000 / t); };
       requestAnimationFrame(tick); })`);
     console.log(`frame rate: ${fps.toFixed(1)} frames per second`);
-    await first.send('Input.dispatchMouseEvent', { type: 'mousePressed', x: 270, y: 480,
-                                                    button: 'left', clickCount: 1 });
-    await first.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x: 270, y: 480,
-                                                    button: 'left', clickCount: 1 });
-    await new Promise(r => setTimeout(r, 700));
-    writeFileSync(join(pictures, 'web-run.png'), await first.screenshot());
   }
   await first.close();
 
   if (pictures) {
-    const garden = await browser.open(pageUrl(server.url, { seed: 5, scene: 'home' }),
-                                      { width: 900, height: 800 });
-    await garden.waitFor(l => l.startsWith('tumblet: first frame'), 60000);
+    // A run a few steps up, taken while its script goes on.
+    const steps = climb.slice(0, 4);
+    for (let i = 0; i < 6; ++i) steps.push('tap', 'frames 25');
+    const run = await openWhenFree(pageUrl(server.url, { scene: 'run', seed: 5,
+                                                         script: [...steps, 'dump', 'frames 600'] }),
+                                   l => l.startsWith('{"') && JSON.parse(l).frame > 90);
+    writeFileSync(join(pictures, 'web-run.png'), await run.screenshot());
+    await run.close();
+    // A wide window: the page letterboxes the game's 9:16 screen.
+    const garden = await openWhenFree(pageUrl(server.url, { seed: 5, scene: 'home' }),
+                                      l => l.startsWith('tumblet: first frame'),
+                                      { width: 960, height: 720 });
     await new Promise(r => setTimeout(r, 1500));
     writeFileSync(join(pictures, 'web-garden.png'), await garden.screenshot());
     await garden.close();
   }
 
   // ---- a damaged save is set aside, as on the desktop ----
-  // A closed tab lets go of the save a moment later.
-  const damage = await browser.open(pageUrl(server.url, { scene: 'run', script: 'dump' }));
-  for (let tries = 0; ; ++tries) {
-    const said = await damage.waitFor(l => l === 'script done' || l.includes('another tab'),
-                                      kScriptTimeout);
-    if (said === 'script done' || tries === 20) break;
-    await new Promise(r => setTimeout(r, 250));
-    await damage.reload();
-  }
+  const damage = await openWhenFree(pageUrl(server.url, { scene: 'run', script: 'dump' }),
+                                    l => l === 'script done');
   await damage.evaluate(`(FS.writeFile('/save/progress.db', 'not a save at all, '.repeat(300)),
                           new Promise(done => FS.syncfs(false, done)))`);
   await damage.reload();
