@@ -2,16 +2,24 @@
 
 #include "core/progress_store.hpp"
 #include "core/render.hpp"
+#include "core/ui_focus.hpp"
 #include "course/checkpoint.hpp"
 #include "course/ground_layout.hpp"
 #include "course/ground_spawner.hpp"
 #include "course/perfect_line.hpp"
 #include "encounters/purple_star.hpp"
 #include "encounters/rare_character.hpp"
+#include "home/character_movement.hpp"
+#include "home/feed_manager.hpp"
+#include "home/garden_layout.hpp"
+#include "home/home_manager.hpp"
+#include "home/turtle_movement.hpp"
+#include "onboarding/narration.hpp"
 #include "platform/house_ad_provider.hpp"
 #include "platform/local_leaderboard_provider.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
+#include "scenes/home_scene.hpp"
 #include "scenes/run_scene.hpp"
 #include "scenes/services_parts.hpp"
 #include "services/ad_manager.hpp"
@@ -44,14 +52,10 @@ Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
             {settings_.leaderboardTumblet, scenes::kTumbletBoardTitle}},
         scenes::BuildLeaderboardScreen);
 
-    engine_.RegisterScene(kRunScene, "run",
-                          [this](core::Engine& e) { scenes::BuildRunScene(e, data_); });
-    // The home garden is not built yet: its index makes the managers that home makes, then
-    // starts a new run, and says so.
-    engine_.RegisterScene(kHomeScene, "run", [this](core::Engine& e) {
-        e.log().Info("The home garden is not here yet; starting a new run.");
+    RegisterScene(kRunScene, "run", [this](core::Engine& e) { scenes::BuildRunScene(e, data_); });
+    RegisterScene(kHomeScene, "home", [this](core::Engine& e) {
         scenes::AddServiceManagers(e, Services());
-        scenes::BuildRunScene(e, data_);
+        scenes::BuildHomeScene(e, data_, homeSession_);
     });
 }
 
@@ -66,13 +70,63 @@ scenes::ServiceProviders Game::Services() {
     return services;
 }
 
+void Game::RegisterScene(int index, const std::string& name, core::Engine::SceneBuilder build) {
+    engine_.RegisterScene(index, name, [this, build](core::Engine& e) {
+        build(e);
+        scenes::PausePanelActions actions;
+        actions.resume = [this] { Resume(); };
+        actions.toggleSound = [this] {
+            SetAudioSwitches(!engine_.soundOn(), engine_.musicOn());
+            if (onSwitchesChanged) onSwitchesChanged();
+        };
+        actions.toggleMusic = [this] {
+            SetAudioSwitches(engine_.soundOn(), !engine_.musicOn());
+            if (onSwitchesChanged) onSwitchesChanged();
+        };
+        actions.returnHome = [this] {
+            Resume();
+            engine_.LoadScene(kHomeScene);
+        };
+        actions.quit = [this] { quitRequested_ = true; };
+        panel_ = scenes::BuildPausePanel(e, actions);
+        if (paused()) panel_.root->SetActive(true);
+    });
+}
+
 void Game::Start(int scene) {
     engine_.LoadSceneNow(scene);
 }
 
 void Game::Frame(const core::PlatformInput& input, float seconds) {
+    if (input.focusLost) Pause();
+    if (input.togglePause) {
+        if (paused())
+            Resume();
+        else
+            Pause();
+    } else if (input.back && paused()) {
+        Resume();
+    }
     engine_.Frame(seconds, input);
     saveNotice_.Update(seconds);
+}
+
+void Game::Pause() {
+    if (paused()) return;
+    engine_.SetPaused(true);
+    panel_.ShowSwitches(engine_.soundOn(), engine_.musicOn());
+    if (panel_.root) panel_.root->SetActive(true);
+}
+
+void Game::Resume() {
+    if (!paused()) return;
+    engine_.SetPaused(false);
+    if (panel_.root) panel_.root->SetActive(false);
+}
+
+void Game::SetAudioSwitches(bool soundOn, bool musicOn) {
+    engine_.SetAudioSwitches(soundOn, musicOn);
+    panel_.ShowSwitches(soundOn, musicOn);
 }
 
 nlohmann::json Game::Dump() {
@@ -81,6 +135,9 @@ nlohmann::json Game::Dump() {
     out["frame"] = engine_.clock().frameCount;
     out["scene"] = engine_.sceneName();
     out["timeScale"] = engine_.clock().timeScale;
+    out["paused"] = paused();
+    core::Button* focused = engine_.focus().Focused();
+    out["focus"] = focused ? json(focused->name) : json(nullptr);
 
     json store = json::object();
     for (const auto& [key, value] : engine_.store().All()) {
@@ -190,7 +247,79 @@ nlohmann::json Game::Dump() {
         r["flags"] = flags;
         out["run"] = r;
     }
+    if (auto* manager = engine_.FindFirst<home::HomeManager>()) out["home"] = DumpHome(*manager);
     return out;
+}
+
+nlohmann::json Game::DumpHome(home::HomeManager& manager) {
+    using nlohmann::json;
+    // A coin's place in the `tap` command's screen coordinates, while it can still be tapped.
+    auto coinAt = [this](const core::Ref<core::GameObject>& indicator) -> json {
+        core::GameObject* coin = indicator ? home::CoinOf(*indicator) : nullptr;
+        auto* area = coin ? coin->Get<core::Collider>() : nullptr;
+        if (!area || !area->IsLive()) return nullptr;
+        core::Vec2 at = engine_.WorldToScreen(coin->position());
+        return {{"x", at.x}, {"y", at.y}};
+    };
+    json h;
+    h["windowOpened"] = manager.windowOpened();
+    h["charactersUnlocked"] = manager.charactersUnlocked;
+    json characters = json::array();
+    for (const auto& ref : manager.characters) {
+        home::CharacterMovement* c = ref.get();
+        if (!c) continue;
+        core::Vec3 at = c->gameObject().position();
+        json one = {{"index", c->index},
+                    {"level", c->level},
+                    {"subExp", c->subExp},
+                    {"expMax", c->expMax},
+                    {"totalExp", c->totalExp},
+                    {"groundLevel", c->groundLevel},
+                    {"x", at.x},
+                    {"y", at.y}};
+        // The middle of its tap area, where `tap X Y` finds the creature.
+        core::GameObject& self = c->gameObject();
+        if (self.childCount() > home::GardenCreatureLayout::kBody) {
+            core::GameObject& body = *self.child(home::GardenCreatureLayout::kBody);
+            core::Vec2 offset =
+                body.Get<core::Collider>() ? body.Get<core::Collider>()->offset : core::Vec2{};
+            core::Vec2 tap = engine_.WorldToScreen(body.TransformPoint({offset.x, offset.y, 0}));
+            one["screen"] = {{"x", tap.x}, {"y", tap.y}};
+        }
+        if (json coin = coinAt(c->toCollect); !coin.is_null()) one["coin"] = coin;
+        characters.push_back(one);
+    }
+    h["characters"] = characters;
+    json turtles = json::array();
+    for (size_t i = 0; i < manager.turtles.size(); ++i) {
+        home::TurtleMovement* t = manager.turtles[i].get();
+        if (!t) continue;
+        json one = {{"index", i},
+                    {"active", t->gameObject().activeInHierarchy()},
+                    {"groundLevel", t->groundLevel},
+                    {"x", t->gameObject().position().x}};
+        if (json coin = coinAt(t->toCollect); !coin.is_null()) one["coin"] = coin;
+        turtles.push_back(one);
+    }
+    h["turtles"] = turtles;
+    json narrator = {{"active", false}, {"lineCount", 0}, {"text", ""}};
+    if (onboarding::Narration* n = manager.narration.get())
+        narrator = {{"active", n->gameObject().activeInHierarchy()},
+                    {"lineCount", n->lineCount},
+                    {"sentences", n->sentences.size()},
+                    {"text", n->current()}};
+    h["narrator"] = narrator;
+    // The feeding manager switches itself off before the first catch; it is found even then.
+    home::FeedManager* feed = nullptr;
+    if (core::GameObject* root = engine_.FindRoot("feedManager"))
+        feed = root->Get<home::FeedManager>();
+    if (feed) {
+        h["feedInterval"] = feed->feedInterval();
+        h["timerText"] = feed->timerText ? json(feed->timerText->text) : json("");
+        h["feedButton"] = feed->feedButton && feed->feedButton->activeInHierarchy();
+        h["countdown"] = feed->nextFeedText && feed->nextFeedText->activeInHierarchy();
+    }
+    return h;
 }
 
 }  // namespace app

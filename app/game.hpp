@@ -4,6 +4,7 @@
 // they are built from, and the headless dump. The window loop and the script both drive it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,13 +13,19 @@
 #include "app/settings.hpp"
 #include "core/engine.hpp"
 #include "core/sqlite_connection.hpp"
+#include "home/home_session.hpp"
 #include "scenes/game_data.hpp"
+#include "scenes/pause_panel.hpp"
 #include "scenes/services_parts.hpp"
 
 namespace platform {
 class HouseAdProvider;
 class LocalLeaderboardProvider;
 }  // namespace platform
+
+namespace home {
+class HomeManager;
+}
 
 namespace app {
 
@@ -42,7 +49,21 @@ class Game {
     platform::HouseAdProvider& houseAds() { return *houseAds_; }
     platform::LocalLeaderboardProvider& leaderboards() { return *leaderboards_; }
     void Start(int scene);
+    // One frame. Before the engine's, the frame's pause requests are answered: a lost window
+    // focus pauses, Escape / P / Start toggle the pause, a pad's B resumes.
     void Frame(const core::PlatformInput& input, float seconds = kFixedStep);
+
+    // Pausing stops the game clock and every voice and shows the pause panel.
+    void Pause();
+    void Resume();
+    bool paused() const { return engine_.paused(); }
+    // The panel's Quit was pressed: the loop ends as when the window is closed.
+    bool quitRequested() const { return quitRequested_; }
+
+    // The player's sound and music switches; the panel flips them and then calls
+    // `onSwitchesChanged` so they can be kept.
+    void SetAudioSwitches(bool soundOn, bool musicOn);
+    std::function<void()> onSwitchesChanged;
 
     // The state the headless script prints; `log` holds the lines since the previous dump.
     nlohmann::json Dump();
@@ -51,6 +72,10 @@ class Game {
     scenes::ServiceProviders Services();
 
   private:
+    nlohmann::json DumpHome(home::HomeManager& manager);
+    // Every scene gets the pause panel on top of what its builder makes.
+    void RegisterScene(int index, const std::string& name, core::Engine::SceneBuilder build);
+
     const scenes::GameData& data_;
     Settings settings_;
     // Made before the engine and gone after it: the engine's objects call into them to the end.
@@ -58,6 +83,10 @@ class Game {
     std::unique_ptr<platform::LocalLeaderboardProvider> leaderboards_;
     core::Engine engine_;
     SaveNotice saveNotice_{engine_};
+    // The splash and the greeting come once per launch of the game, not per visit home.
+    home::HomeSession homeSession_;
+    scenes::PausePanel panel_;
+    bool quitRequested_ = false;
     size_t logCursor_ = 0;
 };
 

@@ -5,12 +5,15 @@
 #include <random>
 #include <sstream>
 
+#include "app/data_dir.hpp"
 #include "app/game.hpp"
+#include "app/log_file.hpp"
 #include "app/options.hpp"
 #include "app/script.hpp"
 #include "app/settings.hpp"
 #include "app/stop_aware_stdin.hpp"
 #include "app/stop_signals.hpp"
+#include "app/window_loop.hpp"
 #include "core/progress_store.hpp"
 #include "platform/sdl_audio.hpp"
 #include "platform/sdl_input.hpp"
@@ -24,36 +27,122 @@ int Fail(const std::string& message, int code = 1) {
     return code;
 }
 
-int PlayInWindow(app::Game& game, platform::SdlSystem& system) {
-    std::string error;
-    auto render = platform::SdlRenderBackend::CreateWindow("Tumblet", error);
-    if (!render) return Fail(error);
-    // Screenshots come from the headless script; the window skips the per-frame read-back.
-    render->SetKeepFrameCopy(false);
-    platform::SdlInput input(*render);
-    double last = platform::NowSeconds();
-    for (;;) {
-        core::PlatformInput frame;
-        input.Poll(frame);
-        if (frame.quit || app::StopSignal() != 0) break;
-        double now = platform::NowSeconds();
-        // A long stall (a dragged window) must not become one huge step.
-        float dt = static_cast<float>(std::min(now - last, 0.1));
-        last = now;
-        game.Frame(frame, dt);
-        game.engine().Render(*render);
-        double spent = platform::NowSeconds() - now;
-        double budget = 1.0 / game.engine().clock().targetFrameRate;
-        if (spent < budget) platform::SleepSeconds(budget - spent);
-    }
-    (void)system;
-    return 0;
-}
-
 // The status a shell gives a program ended by that signal. main returns it, so the save
 // closes as on any other way out.
 int StoppedBy(int signal) {
     return 128 + signal;
+}
+
+bool StopRequested() {
+    return app::StopSignal() != 0;
+}
+
+platform::SdlRenderBackend::Placement PlacementOf(const app::Settings& s) {
+    platform::SdlRenderBackend::Placement p;
+    p.width = s.windowWidth;
+    p.height = s.windowHeight;
+    p.fullscreen = s.fullscreen;
+    if (s.windowX && s.windowY) {
+        p.x = *s.windowX;
+        p.y = *s.windowY;
+        p.positioned = true;
+    }
+    return p;
+}
+
+// Keeps what the player changed; a failure is a warning, never a reason to stop.
+void KeepSettings(const std::string& path, const app::Settings& settings, core::Log& log) {
+    std::string note, error;
+    if (!app::SaveSettings(path, settings, note, error))
+        log.Warning("the settings were not kept: " + error);
+    if (!note.empty()) log.Warning(note);
+}
+
+// Runs the script against the game; each frame goes through `hooks.runFrame`.
+app::ScriptResult RunScriptFrom(const app::Options& options, const std::string& scriptText,
+                                app::Game& game, const app::ScriptHooks& hooks) {
+    if (options.script == "-") {
+        app::StopAwareStdin input;
+        std::istream in(&input);
+        return app::RunScript(in, std::cout, std::cerr, game, hooks);
+    }
+    std::istringstream file(scriptText);
+    return app::RunScript(file, std::cout, std::cerr, game, hooks);
+}
+
+// The script's key, pad and focus commands go in as the machine's own events.
+void HookInput(app::ScriptHooks& hooks, platform::SdlInput& input) {
+    hooks.pushKey = [&input](const std::string& name, std::string& error) {
+        return input.PushKey(name, error);
+    };
+    hooks.pushPad = [&input](const std::string& name, std::string& error) {
+        return input.PushPadButton(name, error);
+    };
+    hooks.pushFocus = [&input](bool gained) { input.PushFocus(gained); };
+    hooks.stopRequested = StopRequested;
+}
+
+int PlayInWindow(app::Game& game, const app::Options& options, const std::string& scriptText,
+                 app::Settings& settings, const std::string& settingsPath) {
+    std::string error;
+    auto render = platform::SdlRenderBackend::CreateWindow("Tumblet", PlacementOf(settings), error);
+    if (!render) return Fail(error);
+    const bool scripted = !options.script.empty();
+    // Only a script takes screenshots; plain play skips the per-frame read-back.
+    render->SetKeepFrameCopy(scripted);
+    platform::SdlInput input(*render);
+    app::WindowLoop loop(game, *render, input);
+    auto keep = [&] {
+        platform::SdlRenderBackend::Placement p = render->CurrentPlacement();
+        settings.fullscreen = p.fullscreen;
+        if (p.positioned) {
+            settings.windowWidth = p.width;
+            settings.windowHeight = p.height;
+            settings.windowX = p.x;
+            settings.windowY = p.y;
+        }
+        KeepSettings(settingsPath, settings, game.engine().log());
+    };
+    loop.onFullscreenChanged = keep;
+
+    int code = 0;
+    if (scripted) {
+        app::ScriptHooks hooks;
+        HookInput(hooks, input);
+        hooks.runFrame = [&](const core::PlatformInput& own) { return loop.Step(own, true); };
+        hooks.savePng = [&](const std::string& path, std::string& why) {
+            return render->SavePng(path, why);
+        };
+        code = RunScriptFrom(options, scriptText, game, hooks).exitCode;
+    } else {
+        loop.Run(StopRequested);
+    }
+    keep();
+    return code;
+}
+
+int PlayHeadless(app::Game& game, const app::Options& options, const std::string& scriptText) {
+    std::string error;
+    auto offscreen = platform::SdlRenderBackend::CreateOffscreen(error);
+    if (!offscreen) return Fail(error);
+    platform::SdlInput input(*offscreen);
+    app::ScriptHooks hooks;
+    HookInput(hooks, input);
+    hooks.runFrame = [&](const core::PlatformInput& own) {
+        core::PlatformInput frame;
+        input.Poll(frame);
+        if (own.tapBegan && !frame.tapBegan) {
+            frame.tapBegan = true;
+            frame.tapPosition = own.tapPosition;
+        }
+        game.Frame(frame);
+        return true;
+    };
+    hooks.savePng = [&](const std::string& path, std::string& why) {
+        game.engine().Render(*offscreen);
+        return offscreen->SavePng(path, why);
+    };
+    return RunScriptFrom(options, scriptText, game, hooks).exitCode;
 }
 
 int Run(int argc, char** argv) {
@@ -74,7 +163,7 @@ int Run(int argc, char** argv) {
 
     // A script file that cannot be read stops the game before anything starts.
     std::string scriptText;
-    if (options.headless && options.script != "-" &&
+    if (!options.script.empty() && options.script != "-" &&
         !app::ReadScriptFile(options.script, scriptText, error))
         return Fail(error);
 
@@ -88,58 +177,55 @@ int Run(int argc, char** argv) {
     if (!opened.store) return Fail(opened.error);
 
     scenes::GameData data;
-    if (!app::LoadGameData(scenes::DefaultTuningPath(), data, error)) return Fail(error);
+    if (!app::LoadGameData(app::DataDir() + "/tuning.json", data, error)) return Fail(error);
 
     auto system = platform::SdlSystem::Create(options.headless, error);
     if (!system) return Fail(error);
 
-    app::SettingsLoad settings = app::LoadSettings(app::DefaultSettingsPath());
+    const std::string settingsPath = app::DefaultSettingsPath();
+    app::SettingsLoad settings = app::LoadSettings(settingsPath);
 
+    // The device is opened even with the sound switched off: the pause panel can switch it on.
     std::unique_ptr<core::AudioBackend> audio;
-    if (!options.headless && settings.settings.sound)
-        audio = platform::SdlAudioBackend::Create(error);
+    if (!options.headless) audio = platform::SdlAudioBackend::Create(error);
     if (!audio) {
-        if (!options.headless && settings.settings.sound)
-            std::cerr << "tumblet: playing without sound: " << error << "\n";
+        if (!options.headless) std::cerr << "tumblet: playing without sound: " << error << "\n";
         audio = std::make_unique<core::NullAudioBackend>();
     }
+
+    // The window's log goes to its file (and with --verbose to standard error); headless runs
+    // read it in the dump, and their warnings are printed.
+    app::LogFile logFile;
+    if (!options.headless && !logFile.Open(app::LogFile::DefaultDir(), error))
+        std::cerr << "tumblet: warning: " << error << "\n";
 
     uint64_t seed = options.seed ? *options.seed : std::random_device{}();
     app::Game game(*opened.store, *audio, seed, data, settings.settings,
                    opened.store->Connection());
     game.engine().log().SetSink([&](const core::Log::Line& line) {
-        if (!options.headless || line.level == core::Log::Level::Warning)
-            std::cerr << (line.level == core::Log::Level::Warning ? "warning: " : "") << line.text
-                      << "\n";
+        const bool warning = line.level == core::Log::Level::Warning;
+        logFile.Write(line);
+        if (options.verbose || (options.headless && warning))
+            std::cerr << (warning ? "warning: " : "") << line.text << "\n";
     });
-    for (const std::string& warning : settings.warnings) game.engine().log().Warning(warning);
+    // A settings file that cannot be used is the one thing a player must hear about.
+    for (const std::string& warning : settings.warnings) {
+        if (!options.headless && !options.verbose)
+            std::cerr << "tumblet: warning: " << warning << "\n";
+        game.engine().log().Warning(warning);
+    }
+    game.SetAudioSwitches(settings.settings.sound, settings.settings.music);
+    game.onSwitchesChanged = [&] {
+        settings.settings.sound = game.engine().soundOn();
+        settings.settings.music = game.engine().musicOn();
+        KeepSettings(settingsPath, settings.settings, game.engine().log());
+    };
     game.Start(options.scene == "home" ? app::kHomeScene : app::kRunScene);
 
-    if (!options.headless) {
-        int code = PlayInWindow(game, *system);
-        return app::StopSignal() != 0 ? StoppedBy(app::StopSignal()) : code;
-    }
-
-    auto offscreen = platform::SdlRenderBackend::CreateOffscreen(error);
-    if (!offscreen) return Fail(error);
-    auto savePng = [&](const std::string& path, std::string& why) {
-        game.engine().Render(*offscreen);
-        return offscreen->SavePng(path, why);
-    };
-    app::ScriptHooks hooks;
-    hooks.savePng = savePng;
-    hooks.stopRequested = [] { return app::StopSignal() != 0; };
-    app::ScriptResult result;
-    if (options.script == "-") {
-        app::StopAwareStdin input;
-        std::istream in(&input);
-        result = app::RunScript(in, std::cout, std::cerr, game, hooks);
-    } else {
-        std::istringstream file(scriptText);
-        result = app::RunScript(file, std::cout, std::cerr, game, hooks);
-    }
-    if (app::StopSignal() != 0) return StoppedBy(app::StopSignal());
-    return result.exitCode;
+    int code = options.headless
+                   ? PlayHeadless(game, options, scriptText)
+                   : PlayInWindow(game, options, scriptText, settings.settings, settingsPath);
+    return StopRequested() ? StoppedBy(app::StopSignal()) : code;
 }
 
 }  // namespace

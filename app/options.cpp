@@ -6,12 +6,14 @@ namespace app {
 
 std::string Usage() {
     return "usage: tumblet [--headless] [--script FILE] [--save-dir DIR] [--seed N]\n"
-           "               [--scene home|run] [--help] [--version]\n"
+           "               [--scene home|run] [--verbose] [--help] [--version]\n"
            "  --headless       play without a window, at a fixed step of 1/60 s\n"
-           "  --script FILE    drive the game by the commands in FILE ('-' reads standard input)\n"
+           "  --script FILE    drive the game by the commands in FILE ('-' reads standard input);\n"
+           "                   without --headless it drives the real window\n"
            "  --save-dir DIR   keep the saved progress in DIR instead of the user's data folder\n"
            "  --seed N         seed the game's randomness, for a reproducible session\n"
-           "  --scene NAME     the scene to start in: home or run\n"
+           "  --scene NAME     the scene to start in: home (the default) or run\n"
+           "  --verbose        also print the game's log on standard error\n"
            "  --help           show this text\n"
            "  --version        show the game's version\n";
 }
@@ -30,6 +32,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
         };
         if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--version") {
@@ -59,10 +63,6 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
             error = "unknown option \"" + arg + "\"";
             return false;
         }
-    }
-    if (!o.script.empty() && !o.headless) {
-        error = "--script needs --headless";
-        return false;
     }
     if (o.headless && o.script.empty() && !o.help && !o.version) {
         error = "--headless needs --script FILE (or --script - for standard input)";

@@ -13,7 +13,8 @@ struct Options {
     std::string script;  // "-" reads standard input
     std::string saveDir;
     std::optional<uint64_t> seed;
-    std::string scene = "run";
+    std::string scene = "home";
+    bool verbose = false;  // the platform log also goes to standard error
     bool help = false;
     bool version = false;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/render.hpp"
+#include "core/slider.hpp"
 
 namespace app {
 
@@ -101,8 +102,13 @@ ScriptResult RunScript(std::istream& in, std::ostream& out, std::ostream& err, G
         if (hooks.stopRequested && hooks.stopRequested()) stopped = true;
         if (stopped || budget == 0) return false;
         if (budget > 0) --budget;
-        game.Frame(input);
-        return true;
+        if (hooks.runFrame) {
+            if (!hooks.runFrame(input)) stopped = true;
+        } else {
+            game.Frame(input);
+        }
+        // The pause panel's Quit ends the script as its end would.
+        return !stopped && !game.quitRequested();
     };
     auto frames = [&](long long n) {
         for (long long i = 0; i < n; ++i)
@@ -163,6 +169,32 @@ ScriptResult RunScript(std::istream& in, std::ostream& out, std::ostream& err, G
                 continue;
             }
             running = tapAt(target->Center());
+        } else if (cmd == "slide") {
+            double v = 0;
+            if (args != 2 || !ToDouble(w[2], v) || v < 0 || v > 1)
+                return fail("slide takes the name of a slider and a value from 0 to 1");
+            core::Slider* target = nullptr;
+            for (core::Slider* s : game.engine().FindAll<core::Slider>())
+                if (s->name == w[1] && s->IsLive()) target = s;
+            if (!target) {
+                err << "script line " << number << ": no slider named " << w[1] << " is shown\n";
+                continue;
+            }
+            target->SetValue(static_cast<float>(v));
+            running = frames(1);
+        } else if (cmd == "key" || cmd == "pad") {
+            if (args != 1)
+                return fail(cmd == "key" ? "key takes one key name (Return, Space, Escape, ...)"
+                                         : "pad takes one button name (a, b, start, dpup, ...)");
+            const auto& push = cmd == "key" ? hooks.pushKey : hooks.pushPad;
+            std::string error = "keys and pads are not available here";
+            if (!push || !push(w[1], error)) return fail(error);
+            running = frame(idle);
+        } else if (cmd == "focus") {
+            if (args != 1 || (w[1] != "in" && w[1] != "out")) return fail("focus takes in or out");
+            if (!hooks.pushFocus) return fail("window focus is not available here");
+            hooks.pushFocus(w[1] == "in");
+            running = frame(idle);
         } else if (cmd == "clock") {
             double s = 0;
             if (args != 1 || !ToDouble(w[1], s) || s < 0 || s > kMaxScriptClockSeconds)

@@ -26,6 +26,14 @@ struct ScriptHooks {
     std::function<bool()> stopRequested;
     // Frames the whole script may run before it stops as if it ended; negative for no limit.
     long long frameBudget = -1;
+    // Runs one frame with the script's own input (a tap) merged into what the machine reports;
+    // false when the game must stop (its window was closed). Unset: the game's frame at the
+    // fixed step with the script's input alone.
+    std::function<bool(const core::PlatformInput& scripted)> runFrame;
+    // Queue a real key, pad button or window focus event for the next frame; false with
+    // `error` for a name the machine does not know. Unset, the commands are refused.
+    std::function<bool(const std::string&name, std::string&error)> pushKey, pushPad;
+    std::function<void(bool gained)> pushFocus;
 };
 
 struct ScriptResult {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -67,7 +68,7 @@ class Reader {
         }
         Warn(field,
              "should be a whole number from " + std::to_string(min) + " to " + std::to_string(max),
-             std::to_string(value));
+             value == std::numeric_limits<int>::min() ? "" : std::to_string(value));
     }
 
   private:
@@ -117,6 +118,15 @@ SettingsLoad ParseSettings(const std::string& text, const std::string& source) {
     r.Flag("fullscreen", s.fullscreen);
     r.Number("windowWidth", s.windowWidth, 180, 16384);
     r.Number("windowHeight", s.windowHeight, 320, 16384);
+    // Outside the range, so a place that is absent or refused stays unset.
+    constexpr int kUnset = std::numeric_limits<int>::min();
+    int x = kUnset, y = kUnset;
+    r.Number("windowX", x, -65536, 65536);
+    r.Number("windowY", y, -65536, 65536);
+    if (x != kUnset && y != kUnset) {
+        s.windowX = x;
+        s.windowY = y;
+    }
     r.Flag("houseAdFailToLoad", s.houseAdFailToLoad);
     r.Flag("houseAdFailToShow", s.houseAdFailToShow);
     static const std::set<std::string> kKnown = {"googlePlayId",
@@ -130,6 +140,8 @@ SettingsLoad ParseSettings(const std::string& text, const std::string& source) {
                                                  "fullscreen",
                                                  "windowWidth",
                                                  "windowHeight",
+                                                 "windowX",
+                                                 "windowY",
                                                  "houseAdFailToLoad",
                                                  "houseAdFailToShow"};
     for (const auto& [key, value] : root.items())
@@ -158,6 +170,58 @@ std::string DefaultSettingsPath() {
     const char* home = std::getenv("HOME");
     if (home && home[0] != '\0') return std::string(home) + "/.config/tumblet/settings.json";
     return {};
+}
+
+bool SaveSettings(const std::string& path, const Settings& settings, std::string& note,
+                  std::string& error) {
+    namespace fs = std::filesystem;
+    if (path.empty()) {
+        error = "no place for the settings (neither XDG_CONFIG_HOME nor HOME is set)";
+        return false;
+    }
+    std::error_code ec;
+    json root = json::object();
+    if (fs::exists(path, ec)) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        json old = json::parse(text.str(), nullptr, false);
+        if (!old.is_discarded() && old.is_object()) {
+            root = std::move(old);
+        } else {
+            fs::rename(path, path + ".damaged", ec);
+            if (!ec) note = "the unreadable " + path + " is kept as " + path + ".damaged";
+        }
+    }
+    root["sound"] = settings.sound;
+    root["music"] = settings.music;
+    root["fullscreen"] = settings.fullscreen;
+    root["windowWidth"] = settings.windowWidth;
+    root["windowHeight"] = settings.windowHeight;
+    if (settings.windowX && settings.windowY) {
+        root["windowX"] = *settings.windowX;
+        root["windowY"] = *settings.windowY;
+    }
+
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << root.dump(2) << "\n";
+        out.flush();
+        if (!out) {
+            error = "cannot write " + temporary;
+            fs::remove(temporary, ec);
+            return false;
+        }
+    }
+    fs::rename(temporary, path, ec);
+    if (ec) {
+        error = "cannot replace " + path + ": " + ec.message();
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 // (the same values as data/settings.json), and a field that can't be used is one warning
 // naming it and the default taken instead. Gift codes are never written to any log.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct Settings {
     bool fullscreen = false;
     int windowWidth = 540;
     int windowHeight = 960;
+    // Where the window was last; absent, it opens centred.
+    std::optional<int> windowX, windowY;
     // The house advertisements can be told to fail, to try the game's answers to that.
     bool houseAdFailToLoad = false;
     bool houseAdFailToShow = false;
@@ -40,5 +43,13 @@ SettingsLoad LoadSettings(const std::string& path);
 SettingsLoad ParseSettings(const std::string& text, const std::string& source);
 // Where the settings file is looked for; empty when there is no home folder at all.
 std::string DefaultSettingsPath();
+
+// Writes what the player changes in play (sound, music, fullscreen, the window's size and place)
+// into `path`, keeping every other field of the file as it is. The new text goes to a temporary
+// file beside it, then replaces it in one rename, so the file is never half written. A file
+// that is not a JSON object is first kept aside as "<path>.damaged" (`note` says so). False
+// with `error` set when nothing could be written.
+bool SaveSettings(const std::string& path, const Settings& settings, std::string& note,
+                  std::string& error);
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include "core/progress_store.hpp"
 #include "platform/sdl_render.hpp"
 #include "platform/sdl_system.hpp"
+#include "run/character_info.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
 #include "run/save_keys.hpp"
@@ -130,5 +131,36 @@ BENCHMARK(BM_RunFrameRendered)
     ->Arg(10000)
     ->Iterations(600)
     ->Unit(benchmark::kMicrosecond);
+
+// The full garden: every creature owned and every turtle bought, each offering a coin, past the
+// intro. Arg 0 is the update alone, 1 adds the software render at 540 x 960.
+void BM_HomeFrame(benchmark::State& state) {
+    static std::string error;
+    static auto system = platform::SdlSystem::Create(true, error);
+    static auto screen = platform::SdlRenderBackend::CreateOffscreen(error);
+    bool rendered = state.range(0) != 0;
+    if (rendered && !screen) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    core::MemoryStore store;
+    core::NullAudioBackend audio;
+    store.SetInt(keys::kNarration, keys::narration::kDone);
+    store.SetInt(keys::kAge, 20);
+    for (int i = 0; i < Data().characters.Count(); ++i) store.SetInt(keys::Character(i), 7 * i);
+    for (int i = 0; i < Data().turtles.Count(); ++i) store.SetInt(keys::Turtle(i), 1);
+    app::Game game(store, audio, 42, Data());
+    game.Start(app::kHomeScene);
+    for (int i = 0; i < 240; ++i) game.Frame({});  // the intro and the splash are over
+    for (auto _ : state) {
+        game.Frame({});
+        if (rendered) game.engine().Render(*screen);
+    }
+    state.counters["objects"] = static_cast<double>(game.engine().objectCount());
+    state.counters["updating"] = static_cast<double>(game.engine().updatingCount());
+    state.counters["coins"] =
+        store.GetInt(keys::kCharacterToCollect) + store.GetInt(keys::kTurtleToCollect);
+}
+BENCHMARK(BM_HomeFrame)->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,23 +7,31 @@ namespace core {
 void AudioSource::Play() {
     if (!clip || !IsLive()) return;
     Stop();
-    voice_ = engine().audio().Play(*clip, volume_, pitch, loop);
+    voice_ = engine().audio().Play(*clip, volume_ * engine().AudioGain(music), pitch, loop);
+    if (voice_ != 0) engine().RegisterAudioSource(this, true);
 }
 
 void AudioSource::Stop() {
-    if (voice_ != 0) engine().audio().Stop(voice_);
+    if (voice_ == 0) return;
+    engine().audio().Stop(voice_);
+    engine().RegisterAudioSource(this, false);
     voice_ = 0;
 }
 
 void AudioSource::PlayOneShot(const Sound& sound, float volumeScale) {
     if (!sound || !IsLive()) return;
-    engine().audio().Play(*sound, volume_ * volumeScale, pitch, false);
+    const float gain = engine().AudioGain(music);
+    if (gain > 0) engine().audio().Play(*sound, volume_ * volumeScale * gain, pitch, false);
 }
 
 void AudioSource::SetVolume(float volume) {
     if (volume == volume_) return;
     volume_ = volume;
-    if (voice_ != 0) engine().audio().SetVolume(voice_, volume);
+    if (voice_ != 0) engine().audio().SetVolume(voice_, volume * engine().AudioGain(music));
+}
+
+void AudioSource::ApplySwitches() {
+    if (voice_ != 0) engine().audio().SetVolume(voice_, volume_ * engine().AudioGain(music));
 }
 
 void AudioSource::OnLiveChanged(bool live) {

@@ -17,6 +17,8 @@ class AudioSource final : public Component {
     float pitch = 1;
     bool loop;
     bool playOnAwake;
+    // The soundtrack follows the music switch; every other source the sound switch.
+    bool music = false;
 
     void Play();
     void Stop();
@@ -24,6 +26,8 @@ class AudioSource final : public Component {
     void PlayOneShot(const Sound& sound, float volumeScale = 1);
     float volume() const { return volume_; }
     void SetVolume(float volume);
+    // The engine's sound or music switch changed: a playing voice takes the new level.
+    void ApplySwitches();
     bool playing() const { return voice_ != 0; }
 
   protected:

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "core/assert.hpp"
+#include "core/audio.hpp"
 #include "core/internal/physics_world.hpp"
 #include "core/internal/render_index.hpp"
 #include "core/physics.hpp"
 #include "core/render.hpp"
+#include "core/ui_focus.hpp"
 
 namespace core {
 
@@ -32,7 +34,8 @@ Engine::Engine(ProgressStore& store, AudioBackend& audio, uint64_t seed)
       audio_(audio),
       random_(seed),
       physics_(std::make_unique<PhysicsWorld>()),
-      render_(std::make_unique<RenderIndex>()) {}
+      render_(std::make_unique<RenderIndex>()),
+      focus_(std::make_unique<UiFocus>(*this)) {}
 
 Engine::~Engine() {
     // Components unregister from the physics and render indexes as they go; no hooks run.
@@ -202,18 +205,46 @@ void Engine::ResumeSequences() {
 
 // ---- the frame ----
 
-void Engine::DispatchTap() {
+void Engine::Click(Button& button) {
+    focus_->Clicked(button);
+    if (button.onClick) button.onClick();
+}
+
+void Engine::DispatchInput(const PlatformInput& platformInput) {
+    input_.tapBegan = platformInput.tapBegan;
+    input_.tapPosition = platformInput.tapPosition;
+    // Keys move the focus of the window on top and press its focused control; with no window
+    // up, Confirm and Up are a tap at the screen's centre. A click in the same frame wins.
+    Ref<Button> pressed;
+    for (UiKey key : platformInput.keys) {
+        if (!focus_->WindowUp()) {
+            if ((key == UiKey::Confirm || key == UiKey::Up) && !input_.tapBegan) {
+                input_.tapBegan = true;
+                input_.tapPosition = {kScreenWidth / 2, kScreenHeight / 2};
+            }
+            continue;
+        }
+        Button* b = focus_->Apply(key);
+        if (b && !pressed && !input_.tapBegan) pressed = b;
+    }
+    if (pressed) {
+        // Pressed from the keyboard, it is a tap on the control as a click would be.
+        input_.tapBegan = true;
+        input_.tapPosition = pressed->Center();
+        Click(*pressed);
+        return;
+    }
     if (!input_.tapBegan) return;
     // The topmost control under the tap gets the click; the tap is still seen by everyone else.
     std::vector<Button*> shown = ShownButtons();
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         Button* b = *it;
-        if (b->Contains(input_.tapPosition)) {
-            if (b->onClick) b->onClick();
+        if (b->Contains(input_.tapPosition) && focus_->Clickable(*b)) {
+            Click(*b);
             return;
         }
     }
-    if (!mainCamera()) return;
+    if (paused_ || !mainCamera()) return;
     if (GameObject* hit = HitTest(ScreenToWorld(input_.tapPosition))) {
         Ref<GameObject> target(hit);
         std::vector<Behaviour*> behaviours;
@@ -222,6 +253,12 @@ void Engine::DispatchTap() {
         for (Behaviour* b : behaviours)
             if (target && b->IsLive()) b->OnTap();
     }
+}
+
+void Engine::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    audio_.SetPaused(paused);
 }
 
 void Engine::RunStarts() {
@@ -241,11 +278,13 @@ void Engine::RunStarts() {
 void Engine::Frame(float unscaledSeconds, const PlatformInput& platformInput) {
     TUMBLET_ASSERT(!inFrame_, "Engine::Frame called from inside a frame or a scene build");
     BusyScope busy(inFrame_);
-    clock_.Advance(unscaledSeconds);
-    input_.tapBegan = platformInput.tapBegan;
-    input_.tapPosition = platformInput.tapPosition;
-
-    DispatchTap();
+    clock_.Advance(paused_ ? 0 : unscaledSeconds);
+    DispatchInput(platformInput);
+    if (paused_) {
+        FlushDestroys();
+        ApplySceneLoad();
+        return;
+    }
     RunStarts();
 
     updateSnapshot_.assign(updating_.begin(), updating_.end());
@@ -445,6 +484,20 @@ void Engine::RegisterCamera(Camera* camera, bool live) {
 void Engine::RegisterButton(Button* button, bool live) {
     std::erase(buttons_, button);
     if (live) buttons_.push_back(button);
+}
+
+void Engine::RegisterAudioSource(AudioSource* source, bool playing) {
+    if (playing)
+        audioSources_.insert(source);
+    else
+        audioSources_.erase(source);
+}
+
+void Engine::SetAudioSwitches(bool soundOn, bool musicOn) {
+    if (soundOn == soundOn_ && musicOn == musicOn_) return;
+    soundOn_ = soundOn;
+    musicOn_ = musicOn;
+    for (AudioSource* source : audioSources_) source->ApplySwitches();
 }
 
 void Engine::RegisterLabel(Label* label, bool live) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/clock.hpp"
@@ -33,6 +34,8 @@ class Button;
 class Label;
 class Collider;
 class SpriteRenderer;
+class UiFocus;
+class AudioSource;
 
 // A prefab: builds a fresh object tree under the root it is given. The root is positioned by
 // Instantiate and starts active unless `active` is false.
@@ -63,6 +66,20 @@ class Engine {
     ProgressStore& store() { return store_; }
     AudioBackend& audio() { return audio_; }
     const Input& input() const { return input_; }
+    // The keyboard and gamepad focus over the window on top.
+    UiFocus& focus() { return *focus_; }
+
+    // Paused, a frame moves nothing: the game clock stands still, no Start, Update, sequence
+    // or physics runs and every voice holds; clicks and keys still reach the window on top, and
+    // a requested scene load still happens.
+    void SetPaused(bool paused);
+    bool paused() const { return paused_; }
+
+    // The player's sound and music switches: a source that is off plays at no volume.
+    void SetAudioSwitches(bool soundOn, bool musicOn);
+    bool soundOn() const { return soundOn_; }
+    bool musicOn() const { return musicOn_; }
+    float AudioGain(bool music) const { return (music ? musicOn_ : soundOn_) ? 1.0f : 0.0f; }
 
     // ---- objects ----
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
@@ -128,6 +145,8 @@ class Engine {
     void RegisterCamera(Camera* camera, bool live);
     void RegisterButton(Button* button, bool live);
     void RegisterLabel(Label* label, bool live);
+    // Sources with a voice, so the switches reach what is playing.
+    void RegisterAudioSource(AudioSource* source, bool playing);
     uint64_t frameNumber() const { return clock_.frameCount; }
 
   private:
@@ -159,7 +178,8 @@ class Engine {
     void AddSequence(Behaviour& owner, Sequence::Handle handle);
     void StopSequences(Behaviour& owner);
     void ResumeSequences();
-    void DispatchTap();
+    void DispatchInput(const PlatformInput& platformInput);
+    void Click(Button& button);
     void RunStarts();
     void FlushDestroys();
     void DestroyNow(GameObject& object, std::vector<GameObject*>& gone);
@@ -173,6 +193,9 @@ class Engine {
     Random random_;
     Log log_;
     Input input_;
+    bool paused_ = false;
+    bool soundOn_ = true, musicOn_ = true;
+    std::unordered_set<AudioSource*> audioSources_;
 
     // A list, so a destroy anywhere in a long run costs the same.
     std::list<std::unique_ptr<GameObject>> objects_;
@@ -196,6 +219,7 @@ class Engine {
 
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<RenderIndex> render_;
+    std::unique_ptr<UiFocus> focus_;
 
     struct SceneEntry {
         std::string name;

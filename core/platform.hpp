@@ -76,6 +76,8 @@ class AudioBackend {
     virtual int Play(const SoundClip& clip, float volume, float pitch, bool loop) = 0;
     virtual void SetVolume(int voice, float volume) = 0;
     virtual void Stop(int voice) = 0;
+    // Holds every voice where it is (the pause panel), or lets them go on.
+    virtual void SetPaused(bool paused) { (void)paused; }
 };
 
 // Plays nothing and keeps nothing, however long the session: headless runs and tests that do
@@ -94,11 +96,20 @@ class NullAudioBackend final : public AudioBackend {
 
 namespace core {
 
+// The keys and pad buttons the UI answers: moving the focus and pressing the focused control
+// while a window is up; Confirm and Up are the tap when none is.
+enum class UiKey : uint8_t { Confirm, Up, Down, Left, Right, Next, Previous };
+
 // What the machine reports once per frame.
 struct PlatformInput {
     bool quit = false;
-    bool tapBegan = false;
-    Vec2 tapPosition;  // logical screen pixels
+    bool tapBegan = false;          // a click or a touch on the screen
+    Vec2 tapPosition;               // logical screen pixels
+    std::vector<UiKey> keys;        // in the order they were pressed
+    bool togglePause = false;       // Escape, P, a pad's Start
+    bool back = false;              // a pad's B: closes the pause panel
+    bool toggleFullscreen = false;  // F11, Alt+Enter
+    bool focusLost = false;         // the window lost the keyboard focus, was minimised or hidden
 };
 
 // The logical screen every layout is made for; windows letterbox it.

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/database_header.hpp"
 #include "core/utf8.hpp"
 #include "core/wal_file.hpp"
 
@@ -81,6 +82,12 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 bool PathExists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+// 0 for a missing file.
+off_t FileSize(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
 // mkdir -p with 0700 for every folder we create; existing folders are left as they are.
@@ -204,7 +211,12 @@ bool MoveWalAside(const std::string& wal, std::string& backup, std::string& erro
 }  // namespace
 
 struct SqliteStore::Impl {
+    std::string dir;
     std::string path;
+    // Whether the save had anything in it (or in its -wal) before this connection opened it.
+    bool hadContent = false;
+    // Whether the -wal was there before, rather than made by SQLite for this connection.
+    bool hadLog = false;
     int lockFd = -1;
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
@@ -240,6 +252,10 @@ struct SqliteStore::Impl {
         }
     }
 
+    // SQLite's answer, read as damage of the file, another copy holding it, or a problem of the
+    // machine. Damage moves the file aside, so it is claimed only when the file's content
+    // explains the answer: never for a file we just created, nor for one whose permissions
+    // keep us from writing it.
     Attempt Classify(int rc) const {
         switch (rc & 0xff) {
             case SQLITE_NOTADB:
@@ -248,13 +264,40 @@ struct SqliteStore::Impl {
             case SQLITE_BUSY:
             case SQLITE_LOCKED:
                 return {Outcome::Busy, {}};
-            default: {
-                std::string text = "can't use the save " + path + ": " + sqlite3_errmsg(db);
-                if (const int err = sqlite3_system_errno(db)) text += " (" + OsReason(err) + ")";
-                return {Outcome::Failed, text};
+            // What SQLite says of a file it can't make sense of, short of calling it corrupt: a
+            // schema it can't parse or a newer format (error), a newer write version (read-only;
+            // its other read-only answers name a cause outside the file), a size field that
+            // asks for more memory than there is.
+            case SQLITE_READONLY:
+                if (rc != SQLITE_READONLY) break;
+                [[fallthrough]];
+            case SQLITE_ERROR:
+            case SQLITE_NOMEM:
+            case SQLITE_TOOBIG:
+            case SQLITE_RANGE:
+            case SQLITE_MISMATCH:
+            case SQLITE_CONSTRAINT:
+            case SQLITE_SCHEMA:
+            case SQLITE_FORMAT:
+            case SQLITE_INTERNAL: {
+                if (!hadContent || !MayWrite()) break;
+                const std::string header = DatabaseHeaderProblem(path);
+                return {Outcome::Damaged, header.empty() ? sqlite3_errmsg(db) : header};
             }
+            default:
+                break;
         }
+        std::string text = "can't use the save " + path + ": " + sqlite3_errmsg(db);
+        if (const int err = sqlite3_system_errno(db)) {
+            text += " (" + OsReason(err) + ")";
+        } else if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+            text += " (the folder " + dir + ": " + OsReason(errno) + ")";
+        }
+        return {Outcome::Failed, text};
     }
+
+    // Whether the file's own permissions let us use it, so that a refusal comes from inside.
+    bool MayWrite() const { return ::access(path.c_str(), R_OK | W_OK) == 0; }
 
     // Runs a statement that returns nothing we need.
     int Exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
@@ -277,7 +320,8 @@ struct SqliteStore::Impl {
     int SchemaProblem(std::string& problem, bool& earlier) const {
         earlier = false;
         std::vector<std::string> kind;
-        int rc = Rows("SELECT type FROM sqlite_master WHERE name = 'progress'", kind);
+        int rc =
+            Rows("SELECT type FROM sqlite_master WHERE name = 'progress' COLLATE NOCASE", kind);
         if (rc != SQLITE_OK || kind.empty()) return rc;
         if (kind.front() != "table") {
             problem = "'progress' is a " + kind.front() + ", not a table";
@@ -343,6 +387,16 @@ struct SqliteStore::Impl {
 
     // Opens the database, makes sure it is sound and ours, and loads the cache.
     Attempt Connect(std::chrono::milliseconds lockWait) {
+        hadLog = PathExists(path + "-wal");
+        const bool withLog = FileSize(path + "-wal") > 0;
+        hadContent = FileSize(path) > 0 || withLog;
+        // Before SQLite touches it, so a damaged file is kept as found. A log beside the file
+        // may hold the first page, header and all, and is then what SQLite reads instead.
+        if (!withLog) {
+            if (std::string header = DatabaseHeaderProblem(path); !header.empty()) {
+                return {Outcome::Damaged, header};
+            }
+        }
         int rc =
             sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return Classify(rc);
@@ -492,6 +546,7 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& dir,
     if (!MakeDirs(dir, result.error)) return result;
 
     auto impl = std::make_unique<Impl>();
+    impl->dir = dir;
     impl->path = JoinPath(dir, kFileName);
     impl->sink = [](const std::string& message) {
         std::fprintf(stderr, "tumblet: %s\n", message.c_str());
@@ -524,6 +579,8 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& dir,
     Attempt attempt = impl->Connect(lockWait);
     if (attempt.outcome == Outcome::Damaged) {
         impl->CloseDb();
+        // A log SQLite made and left empty is no part of what was found.
+        if (!impl->hadLog && PathExists(wal) && FileSize(wal) == 0) ::unlink(wal.c_str());
         std::string backup;
         if (!MoveAside(impl->path, backup, reason)) {
             result.error = std::string(kFileName) + " at " + impl->path + " is damaged (" +

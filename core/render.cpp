@@ -6,6 +6,7 @@
 
 #include "core/engine.hpp"
 #include "core/internal/render_index.hpp"
+#include "core/ui_focus.hpp"
 
 namespace core {
 
@@ -225,6 +226,7 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
     }
     drawLabelsBefore(UINT64_MAX);
     flush();
+    engine.focus().DrawHighlight(backend);
     backend.EndFrame();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/audio_resample.hpp"
+#include "platform/quiet_stderr.hpp"
 
 namespace platform {
 
@@ -140,7 +141,12 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Create(std::string& error) {
     }
     // No format changes allowed: SDL converts for the hardware, so chunks are always
     // 44100 Hz stereo S16 as the resampler makes them.
-    if (Mix_OpenAudioDevice(kOutputRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+    int opened = 0;
+    {
+        QuietStderr quiet;
+        opened = Mix_OpenAudioDevice(kOutputRate, AUDIO_S16SYS, 2, 1024, nullptr, 0);
+    }
+    if (opened != 0) {
         error = std::string("could not open the sound device: ") + Mix_GetError();
         gOpen = false;
         return nullptr;
@@ -185,6 +191,13 @@ void SdlAudioBackend::Stop(int voice) {
     const int channel = impl_->ChannelOf(voice);
     if (channel < 0 || !Mix_Playing(channel)) return;
     Mix_HaltChannel(channel);
+}
+
+void SdlAudioBackend::SetPaused(bool paused) {
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 bool SdlAudioBackend::IsPlaying(int voice) const {

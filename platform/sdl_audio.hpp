@@ -23,6 +23,7 @@ class SdlAudioBackend final : public core::AudioBackend {
     int Play(const core::SoundClip& clip, float volume, float pitch, bool loop) override;
     void SetVolume(int voice, float volume) override;
     void Stop(int voice) override;
+    void SetPaused(bool paused) override;
 
     bool IsPlaying(int voice) const;
     size_t CachedChunkCount() const;

@@ -118,6 +118,7 @@ struct SdlRenderBackend::Impl {
     std::unordered_map<uint64_t, TTF_Font*> fonts;
     std::unordered_map<TextKey, TextEntry, TextKeyHash, TextKeyEqual> texts;
 
+    Placement windowed;  // where the window was before it went fullscreen
     std::vector<SDL_Vertex> vertexBuffer;
     float textScale = 1;  // output pixels per logical pixel, so labels stay sharp when scaled
     uint64_t frame = 0;
@@ -285,17 +286,48 @@ struct SdlRenderBackend::Impl {
 SdlRenderBackend::SdlRenderBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlRenderBackend::~SdlRenderBackend() = default;
 
-std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateWindow(const std::string& title,
-                                                                 std::string& error) {
-    auto impl = std::make_unique<Impl>();
-    // Start at the logical size, shrunk to fit a short desktop (leaving room for a title bar).
-    int height = kLogicalHeight;
+namespace {
+
+// A kept placement is used when its window still fits on a display and shows a good part of
+// itself there; else the window starts at the logical size, shrunk to fit a short desktop
+// (leaving room for a title bar), centred.
+SdlRenderBackend::Placement Fit(const SdlRenderBackend::Placement& kept) {
+    constexpr int kMinWidth = kLogicalWidth / 4, kMinHeight = kLogicalHeight / 4;
+    if (kept.positioned && kept.width >= kMinWidth && kept.height >= kMinHeight) {
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayUsableBounds(i, &bounds) != 0) continue;
+            SDL_Rect window{kept.x, kept.y, kept.width, kept.height}, shown;
+            if (kept.width <= bounds.w && kept.height <= bounds.h &&
+                SDL_IntersectRect(&window, &bounds, &shown) == SDL_TRUE &&
+                shown.w >= kept.width / 2 && shown.h >= kept.height / 2)
+                return kept;
+        }
+    }
+    SdlRenderBackend::Placement fresh;
+    fresh.height = kLogicalHeight;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
-        height = std::min(height, std::max(240, usable.h * 92 / 100));
-    const int width = height * kLogicalWidth / kLogicalHeight;
-    impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        fresh.height = std::min(fresh.height, std::max(kMinHeight, usable.h * 92 / 100));
+    fresh.width = fresh.height * kLogicalWidth / kLogicalHeight;
+    fresh.fullscreen = kept.fullscreen;
+    return fresh;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateWindow(const std::string& title,
+                                                                 const Placement& placement,
+                                                                 std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    Placement at = Fit(placement);
+    at.fullscreen = placement.fullscreen;
+    impl->windowed = at;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (at.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int x = at.positioned ? at.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = at.positioned ? at.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    impl->window = SDL_CreateWindow(title.c_str(), x, y, at.width, at.height, flags);
     if (impl->window == nullptr) {
         error = std::string("could not open a window: ") + SDL_GetError();
         return nullptr;
@@ -473,20 +505,66 @@ bool SdlRenderBackend::SavePng(const std::string& path, std::string& error) {
     return true;
 }
 
-bool SdlRenderBackend::WindowToLogical(int wx, int wy, core::Vec2& out) const {
-    float x = static_cast<float>(wx), y = static_cast<float>(wy);
-    if (impl_->window != nullptr) SDL_RenderWindowToLogical(impl_->renderer, wx, wy, &x, &y);
-    if (!(x >= 0 && x < core::kScreenWidth && y >= 0 && y < core::kScreenHeight)) return false;
-    out = {x, y};
+bool SdlRenderBackend::SaveCentredSquarePng(const std::string& path, int side, std::string& error) {
+    Impl& m = *impl_;
+    if (m.target == nullptr || !m.haveFinishedFrame || side <= 0 || side > kLogicalWidth) {
+        error = "no offscreen frame to cut a " + std::to_string(side) + " px square from";
+        return false;
+    }
+    SurfacePtr square(SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!square) {
+        error = std::string("could not make the picture: ") + SDL_GetError();
+        return false;
+    }
+    SDL_Rect from{(kLogicalWidth - side) / 2, (kLogicalHeight - side) / 2, side, side};
+    SDL_SetSurfaceBlendMode(m.target, SDL_BLENDMODE_NONE);  // a copy, alpha included
+    SDL_BlitSurface(m.target, &from, square.get(), nullptr);
+    if (IMG_SavePNG(square.get(), path.c_str()) != 0) {
+        error = "could not write '" + path + "': " + IMG_GetError();
+        return false;
+    }
     return true;
 }
 
-bool SdlRenderBackend::TouchToLogical(float nx, float ny, core::Vec2& out) const {
-    int w = kLogicalWidth, h = kLogicalHeight;
-    if (impl_->window != nullptr) SDL_GetWindowSize(impl_->window, &w, &h);
-    if (!(nx >= 0 && nx <= 1 && ny >= 0 && ny <= 1)) return false;  // also NaN
-    return WindowToLogical(static_cast<int>(nx * static_cast<float>(w)),
-                           static_cast<int>(ny * static_cast<float>(h)), out);
+uint32_t SdlRenderBackend::WindowId() const {
+    return impl_->window != nullptr ? SDL_GetWindowID(impl_->window) : 0;
+}
+
+SdlRenderBackend::Placement SdlRenderBackend::CurrentPlacement() const {
+    Impl& m = *impl_;
+    Placement p = m.windowed;
+    p.fullscreen = Fullscreen();
+    if (m.window != nullptr && !p.fullscreen && !Hidden() &&
+        (SDL_GetWindowFlags(m.window) & SDL_WINDOW_MAXIMIZED) == 0) {
+        SDL_GetWindowPosition(m.window, &p.x, &p.y);
+        SDL_GetWindowSize(m.window, &p.width, &p.height);
+        p.positioned = true;
+    }
+    return p;
+}
+
+void SdlRenderBackend::SetFullscreen(bool fullscreen) {
+    Impl& m = *impl_;
+    if (m.window == nullptr || fullscreen == Fullscreen()) return;
+    if (fullscreen) m.windowed = CurrentPlacement();  // to come back to
+    SDL_SetWindowFullscreen(m.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool SdlRenderBackend::Fullscreen() const {
+    return impl_->window != nullptr &&
+           (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool SdlRenderBackend::Hidden() const {
+    if (impl_->window == nullptr) return false;
+    const Uint32 flags = SDL_GetWindowFlags(impl_->window);
+    return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+bool SdlRenderBackend::Vsync() const {
+    SDL_RendererInfo info;
+    return impl_->window != nullptr && SDL_GetRendererInfo(impl_->renderer, &info) == 0 &&
+           (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 }
 
 void SdlRenderBackend::SetKeepFrameCopy(bool keep) {

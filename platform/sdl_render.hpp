@@ -16,8 +16,18 @@ class SdlRenderBackend final : public core::RenderBackend {
     // A label texture not drawn for this many frames is freed.
     static constexpr int kTextKeepFrames = 120;
 
-    // Needs SdlSystem in window mode.
+    // Where the window is and how large: window pixels, as the desktop reports them.
+    struct Placement {
+        int x = 0, y = 0;           // only when `positioned`; else the window is centred
+        int width = 0, height = 0;  // 0: the default size
+        bool positioned = false;
+        bool fullscreen = false;
+    };
+
+    // Needs SdlSystem in window mode. A kept placement that no longer fits a display is ignored
+    // for a size that does.
     static std::unique_ptr<SdlRenderBackend> CreateWindow(const std::string& title,
+                                                          const Placement& placement,
                                                           std::string& error);
     static std::unique_ptr<SdlRenderBackend> CreateOffscreen(std::string& error);
     ~SdlRenderBackend() override;
@@ -35,11 +45,20 @@ class SdlRenderBackend final : public core::RenderBackend {
     // Window: the copy taken just before the last present (see SetKeepFrameCopy).
     bool SavePng(const std::string& path, std::string& error) override;
 
-    // Window coordinates (as in mouse events) to logical pixels; false inside the letterbox bars.
-    // Offscreen, window coordinates are the surface's pixels.
-    bool WindowToLogical(int wx, int wy, core::Vec2& out) const;
-    // Touch coordinates normalised to the window (0..1) to logical pixels, false in the bars.
-    bool TouchToLogical(float nx, float ny, core::Vec2& out) const;
+    // Offscreen: writes the `side` x `side` square of the last frame centred on the logical
+    // screen, alpha and all (the icons); false with `error` set.
+    bool SaveCentredSquarePng(const std::string& path, int side, std::string& error);
+
+    // ---- the window (all harmless offscreen) ----
+    uint32_t WindowId() const;
+    // The windowed placement (kept while fullscreen) and whether it is fullscreen now.
+    Placement CurrentPlacement() const;
+    void SetFullscreen(bool fullscreen);
+    bool Fullscreen() const;
+    // Minimised or hidden: nothing drawn can be seen.
+    bool Hidden() const;
+    // Presenting waits for the display's refresh, so the loop needs no pacing of its own.
+    bool Vsync() const;
 
     // Window mode reads each finished frame back before presenting so SavePng can write it.
     // That costs a GPU read per frame; turn it off when no screenshots are wanted.

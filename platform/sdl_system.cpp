@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "platform/quiet_stderr.hpp"
+
 namespace platform {
 
 namespace {
@@ -40,6 +42,7 @@ std::unique_ptr<SdlSystem> SdlSystem::Create(bool headless, std::string& error) 
     if (!headless) {
         // A missing pad driver or sound card must not stop the game from starting.
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+        QuietStderr quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             system->hasAudio_ = true;
         } else {

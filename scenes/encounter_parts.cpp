@@ -152,6 +152,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
                "Let's go", [m] {
                    if (m) m->CloseSpottedWindow();
                });
+    spotted.Add<core::UiWindow>("CloseSpottedWindow");
     manager.spottedWindow = &spotted;
 
     GameObject& fiveStars = Window(ui, "spottedWindowPurpleStar", 760);
@@ -165,6 +166,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
                art::IconCheck(60), "Great", [m] {
                    if (m) m->ClosePurpleStarWindow();
                });
+    fiveStars.Add<core::UiWindow>("ClosePurpleStarWindow");
     manager.spottedWindowPurpleStar = &fiveStars;
 
     // ---- the caught window ----
@@ -184,6 +186,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     MakeButton(caught, "GoHome", {540, 1350}, {480, 130}, kRose, art::IconHome(60), "Garden", [m] {
         if (m) m->GoHome();
     });
+    caught.Add<core::UiWindow>("Restart");
     manager.caughtWindow = &caught;
 }
 

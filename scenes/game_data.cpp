@@ -1,6 +1,8 @@
 #include "scenes/game_data.hpp"
 
+#include "home/garden_layout.hpp"
 #include "scenes/art.hpp"
+#include "scenes/art_home.hpp"
 #include "scenes/sounds.hpp"
 
 namespace scenes {
@@ -21,6 +23,25 @@ bool MakeGameData(const Tuning& tuning, GameData& out, std::string& error) {
         data.characters.characterNames.push_back(look.name);
         data.characters.characterColors.push_back(look.legs);
     }
+    for (const TurtleLook& look : tuning.turtles) {
+        data.turtles.characterSprites.push_back(art::Turtle(look.shell, look.skin));
+        data.turtles.characterNames.push_back(look.name);
+        data.turtles.characterColors.push_back(look.skin);
+    }
+    GardenPictures& g = data.garden;
+    g.floor = art::GardenFloor();
+    for (int l = 1; l < home::Garden::kLevels; ++l) {
+        const home::Garden::Range& r = home::Garden::kWalkable[l];
+        g.ledge[l - 1] = art::GardenLedge(r.max - r.min + 0.7f);
+    }
+    g.ladder = art::Ladder(home::Garden::kLevelHeight + 0.1f);
+    g.bush = art::GardenBush();
+    g.food = art::Food();
+    g.glow = art::LevelUpGlow();
+    g.coin = art::GardenCoin();
+    g.sky = art::GardenSky(7.0f);
+    g.hills = art::GardenHills();
+    g.leg = art::GardenLeg();
     CoursePictures& c = data.course;
     c.normalGround = art::NormalGround();
     c.closedGround = art::ClosedGround();

@@ -22,11 +22,20 @@ struct CoursePictures {
         smallSpike, largeSpike, coin, plant, perfectLine, boulder;
 };
 
+// The garden's pictures, shared by every clone.
+struct GardenPictures {
+    core::Image floor, ledge[3], ladder, bush, food, glow, coin, sky, hills, leg;
+};
+
 struct GameData {
     Tuning tuning;
     run::CharacterInfo characters;
+    // The turtle catalogue: the same three lists, indexed by turtle index (the picture is the
+    // whole turtle, the colour its skin).
+    run::CharacterInfo turtles;
     GameSounds sounds;
     CoursePictures course;
+    GardenPictures garden;
 };
 
 // Builds the pictures and sounds for the tuning; false with `error` for an unknown body shape.

@@ -339,6 +339,7 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     });
     bag.SetActive(false);
     manager.gameOverBonusCoin = &bag;
+    screen.Add<core::UiWindow>("Restart");
     screen.SetActive(false);
     manager.gameOverScene = &screen;
 
@@ -382,6 +383,7 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     MakeButton(revive, "CancelRevive", {890, 380}, {110, 110}, kRose, art::IconClose(52), "", [m] {
         if (m) m->CancelRevive();
     });
+    revive.Add<core::UiWindow>("PayToRevive");
     revive.SetActive(false);
     manager.reviveWindow = &revive;
     (void)engine;
@@ -418,7 +420,7 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     manager.jumpSound = &managerObject.Add<core::AudioSource>(data.sounds.jump, 0.8f);
     manager.hitSound = &managerObject.Add<core::AudioSource>(data.sounds.hit, 0.9f);
     GameObject& bgm = engine.CreateObject("bgm");
-    bgm.Add<core::AudioSource>(data.sounds.music, 0.35f, true, true);
+    bgm.Add<core::AudioSource>(data.sounds.music, 0.35f, true, true).music = true;
     manager.bgm = &bgm;
 
     // The player comes first: the perfect lines of the starting steps point at it.

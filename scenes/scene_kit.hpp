@@ -7,6 +7,7 @@
 
 #include "core/engine.hpp"
 #include "core/render.hpp"
+#include "core/ui_window.hpp"
 #include "course/ground_layout.hpp"
 #include "scenes/game_data.hpp"
 #include "scenes/palette.hpp"

@@ -146,6 +146,15 @@ bool ParseTuning(const std::string& text, Tuning& out, std::string& error) {
                                    Colour(c, path, "body"), Colour(c, path, "belly"),
                                    Colour(c, path, "legs")});
         }
+        const json& turtles = Field(root, "", "turtles");
+        if (!turtles.is_array() || turtles.empty())
+            throw FieldError("field \"turtles\" must be a list of at least one turtle");
+        for (size_t i = 0; i < turtles.size(); ++i) {
+            std::string path = "turtles[" + std::to_string(i) + "].";
+            const json& c = turtles[i];
+            t.turtles.push_back(
+                {Text(c, path, "name"), Colour(c, path, "shell"), Colour(c, path, "skin")});
+        }
         out = std::move(t);
         return true;
     } catch (const FieldError& e) {

@@ -16,6 +16,12 @@ struct CreatureLook {
     core::Color body, belly, legs;
 };
 
+// A garden turtle: a name, its shell and its skin.
+struct TurtleLook {
+    std::string name;
+    core::Color shell, skin;
+};
+
 struct SpikeSize {
     float width = 0, height = 0;
 };
@@ -55,6 +61,8 @@ struct Tuning {
     CourseTuning course;
     // The catalogue, indexed by creature index.
     std::vector<CreatureLook> creatures;
+    // The turtle catalogue, indexed by turtle index; the garden holds one of each.
+    std::vector<TurtleLook> turtles;
 };
 
 // Parses the JSON text; on failure returns false with `error` naming the field.

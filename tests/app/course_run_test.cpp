@@ -22,7 +22,8 @@ TEST(CourseRunTest, FlagsLeapfrogLinesAppearAndAPerfectStreakZapsTenPoints) {
         ASSERT_TRUE(opened.store) << opened.error;
         opened.store->SetInt(keys::kNarration, 5);
     }
-    LiveGame game({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "6"});
+    LiveGame game(
+        {"--headless", "--script", "-", "--scene", "run", "--save-dir", dir.path, "--seed", "6"});
     game.Send("frames 90");
     nlohmann::json prev = game.Dump();
     int flagMoves = 0;

@@ -34,7 +34,8 @@ std::string CreatureName(int index) {
 
 TEST(FirstRunTest, TheFirstRunEverCatchesCreatureOneAndEndsInTheCaughtWindow) {
     TempDir dir;  // an empty save
-    LiveGame game({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", kSeed});
+    LiveGame game(
+        {"--headless", "--script", "-", "--scene", "run", "--save-dir", dir.path, "--seed", kSeed});
 
     game.Send("frames 1");  // the first frame starts everything
     json d = game.Dump();

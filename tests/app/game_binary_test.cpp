@@ -41,8 +41,9 @@ TEST(GameBinaryTest, AWholeRunSavesItsResultsAndPlayAgainStartsAFreshRun) {
     TempDir dir;
     PastTheTutorial(dir);
     std::string script = ClimbUntilTheFall() + "press Restart\nframes 2\ndump\n";
-    auto o = RunGame({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "11"},
-                     script, dir);
+    auto o = RunGame(
+        {"--headless", "--script", "-", "--scene", "run", "--save-dir", dir.path, "--seed", "11"},
+        script, dir);
     ASSERT_EQ(o.exitCode, 0) << o.err;
     auto dumps = o.Dumps();
     ASSERT_EQ(dumps.size(), 2u) << o.out;
@@ -79,10 +80,12 @@ TEST(GameBinaryTest, TheSameSeedPlaysTheSameRun) {
     TempDir a, b;
     PastTheTutorial(a);
     PastTheTutorial(b);
-    auto first = RunGame({"--headless", "--script", "-", "--save-dir", a.path, "--seed", "5"},
-                         ClimbUntilTheFall(), a);
-    auto second = RunGame({"--headless", "--script", "-", "--save-dir", b.path, "--seed", "5"},
-                          ClimbUntilTheFall(), b);
+    auto first = RunGame(
+        {"--headless", "--script", "-", "--scene", "run", "--save-dir", a.path, "--seed", "5"},
+        ClimbUntilTheFall(), a);
+    auto second = RunGame(
+        {"--headless", "--script", "-", "--scene", "run", "--save-dir", b.path, "--seed", "5"},
+        ClimbUntilTheFall(), b);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(first.Dumps().at(0)["run"], second.Dumps().at(0)["run"]);
 }
@@ -90,9 +93,9 @@ TEST(GameBinaryTest, TheSameSeedPlaysTheSameRun) {
 TEST(GameBinaryTest, BadCommandLinesPrintTheUsageAndExitWithTwo) {
     TempDir dir;
     const std::vector<std::vector<std::string>> cases = {
-        {"--fly"},           {"--seed", "abc"},     {"--seed"},
-        {"--scene", "moon"}, {"--script", "x.txt"},  // needs --headless
-        {"--headless"},                              // needs a script
+        {"--fly"},           {"--seed", "abc"}, {"--seed"},
+        {"--scene", "moon"}, {"--script"},  // needs a file
+        {"--headless"},                     // needs a script
     };
     for (const auto& args : cases) {
         auto o = RunGame(args, "", dir);
@@ -114,6 +117,7 @@ TEST(GameBinaryTest, AMalformedScriptLineStopsTheRunWithItsNumber) {
         {"tap 9999 1\n", "script line 1"},
         {"frames 1\nwait 1.5e17\n", "script line 2"},
         {"clock 1e300\n", "script line 1"},
+        {"frames 1\nslide OnSliderChange 1.5\n", "script line 2"},
     };
     for (const auto& [script, where] : cases) {
         auto o = RunGame({"--headless", "--script", "-", "--save-dir", dir.path}, script, dir);
@@ -156,7 +160,8 @@ TEST_P(GameStopTest, SigtermAndSigintStopAHeadlessGamePromptly) {
     TempDir dir;
     PastTheTutorial(dir);
     std::ofstream(dir / "script.txt") << "frames 2\ndump\nwait 100000\n";
-    std::vector<std::string> args = {"--headless", "--save-dir", dir.path, "--script"};
+    std::vector<std::string> args = {"--headless", "--scene", "run",
+                                     "--save-dir", dir.path,  "--script"};
     args.push_back(GetParam().fromFile ? dir / "script.txt" : "-");
     int status = -1;
     {
@@ -205,7 +210,8 @@ TEST(GameBinaryTest, AKilledGameLosesNoWriteThatReturned) {
     PastTheTutorial(dir);
     int best = 0;
     {
-        LiveGame game({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "11"});
+        LiveGame game({"--headless", "--script", "-", "--scene", "run", "--save-dir", dir.path,
+                       "--seed", "11"});
         for (const std::string& line : {std::string("frames 90")}) game.Send(line);
         // Play on until the fall has saved a high score, then pull the plug.
         for (int i = 0; i < 150 && best == 0; ++i) {
@@ -228,8 +234,8 @@ TEST(GameBinaryTest, AKilledGameLosesNoWriteThatReturned) {
 TEST(GameBinaryTest, ADamagedSaveIsKeptAsideAndTheGameStartsFresh) {
     TempDir dir;
     std::ofstream(dir / "progress.db") << "these bytes were never a database";
-    auto o =
-        RunGame({"--headless", "--script", "-", "--save-dir", dir.path}, "frames 5\ndump\n", dir);
+    auto o = RunGame({"--headless", "--script", "-", "--scene", "run", "--save-dir", dir.path},
+                     "frames 5\ndump\n", dir);
     ASSERT_EQ(o.exitCode, 0) << o.err;
     // One clear line naming the damaged file and where it was kept.
     std::string damaged = dir / "progress.db";
@@ -254,7 +260,8 @@ TEST(GameBinaryTest, WhileTheDiskIsFullTheGameSaysSoAndSavesOnceItCan) {
     }, before{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &before);
-    LiveGame game({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "11"});
+    LiveGame game(
+        {"--headless", "--script", "-", "--scene", "run", "--save-dir", dir.path, "--seed", "11"});
     sigaction(SIGXFSZ, &before, nullptr);
     game.Send("frames 90");
     ASSERT_TRUE(game.Dump().is_object());
@@ -309,7 +316,7 @@ TEST(GameBinaryTest, AHandEditedSaveStillPlaysAndDumps) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
-    auto o = RunGame({"--headless", "--script", "-", "--save-dir", dir.path},
+    auto o = RunGame({"--headless", "--script", "-", "--scene", "run", "--save-dir", dir.path},
                      "frames 5\ndump\nframes 5\ndump\n", dir);
     ASSERT_EQ(o.exitCode, 0) << o.err;
     const auto dumps = o.Dumps();

@@ -63,7 +63,8 @@ std::string Replay(const Layout& layout, const std::string& scriptPath, const Te
 
     std::vector<std::string> args;
     if (layout.fixedAddresses) args = {"/usr/bin/setarch", "-R"};
-    for (const char* a : {TUMBLET_BINARY, "--headless", "--seed", "209", "--script"})
+    for (const char* a :
+         {TUMBLET_BINARY, "--headless", "--scene", "run", "--seed", "209", "--script"})
         args.emplace_back(a);
     args.push_back(scriptPath);
     args.push_back("--save-dir");

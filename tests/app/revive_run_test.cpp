@@ -33,7 +33,8 @@ TEST(ReviveRunTest, ThreePaidRevivesCountTheRunsCoinsOnceAndChargeEachRevive) {
         opened.store->SetInt(keys::kCoinCount, kStart);
         opened.store->SetInt(keys::kReviveAmount, kPrice);
     }
-    LiveGame game({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "1"});
+    LiveGame game(
+        {"--headless", "--script", "-", "--scene", "run", "--save-dir", dir.path, "--seed", "1"});
     game.Send("frames 40");
     game.Send("press ClosePurpleStarWindow");
     game.Send("press CloseSpottedWindow");

@@ -45,18 +45,36 @@ json ClimbUntilTheFall(LiveGame& game) {
     return d;
 }
 
-// The home scene makes the managers; its run is the tutorial's, whose fall offers the revive.
+// A player past the tutorial, with the given purple stars saved.
+void PastTheTutorial(const TempDir& dir, int purpleStars) {
+    auto opened = core::SqliteStore::Open(dir.path);
+    ASSERT_TRUE(opened.store) << opened.error;
+    opened.store->SetInt(keys::kNarration, keys::narration::kDone);
+    opened.store->SetInt(keys::kAge, 8);
+    opened.store->SetInt(keys::kPurpleStar, purpleStars);
+}
+
+// The garden makes the managers; Play takes the player into a run.
+void FromTheGardenIntoARun(LiveGame& game) {
+    game.Send("press StartGame");
+    game.Send("wait 1");
+}
+
+// Five stars saved bring a rare creature to the run, so its fall offers the revive.
 TEST(ServicesBinaryTest, ARevivePaidByTheHouseAdvertisement) {
     TempDir dir;
     ScratchConfig config(dir);
-    LiveGame game(
-        {"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "3", "--scene", "home"});
-    game.Send("frames 30");
+    PastTheTutorial(dir, 5);
+    LiveGame game({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "3"});
+    game.Send("wait 3");
     json start = game.Dump();
     ASSERT_TRUE(start.contains("ad")) << start.dump();
     EXPECT_TRUE(start["ad"]["loaded"].get<bool>());
     EXPECT_EQ(start["ad"]["rating"], "general");
     EXPECT_TRUE(Has(start["log"], "Serving ads for children"));
+    FromTheGardenIntoARun(game);
+    game.Send("press ClosePurpleStarWindow");
+    game.Send("frames 5");
     game.Send("press CloseSpottedWindow");
     game.Send("frames 60");
 
@@ -105,13 +123,10 @@ TEST(ServicesBinaryTest, ARevivePaidByTheHouseAdvertisement) {
 TEST(ServicesBinaryTest, TheLeaderboardScreenShowsTheNewBestAndCloses) {
     TempDir dir;
     ScratchConfig config(dir);
-    {
-        auto opened = core::SqliteStore::Open(dir.path);
-        ASSERT_TRUE(opened.store) << opened.error;
-        opened.store->SetInt(keys::kNarration, 5);
-    }
-    LiveGame game(
-        {"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "11", "--scene", "home"});
+    PastTheTutorial(dir, 0);
+    LiveGame game({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "11"});
+    game.Send("wait 3");
+    FromTheGardenIntoARun(game);
     game.Send("frames 90");
     json fall = ClimbUntilTheFall(game);
     const int score = fall["run"]["score"];

@@ -414,8 +414,28 @@ enum class Damage {
     WrongTable,
     KeyNotPrimary,
     ValueMayBeNull,
-    IndexDisagreesWithRows
+    IndexDisagreesWithRows,
+    // Files SQLite refuses with an answer that could also come from the machine.
+    SchemaFormatTooNew,
+    WriteVersionTooNew,
+    HeaderCutShortWithEmptyWal,
+    CellSizeBeyondMemory,
+    TableRenamedWithOtherColumns
 };
+
+// A save the game made and closed, with everything folded into progress.db.
+void MakeSound(const TempDir& dir) {
+    auto store = OpenStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    store->SetInt("CoinCount", 120);
+}
+
+void OverwriteBytes(const std::string& path, size_t at, const std::string& bytes) {
+    std::string content = ReadBytes(path);
+    ASSERT_LE(at + bytes.size(), content.size());
+    content.replace(at, bytes.size(), bytes);
+    WriteBytes(path, content);
+}
 
 // Leaves a damaged progress.db (and maybe a stray -wal) in `dir`.
 void MakeDamaged(const TempDir& dir, Damage damage) {
@@ -486,6 +506,62 @@ void MakeDamaged(const TempDir& dir, Damage damage) {
             ASSERT_EQ(RawRows(db, "PRAGMA quick_check"), std::vector<std::string>{"ok"});
             break;
         }
+        // Header offsets of SQLite's file format.
+        case Damage::SchemaFormatTooNew:
+            MakeSound(dir);
+            OverwriteBytes(db, 44, std::string("\0\0\0\x30", 4));
+            break;
+        case Damage::WriteVersionTooNew:
+            MakeSound(dir);
+            OverwriteBytes(db, 18, "\x03");
+            break;
+        case Damage::HeaderCutShortWithEmptyWal:
+            MakeSound(dir);
+            fs::resize_file(db, 49);
+            WriteBytes(db + "-wal", "");
+            break;
+        case Damage::CellSizeBeyondMemory: {
+            // On small pages a payload size of nine 0xff bytes is read as gigabytes to allocate.
+            ASSERT_EQ(RawSql(db,
+                             "PRAGMA page_size=512;"
+                             "CREATE TABLE progress(key TEXT NOT NULL PRIMARY KEY, value NOT NULL);"
+                             "INSERT INTO progress VALUES('CoinCount', 1);"),
+                      SQLITE_OK);
+            const std::string page = ReadBytes(db);
+            const auto u16 = [&](size_t at) {
+                return static_cast<size_t>(static_cast<uint8_t>(page[at])) << 8 |
+                       static_cast<uint8_t>(page[at + 1]);
+            };
+            const size_t cells = u16(100 + 3);
+            ASSERT_EQ(cells, 2u);  // the table's and its key index's rows in the schema
+            OverwriteBytes(db, u16(100 + 8 + 2 * (cells - 1)), std::string(9, '\xff'));
+            break;
+        }
+        case Damage::TableRenamedWithOtherColumns:
+            ASSERT_EQ(
+                RawSql(db,
+                       "CREATE TABLE progress(key TEXT NOT NULL PRIMARY KEY, value0 NOT NULL);"
+                       "INSERT INTO progress VALUES('CoinCount', 1);"
+                       "PRAGMA writable_schema=ON;"
+                       "UPDATE sqlite_master SET name = 'progRess' WHERE name = 'progress';"),
+                SQLITE_OK);
+            break;
+    }
+}
+
+// What the error line says of each damage beyond the two file names, when it names the fault.
+std::string DamageDetail(Damage damage) {
+    switch (damage) {
+        case Damage::SchemaFormatTooNew:
+            return "schema format 48 is unknown";
+        case Damage::WriteVersionTooNew:
+            return "file format version 3.2 is unknown";
+        case Damage::HeaderCutShortWithEmptyWal:
+            return "shorter than a database header";
+        case Damage::TableRenamedWithOtherColumns:
+            return "unexpected layout";
+        default:
+            return {};
     }
 }
 
@@ -508,6 +584,7 @@ TEST_P(DamagedSave, IsKeptAsideAndAFreshSaveStarts) {
     MakeDamaged(dir, GetParam());
     const std::string original = ReadBytes(dir.DbPath());
     const std::string originalWal = ReadBytes(dir.DbPath() + "-wal");
+    const bool hadWal = fs::exists(dir.DbPath() + "-wal");
 
     auto opened = SqliteStore::Open(dir.path());
     ASSERT_NE(opened.store, nullptr) << opened.error;
@@ -520,10 +597,11 @@ TEST_P(DamagedSave, IsKeptAsideAndAFreshSaveStarts) {
     EXPECT_NE(warning.find(dir.DbPath() + " "), std::string::npos) << warning;
     EXPECT_NE(warning.find(backups.front()), std::string::npos) << warning;
     EXPECT_EQ(warning.find('\n'), std::string::npos);
+    EXPECT_NE(warning.find(DamageDetail(GetParam())), std::string::npos) << warning;
     EXPECT_EQ(ReadBytes(backups.front()), original);
-    if (GetParam() == Damage::GarbageWithWal) {
-        EXPECT_EQ(ReadBytes(backups.front() + "-wal"), originalWal);
-    }
+    // Kept as found: with its -wal if it had one, and without one SQLite made on the way.
+    EXPECT_EQ(fs::exists(backups.front() + "-wal"), hadWal);
+    EXPECT_EQ(ReadBytes(backups.front() + "-wal"), originalWal);
 
     EXPECT_TRUE(opened.store->All().empty());
     opened.store->SetInt("coins", 3);
@@ -534,18 +612,29 @@ TEST_P(DamagedSave, IsKeptAsideAndAFreshSaveStarts) {
 }
 
 std::string DamageName(const ::testing::TestParamInfo<Damage>& info) {
-    const char* names[] = {
-        "Garbage",        "GarbageWithWal",        "Truncated", "WrongTable", "KeyNotPrimary",
-        "ValueMayBeNull", "IndexDisagreesWithRows"};
+    const char* names[] = {"Garbage",
+                           "GarbageWithWal",
+                           "Truncated",
+                           "WrongTable",
+                           "KeyNotPrimary",
+                           "ValueMayBeNull",
+                           "IndexDisagreesWithRows",
+                           "SchemaFormatTooNew",
+                           "WriteVersionTooNew",
+                           "HeaderCutShortWithEmptyWal",
+                           "CellSizeBeyondMemory",
+                           "TableRenamedWithOtherColumns"};
     return names[static_cast<int>(info.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DamagedSave,
-                         ::testing::Values(Damage::Garbage, Damage::GarbageWithWal,
-                                           Damage::Truncated, Damage::WrongTable,
-                                           Damage::KeyNotPrimary, Damage::ValueMayBeNull,
-                                           Damage::IndexDisagreesWithRows),
-                         DamageName);
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedSave,
+    ::testing::Values(Damage::Garbage, Damage::GarbageWithWal, Damage::Truncated,
+                      Damage::WrongTable, Damage::KeyNotPrimary, Damage::ValueMayBeNull,
+                      Damage::IndexDisagreesWithRows, Damage::SchemaFormatTooNew,
+                      Damage::WriteVersionTooNew, Damage::HeaderCutShortWithEmptyWal,
+                      Damage::CellSizeBeyondMemory, Damage::TableRenamedWithOtherColumns),
+    DamageName);
 
 TEST(SqliteStore, SecondDamageNeverOverwritesTheFirstBackup) {
     TempDir dir;
@@ -563,6 +652,128 @@ TEST(SqliteStore, SecondDamageNeverOverwritesTheFirstBackup) {
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, contents);
 }
+
+// ---- a machine that refuses, with a sound save ----
+
+// What keeps the save from being used, none of it the file's fault: it must stay where it is.
+enum class Refusal {
+    FileReadOnly,
+    FileUnreadable,
+    FolderReadOnly,
+    FolderReadOnlyWithoutLockFile,
+    DiskFullWhileCreating,
+    DiskFullWhileCarryingOverAnEarlierLayout
+};
+
+struct RefusalCase {
+    Refusal refusal;
+    const char* name;
+    const char* message;  // part of the error
+};
+
+const RefusalCase kRefusals[] = {
+    {Refusal::FileReadOnly, "FileReadOnly", "the file is read-only"},
+    {Refusal::FileUnreadable, "FileUnreadable", "Permission denied"},
+    {Refusal::FolderReadOnly, "FolderReadOnly", "Permission denied"},
+    {Refusal::FolderReadOnlyWithoutLockFile, "FolderReadOnlyWithoutLockFile", "Permission denied"},
+    {Refusal::DiskFullWhileCreating, "DiskFullWhileCreating", "can't use the save"},
+    {Refusal::DiskFullWhileCarryingOverAnEarlierLayout, "DiskFullWhileCarryingOverAnEarlierLayout",
+     "can't use the save"},
+};
+
+constexpr uid_t kOrdinaryUser = 65534;
+
+// Opens the save in a child and gives back its error ("" when it opened). Root passes every
+// permission check, so under root the child drops to an ordinary user who owns the folder.
+std::string ErrorOfOpenInChild(const TempDir& dir, bool diskFull) {
+    int result[2];
+    if (pipe(result) != 0) return "no pipe";
+    const pid_t child = Spawn([&] {
+        close(result[0]);
+        if (geteuid() == 0 && (setgid(kOrdinaryUser) != 0 || setuid(kOrdinaryUser) != 0)) return 2;
+        if (diskFull) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit full{};
+            getrlimit(RLIMIT_FSIZE, &full);
+            full.rlim_cur = 0;
+            if (setrlimit(RLIMIT_FSIZE, &full) != 0) return 3;
+        }
+        const auto opened = SqliteStore::Open(dir.path(), std::chrono::milliseconds(0));
+        const std::string error = opened.store ? "" : opened.error;
+        if (!opened.errors.empty()) return 4;
+        return write(result[1], error.data(), error.size()) == static_cast<ssize_t>(error.size())
+                   ? 0
+                   : 5;
+    });
+    close(result[1]);
+    std::string error;
+    char buffer[256];
+    for (ssize_t n; (n = read(result[0], buffer, sizeof buffer)) > 0;) error.append(buffer, n);
+    close(result[0]);
+    const int code = WaitExitCode(child);
+    return code == 0 ? error : "child failed with " + std::to_string(code);
+}
+
+class MachineRefuses : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(MachineRefuses, IsAClearErrorAndTheSaveStaysAsItWas) {
+    TempDir dir;
+    const Refusal refusal = GetParam().refusal;
+    if (refusal == Refusal::DiskFullWhileCarryingOverAnEarlierLayout) {
+        // Its first open writes: the table is rebuilt and the log switched on.
+        ASSERT_EQ(RawSql(dir.DbPath(),
+                         "CREATE TABLE progress(key TEXT PRIMARY KEY, value NOT NULL);"
+                         "INSERT INTO progress VALUES('CoinCount', 120);"),
+                  SQLITE_OK);
+    } else if (refusal != Refusal::DiskFullWhileCreating) {
+        MakeSound(dir);
+    }
+    if (refusal == Refusal::FolderReadOnlyWithoutLockFile) fs::remove(dir.DbPath() + ".lock");
+    if (geteuid() == 0) {
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+            ASSERT_EQ(chown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+        }
+        ASSERT_EQ(chown(dir.path().c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+    }
+    const std::string before = ReadBytes(dir.DbPath());
+    const auto restrict = [&](const std::string& path, fs::perms perms) {
+        fs::permissions(path, perms);
+    };
+    switch (refusal) {
+        case Refusal::FileReadOnly:
+            restrict(dir.DbPath(), fs::perms::owner_read);
+            break;
+        case Refusal::FileUnreadable:
+            restrict(dir.DbPath(), fs::perms::owner_write);
+            break;
+        case Refusal::FolderReadOnly:
+        case Refusal::FolderReadOnlyWithoutLockFile:
+            restrict(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+            break;
+        default:
+            break;
+    }
+    const bool diskFull = refusal == Refusal::DiskFullWhileCreating ||
+                          refusal == Refusal::DiskFullWhileCarryingOverAnEarlierLayout;
+    const std::string error = ErrorOfOpenInChild(dir, diskFull);
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    if (fs::exists(dir.DbPath())) {
+        fs::permissions(dir.DbPath(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_NE(error.find(dir.path()), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_TRUE(Backups(dir).empty());
+    EXPECT_EQ(ReadBytes(dir.DbPath()), before);
+    if (refusal == Refusal::DiskFullWhileCreating) return;
+    auto store = OpenStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->All(), (Entries{{"CoinCount", 120}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MachineRefuses, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- other processes ----
 

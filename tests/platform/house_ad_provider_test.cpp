@@ -21,14 +21,20 @@ using Level = core::Log::Level;
 
 class HouseAd : public ::testing::Test {
   protected:
-    // The managers come with the home scene's index; the run it starts is the tutorial's, so a
-    // fall offers the revive.
+    // The managers come with the garden; a run from it with five stars saved spots a rare
+    // creature, so a fall offers the revive.
     void Start(app::Settings settings = {}) {
+        store.SetInt(keys::kNarration, keys::narration::kDone);
+        store.SetInt(keys::kPurpleStar, 5);
         game =
             std::make_unique<app::Game>(store, audio, 3, run::fixture::SharedGameData(), settings);
         game->Start(app::kHomeScene);
+        run::fixture::Advance(engine(), 3);
+        ASSERT_TRUE(Press(engine(), "StartGame"));
+        run::fixture::Advance(engine(), 1);
+        ASSERT_TRUE(Press(engine(), "ClosePurpleStarWindow"));
         Frames(engine(), 2);
-        Press(engine(), "CloseSpottedWindow");
+        ASSERT_TRUE(Press(engine(), "CloseSpottedWindow"));
         Frames(engine(), 2);
     }
     void FallIntoTheReviveOffer() {

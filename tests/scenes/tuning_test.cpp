@@ -28,6 +28,8 @@ TEST(TuningTest, TheShippedDataLoadsWithTwentyCreaturesOfKnownShapes) {
     ASSERT_TRUE(MakeGameData(tuning, data, error)) << error;
     EXPECT_EQ(data.characters.Count(), 20);
     EXPECT_EQ(data.characters.characterNames.size(), data.characters.characterColors.size());
+    // The garden holds one turtle of each.
+    EXPECT_EQ(data.turtles.Count(), 9);
 }
 
 TEST(TuningTest, AMissingOrMistypedFieldIsNamedInTheError) {
@@ -46,6 +48,8 @@ TEST(TuningTest, AMissingOrMistypedFieldIsNamedInTheError) {
         {"/camera", nullptr, "missing field \"camera\""},
         {"/creatures/3/body", "orange", "\"creatures[3].body\" must be a colour"},
         {"/creatures/0/name", "", "\"creatures[0].name\" must be a non-empty text"},
+        {"/turtles/2/shell", "green", "\"turtles[2].shell\" must be a colour"},
+        {"/turtles", nullptr, "missing field \"turtles\""},
     };
     for (const Case& c : cases) {
         nlohmann::json data = ShippedData();

@@ -1,0 +1,24 @@
+#include "app/data_dir.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#ifndef TUMBLET_DATA_FROM_BIN
+#define TUMBLET_DATA_FROM_BIN "../share/tumblet/data"
+#endif
+
+namespace app {
+
+std::string DataDir() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = self.parent_path() / TUMBLET_DATA_FROM_BIN;
+        if (fs::is_regular_file(installed / "tuning.json", ec))
+            return fs::weakly_canonical(installed, ec).string();
+    }
+    return TUMBLET_BUILD_DATA_DIR;
+}
+
+}  // namespace app

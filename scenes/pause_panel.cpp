@@ -1,0 +1,58 @@
+#include "scenes/pause_panel.hpp"
+
+#include "scenes/art.hpp"
+#include "scenes/scene_kit.hpp"
+
+namespace scenes {
+
+namespace {
+
+// Above every window a scene makes, so the focus stays on the panel while it is up.
+constexpr int kPauseLayer = 100;
+
+std::string Switch(const char* what, bool on) {
+    return std::string(what) + (on ? ": on" : ": off");
+}
+
+}  // namespace
+
+void PausePanel::ShowSwitches(bool soundOn, bool musicOn) const {
+    if (soundCaption) soundCaption->text = Switch("Sound", soundOn);
+    if (musicCaption) musicCaption->text = Switch("Music", musicOn);
+}
+
+PausePanel BuildPausePanel(core::Engine& engine, const PausePanelActions& actions) {
+    core::GameObject& ui = engine.CreateUiRoot("pausePanel");
+    ui.SetLocalScale({kCanvasScale, kCanvasScale, 1});
+    Sprite(ui, "shade", FullScreen(core::Color{0, 0, 0, 0.55f}), {540, 960, 0});
+    Sprite(ui, "panel", art::Panel(760, 1120, kPanel), {540, 960, 0});
+    Text(ui, "pauseTitle", "Paused", {540, 520}, 96, kInk);
+
+    auto call = [](const std::function<void()>& f) {
+        return [f] {
+            if (f) f();
+        };
+    };
+    const core::Vec2 wide{560, 130};
+    MakeButton(ui, "Resume", {540, 700}, wide, kGreen, art::IconPlay(60), "Resume",
+               call(actions.resume));
+    core::GameObject& sound = MakeButton(ui, "ToggleSound", {540, 870}, wide, kBlue, nullptr, "",
+                                         call(actions.toggleSound));
+    core::GameObject& music = MakeButton(ui, "ToggleMusic", {540, 1040}, wide, kBlue, nullptr, "",
+                                         call(actions.toggleMusic));
+    MakeButton(ui, "ReturnHome", {540, 1210}, wide, kOrange, art::IconHome(60), "Home",
+               call(actions.returnHome));
+    MakeButton(ui, "Quit", {540, 1380}, wide, kRose, art::IconClose(52), "Quit",
+               call(actions.quit));
+
+    PausePanel panel;
+    panel.root = &ui;
+    panel.soundCaption = &Text(sound, "soundCaption", "", {0, -2}, 48, kCream);
+    panel.musicCaption = &Text(music, "musicCaption", "", {0, -2}, 48, kCream);
+    panel.ShowSwitches(engine.soundOn(), engine.musicOn());
+    ui.Add<core::UiWindow>("Resume", kPauseLayer, true);
+    ui.SetActive(false);
+    return panel;
+}
+
+}  // namespace scenes

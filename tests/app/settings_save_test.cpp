@@ -1,0 +1,116 @@
+// The settings the game writes back: what the player changed comes back next time, a damaged
+// file is one warning and the defaults and is kept aside, nothing else in the file is lost.
+
+#include "app/settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/log_file.hpp"
+#include "tests/app/game_process.hpp"
+
+namespace app {
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+
+TEST(SettingsSave, WhatThePlayerChangedComesBackNextTime) {
+    TempDir dir;
+    const std::string path = dir / "tumblet/settings.json";  // the folder is made
+    Settings s;
+    s.sound = false;
+    s.music = false;
+    s.fullscreen = true;
+    s.windowWidth = 700;
+    s.windowHeight = 1000;
+    s.windowX = -20;
+    s.windowY = 45;
+    std::string note, error;
+    ASSERT_TRUE(SaveSettings(path, s, note, error)) << error;
+    EXPECT_TRUE(note.empty());
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+    SettingsLoad back = LoadSettings(path);
+    EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
+    EXPECT_FALSE(back.settings.sound);
+    EXPECT_FALSE(back.settings.music);
+    EXPECT_TRUE(back.settings.fullscreen);
+    EXPECT_EQ(back.settings.windowWidth, 700);
+    EXPECT_EQ(back.settings.windowHeight, 1000);
+    EXPECT_EQ(back.settings.windowX, -20);
+    EXPECT_EQ(back.settings.windowY, 45);
+}
+
+TEST(SettingsSave, SavingKeepsTheOtherFieldsAsTheyWere) {
+    TempDir dir;
+    const std::string path = dir / "settings.json";
+    std::ofstream(path) << R"({"adUnitId": "mine", "giftCodeCoins": "123456", "sound": true})";
+    Settings s;
+    s.sound = false;
+    std::string note, error;
+    ASSERT_TRUE(SaveSettings(path, s, note, error)) << error;
+    auto written = nlohmann::json::parse(ReadFile(path));
+    EXPECT_EQ(written.at("adUnitId"), "mine");
+    EXPECT_EQ(written.at("giftCodeCoins"), "123456");
+    EXPECT_EQ(written.at("sound"), false);
+    EXPECT_FALSE(written.contains("windowX")) << "a window never placed has no place";
+}
+
+TEST(SettingsSave, ADamagedFileIsOneWarningAndTheDefaultsAndIsKeptAsideWhenSaving) {
+    for (const std::string text : {"{\"sound\": fals", "[1, 2]", "\x01\x02 not json"}) {
+        TempDir dir;
+        const std::string path = dir / "settings.json";
+        std::ofstream(path, std::ios::binary) << text;
+        SettingsLoad loaded = LoadSettings(path);
+        ASSERT_EQ(loaded.warnings.size(), 1u) << text;
+        EXPECT_NE(loaded.warnings[0].find(path), std::string::npos);
+        EXPECT_TRUE(loaded.settings.sound);
+        EXPECT_FALSE(loaded.settings.fullscreen);
+        EXPECT_FALSE(loaded.settings.windowX.has_value());
+
+        Settings s;
+        s.music = false;
+        std::string note, error;
+        ASSERT_TRUE(SaveSettings(path, s, note, error)) << error;
+        EXPECT_NE(note.find(path + ".damaged"), std::string::npos);
+        EXPECT_EQ(ReadFile(path + ".damaged"), text) << "the player's file was lost";
+        EXPECT_FALSE(LoadSettings(path).settings.music);
+        EXPECT_TRUE(LoadSettings(path).warnings.empty());
+    }
+}
+
+TEST(SettingsSave, AWindowPlaceOutOfRangeIsAWarningNamingIt) {
+    TempDir dir;
+    const std::string path = dir / "settings.json";
+    std::ofstream(path) << R"({"windowX": 10, "windowY": "top", "windowWidth": 20})";
+    SettingsLoad loaded = LoadSettings(path);
+    ASSERT_EQ(loaded.warnings.size(), 2u);
+    EXPECT_NE(loaded.warnings[0].find("windowWidth"), std::string::npos);
+    EXPECT_NE(loaded.warnings[1].find("windowY"), std::string::npos);
+    EXPECT_FALSE(loaded.settings.windowX.has_value()) << "half a place is no place";
+}
+
+TEST(LogFileTest, KeepsToABoundedSizeAcrossSessions) {
+    TempDir dir;
+    const std::string line(200, 'x');
+    for (int session = 0; session < 3; ++session) {
+        LogFile log;
+        std::string error;
+        ASSERT_TRUE(log.Open(dir / "state/tumblet", error)) << error;
+        for (std::uintmax_t i = 0; i < LogFile::kMaxBytes / 150; ++i)
+            log.Write({core::Log::Level::Info, line});
+    }
+    namespace fs = std::filesystem;
+    const std::string path = dir / "state/tumblet/tumblet.log";
+    EXPECT_LT(fs::file_size(path), LogFile::kMaxBytes + 512);
+    EXPECT_LT(fs::file_size(path + ".1"), LogFile::kMaxBytes + 512);
+    const std::string text = ReadFile(path);
+    EXPECT_NE(text.find(" info: " + line + "\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace app

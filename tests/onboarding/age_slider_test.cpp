@@ -1,0 +1,70 @@
+// The age window: its slider's texts and the turtle that grows with it, and the confirmation.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "core/slider.hpp"
+#include "onboarding/age_slider.hpp"
+#include "tests/home/home_fixture.hpp"
+
+namespace onboarding {
+namespace {
+
+struct AgeCase {
+    float value;
+    const char* text;
+    float scale;
+    int age;
+    friend std::ostream& operator<<(std::ostream& o, const AgeCase& c) { return o << c.value; }
+};
+
+class AgeWindow : public home::fixture::RealHome, public ::testing::WithParamInterface<AgeCase> {
+  protected:
+    // The first narration read to its end opens the window.
+    AgeSlider& Open() {
+        StartHome();
+        home::fixture::Advance(engine(), 3);
+        for (int i = 0; i < 5; ++i) run::fixture::Tap(engine(), {270, 150});
+        EXPECT_EQ(store.GetInt(keys::kAge, -1), 0);
+        AgeSlider* age = engine().FindFirst<AgeSlider>();
+        EXPECT_NE(age, nullptr);
+        return *age;
+    }
+};
+
+TEST_P(AgeWindow, TheSliderSetsTheAgeItsTextAndTheTurtlesSize) {
+    const AgeCase& c = GetParam();
+    AgeSlider& age = Open();
+    age.slider->SetValue(0.3f);  // somewhere else first, so every case is a change
+    age.slider->SetValue(c.value);
+    EXPECT_EQ(age.ageText->text, c.text);
+    EXPECT_NEAR(age.turtle->localScale().x, c.scale, 1e-5);
+    ASSERT_TRUE(home::fixture::Press(engine(), "ConfirmAge"));
+    EXPECT_EQ(store.GetInt(keys::kAge), c.age);
+    EXPECT_FALSE(age.window->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AgeWindow,
+                         ::testing::Values(AgeCase{0, "Less than 5 Years Old", 1, 4},
+                                           AgeCase{0.5f, "11 Years Old", 1.2f, 11},
+                                           AgeCase{1, "More than 18 Years Old", 1.4f, 19}));
+
+TEST_F(AgeWindow, AMoveWithinOneYearChangesNothing) {
+    AgeSlider& age = Open();
+    age.slider->SetValue(0.5f);
+    age.slider->SetValue(0.52f);  // still 11
+    EXPECT_EQ(age.ageText->text, "11 Years Old");
+    EXPECT_NEAR(age.turtle->localScale().x, 1.2f, 1e-5);
+}
+
+TEST_F(AgeWindow, ConfirmingUntouchedSavesTheFirstAgeAndItNeverOpensAgain) {
+    Open();
+    ASSERT_TRUE(home::fixture::Press(engine(), "ConfirmAge"));
+    EXPECT_EQ(store.GetInt(keys::kAge), 4);
+    Restart();
+    EXPECT_FALSE(engine().FindFirst<AgeSlider>());
+}
+
+}  // namespace
+}  // namespace onboarding
