@@ -76,6 +76,10 @@ void WebPage::RunFrames(std::function<void(float seconds)> frame) {
     emscripten_set_main_loop(OneFrame, 0, false);
 }
 
+void WebPage::StopFrames() {
+    emscripten_cancel_main_loop();
+}
+
 void WebPage::WaitForAnimationFrame() {
     WaitForAnimationFrameJs();
     NoteFirstFrame();

@@ -15,6 +15,9 @@ class WebPage {
     // and the sound pause. Returns at once: the page goes on in the browser's callbacks.
     static void RunFrames(std::function<void(float seconds)> frame);
 
+    // No more frames: the game has ended.
+    static void StopFrames();
+
     // Waits for the browser's next animation frame; the page stays responsive meanwhile.
     static void WaitForAnimationFrame();
 
