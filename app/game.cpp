@@ -247,7 +247,13 @@ nlohmann::json Game::Dump() {
         r["flags"] = flags;
         out["run"] = r;
     }
-    if (auto* manager = engine_.FindFirst<home::HomeManager>()) out["home"] = DumpHome(*manager);
+    if (auto* manager = engine_.FindFirst<home::HomeManager>()) {
+        out["home"] = DumpHome(*manager);
+        // The garden's own view of the advertisement, beside the session-wide one.
+        if (out.contains("ad"))
+            out["home"]["ad"] = {{"loaded", out["ad"]["loaded"]},
+                                 {"showing", out["ad"]["showing"]}};
+    }
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "app/data_dir.hpp"
 #include "app/game.hpp"
@@ -178,6 +179,11 @@ int Run(int argc, char** argv) {
 
     scenes::GameData data;
     if (!app::LoadGameData(app::DataDir() + "/tuning.json", data, error)) return Fail(error);
+    // Sounds are synthesised beside the start-up, so the window opens without waiting for them;
+    // headless, nothing plays them. Joined before `data` goes.
+    std::jthread prepareSounds;
+    if (!options.headless)
+        prepareSounds = std::jthread([&data] { scenes::PrepareSounds(data.sounds); });
 
     auto system = platform::SdlSystem::Create(options.headless, error);
     if (!system) return Fail(error);

@@ -1,12 +1,23 @@
-// The cost of one run-scene frame early in a run and deep into one. Passed steps stay in the
-// scene, so a frame at score 10,000 must cost about what one at score 100 does.
+// The cost of one run-scene frame early in a run and deep into one (a frame at score 10,000 must
+// cost about what one at score 100 does), drawn and not, beside a bare program drawing as many
+// textured sprites; the heap a climbed step keeps; the zap; the start of the process.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
+
+#include <SDL.h>
 
 #include "app/game.hpp"
 #include "core/progress_store.hpp"
@@ -16,6 +27,8 @@
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
 #include "run/save_keys.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -72,6 +85,13 @@ class DrivenRun {
 
     core::Engine& engine() { return game_.engine(); }
     int score() const { return manager_->score; }
+    int step() const { return player_->currentGroundIndex(); }
+    // The invincibility's zap: five steps up at once, the flags re-placed on the landing ground.
+    void Zap() { player_->Invincible(false); }
+    // Between the limits of its step.
+    bool OnStep() const {
+        return std::abs(player_->gameObject().position().x) <= Data().tuning.stepHalfWidth + 0.24f;
+    }
 
   private:
     core::MemoryStore store_;
@@ -109,20 +129,31 @@ BENCHMARK(BM_RunFrame)
     ->Repetitions(5)
     ->Unit(benchmark::kMicrosecond);
 
-void BM_RunFrameRendered(benchmark::State& state) {
-    static std::string error;
+// One offscreen software screen for every rendered benchmark.
+platform::SdlRenderBackend* Screen(std::string& error) {
     static auto system = platform::SdlSystem::Create(true, error);
     static auto screen = platform::SdlRenderBackend::CreateOffscreen(error);
+    return screen.get();
+}
+
+void BM_RunFrameRendered(benchmark::State& state) {
+    std::string error;
+    platform::SdlRenderBackend* screen = Screen(error);
     if (!screen) {
         state.SkipWithError(error.c_str());
         return;
     }
     DrivenRun& run = RunAt(static_cast<int>(state.range(0)));
     int from = run.score();
+    run.engine().Render(*screen);
+    const size_t made = screen->RasterisedSpriteCount();
     for (auto _ : state) {
         run.Step(false, true);
         run.engine().Render(*screen);
     }
+    state.counters["texturesMade"] =
+        benchmark::Counter(static_cast<double>(screen->RasterisedSpriteCount() - made),
+                           benchmark::Counter::kAvgIterations);
     state.counters["scoreFrom"] = from;
     state.counters["scoreTo"] = run.score();
 }
@@ -152,15 +183,208 @@ void BM_HomeFrame(benchmark::State& state) {
     app::Game game(store, audio, 42, Data());
     game.Start(app::kHomeScene);
     for (int i = 0; i < 240; ++i) game.Frame({});  // the intro and the splash are over
+    const size_t made = screen ? screen->RasterisedSpriteCount() : 0;
     for (auto _ : state) {
         game.Frame({});
         if (rendered) game.engine().Render(*screen);
     }
+    if (rendered)
+        state.counters["texturesMade"] =
+            benchmark::Counter(static_cast<double>(screen->RasterisedSpriteCount() - made),
+                               benchmark::Counter::kAvgIterations);
     state.counters["objects"] = static_cast<double>(game.engine().objectCount());
     state.counters["updating"] = static_cast<double>(game.engine().updatingCount());
     state.counters["coins"] =
         store.GetInt(keys::kCharacterToCollect) + store.GetInt(keys::kTurtleToCollect);
 }
 BENCHMARK(BM_HomeFrame)->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMicrosecond);
+// The 10,000 state once more, at the game's own pace there (46 times a run's start): the
+// creature walks its step and turns at its limits without a tap. `onStep` is 1 while it stays
+// between them.
+void BM_RunFrameOwnPace(benchmark::State& state) {
+    DrivenRun& run = RunAt(static_cast<int>(state.range(0)));
+    int from = run.score();
+    bool onStep = true;
+    for (auto _ : state) {
+        run.Step(false);
+        onStep = onStep && run.OnStep();
+    }
+    state.counters["timeScale"] = run.engine().clock().timeScale;
+    state.counters["onStep"] = onStep;
+    state.counters["scoreFrom"] = from;
+    state.counters["scoreTo"] = run.score();
+}
+BENCHMARK(BM_RunFrameOwnPace)->Arg(10000)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+void BM_RunFrameRenderedOwnPace(benchmark::State& state) {
+    std::string error;
+    platform::SdlRenderBackend* screen = Screen(error);
+    if (!screen) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    DrivenRun& run = RunAt(static_cast<int>(state.range(0)));
+    bool onStep = true;
+    for (auto _ : state) {
+        run.Step(false);
+        run.engine().Render(*screen);
+        onStep = onStep && run.OnStep();
+    }
+    state.counters["onStep"] = onStep;
+}
+BENCHMARK(BM_RunFrameRenderedOwnPace)->Arg(10000)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// What a frame at score 100 draws, as the rectangles of its pictures in screen pixels.
+class SpriteRecorder final : public core::RenderBackend {
+  public:
+    void BeginFrame(core::Color) override { rects.clear(); }
+    void DrawTriangles(const std::vector<core::ScreenVertex>&, const std::vector<int>&) override {}
+    void DrawSprite(const core::SpriteDraw& sprite) override {
+        const core::Mesh& m = **sprite.image;
+        const float w = (m.maxX - m.minX) * std::abs(sprite.scale.x);
+        const float h = (m.maxY - m.minY) * std::abs(sprite.scale.y);
+        if (w < 0.5f || h < 0.5f) return;
+        rects.push_back({static_cast<int>(sprite.at.x + m.minX * std::abs(sprite.scale.x)),
+                         static_cast<int>(sprite.at.y - m.maxY * std::abs(sprite.scale.y)),
+                         static_cast<int>(std::ceil(w)) + 2, static_cast<int>(std::ceil(h)) + 2});
+    }
+    void DrawText(const std::string&, core::Vec2, const core::TextStyle&) override { ++texts; }
+    void EndFrame() override {}
+    bool SavePng(const std::string&, std::string&) override { return false; }
+    std::vector<SDL_Rect> rects;
+    int texts = 0;
+};
+
+// The bare yardstick of a rendered frame: a program that only clears the 540 x 960 software
+// screen and copies the same number of textured sprites, of the same sizes and places as a frame
+// at score 100 draws, each a disc with soft edges (so blended), the first (the sky) opaque.
+void BM_RenderBare(benchmark::State& state) {
+    std::string error;
+    if (!Screen(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    SpriteRecorder recorder;
+    RunAt(100).engine().Render(recorder);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    std::vector<SDL_Texture*> textures;
+    for (size_t i = 0; i < recorder.rects.size(); ++i) {
+        const SDL_Rect& r = recorder.rects[i];
+        SDL_Surface* picture =
+            SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < r.h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(picture->pixels) +
+                                                  y * picture->pitch);
+            for (int x = 0; x < r.w; ++x) {
+                const float dx = (x + 0.5f) / r.w - 0.5f, dy = (y + 0.5f) / r.h - 0.5f;
+                const bool inside = i == 0 || dx * dx + dy * dy < 0.25f;
+                row[x] = inside ? 0xff80c060u : 0x00000000u;
+            }
+        }
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture);
+        SDL_SetTextureBlendMode(texture, i == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(picture);
+        textures.push_back(texture);
+    }
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(renderer, 158, 209, 250, 255);
+        SDL_RenderClear(renderer);
+        for (size_t i = 0; i < textures.size(); ++i)
+            SDL_RenderCopy(renderer, textures[i], nullptr, &recorder.rects[i]);
+        SDL_RenderFlush(renderer);
+    }
+    state.counters["sprites"] = static_cast<double>(textures.size());
+    for (SDL_Texture* texture : textures) SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+BENCHMARK(BM_RenderBare)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// One zap deep into a run: it looks for its landing ground among the flags' grounds, a search
+// that must not grow with the hill. A frame between zaps lets the landing settle.
+void BM_Zap(benchmark::State& state) {
+    DrivenRun& run = RunAt(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        run.Zap();
+        state.PauseTiming();
+        run.Step(false, true);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Zap)->Arg(100)->Arg(20000)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// Heap held per climbed step: what a long run keeps of the hill it has left behind. The run is
+// its own, so nothing else moves the heap between the two readings.
+void BM_HeapPerStep(benchmark::State& state) {
+    constexpr int kSteps = 2000;
+    double perStep = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto run = std::make_unique<DrivenRun>(100);
+        state.ResumeTiming();
+        size_t before = mallinfo2().uordblks;
+        int from = run->step();
+        while (run->step() < from + kSteps) run->Step(true);
+        size_t after = mallinfo2().uordblks;
+        perStep = (static_cast<double>(after) - static_cast<double>(before)) /
+                  static_cast<double>(run->step() - from);
+        state.counters["objects"] = static_cast<double>(run->engine().objectCount());
+    }
+    state.counters["bytesPerStep"] = perStep;
+}
+BENCHMARK(BM_HeapPerStep)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- start-up ----
+
+// Starts a program and waits for it; false if it could not start or failed.
+bool RunProcess(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Process start to the first frame: the headless game plays one frame and exits; the bare
+// program starts the same libraries and draws one frame.
+void BM_StartUp(benchmark::State& state) {
+    const bool bare = state.range(0) == 0;
+    namespace fs = std::filesystem;
+    // The save goes to memory where the machine has it: a disk's flushes of the first committed
+    // write would be timed instead of the start.
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path dir = base / ("tumblet_start_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string script = (dir / "one_frame.txt").string();
+    std::ofstream(script) << "frames 1\n";
+    std::vector<std::string> args =
+        bare ? std::vector<std::string>{TUMBLET_BARE_START}
+             : std::vector<std::string>{TUMBLET_BINARY, "--headless", "--script",
+                                        script,         "--save-dir", (dir / "save").string()};
+    for (auto _ : state) {
+        if (!RunProcess(args)) {
+            state.SkipWithError("the program did not start or failed");
+            break;
+        }
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_StartUp)
+    ->ArgName("game")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -216,6 +216,10 @@ void Engine::DispatchInput(const PlatformInput& platformInput) {
     // Keys move the focus of the window on top and press its focused control; with no window
     // up, Confirm and Up are a tap at the screen's centre. A click in the same frame wins.
     Ref<Button> pressed;
+    if (platformInput.tapBegan)
+        focus_->SetRingShown(false);
+    else if (!platformInput.keys.empty() && focus_->WindowUp())
+        focus_->SetRingShown(true);
     for (UiKey key : platformInput.keys) {
         if (!focus_->WindowUp()) {
             if ((key == UiKey::Confirm || key == UiKey::Up) && !input_.tapBegan) {

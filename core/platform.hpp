@@ -3,12 +3,16 @@
 // What the engine asks of the machine. platform/ implements these with SDL2; tests use the
 // null versions declared here, so no behaviour needs a window or a sound device.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/math.hpp"
+#include "core/mesh.hpp"
 
 namespace core {
 
@@ -29,12 +33,34 @@ struct TextStyle {
     Color outline{0, 0, 0, 0};  // alpha 0 = no outline
 };
 
+// One picture placed on the logical screen: its pivot at `at`, `scale` logical pixels per unit
+// of the picture along each axis (negative mirrors), turned `degrees` counter-clockwise after
+// scaling, every vertex colour multiplied by `tint`.
+struct SpriteDraw {
+    const Image* image = nullptr;  // valid for the call only
+    Vec2 at;
+    Vec2 scale{1, 1};
+    float degrees = 0;
+    Color tint = colors::White;
+};
+
+// The triangles of a placed picture, appended in screen pixels (y down).
+void AppendSpriteTriangles(const SpriteDraw& sprite, std::vector<ScreenVertex>& vertices,
+                           std::vector<int>& indices);
+
 class RenderBackend {
   public:
     virtual ~RenderBackend() = default;
     virtual void BeginFrame(Color clear) = 0;
     virtual void DrawTriangles(const std::vector<ScreenVertex>& vertices,
                                const std::vector<int>& indices) = 0;
+    // Draws one picture; by default as its triangles.
+    virtual void DrawSprite(const SpriteDraw& sprite);
+    // The backdrop layer, first thing after BeginFrame; a backend may keep it from the last
+    // frame while the same pictures are placed the same. By default each is drawn.
+    virtual void DrawBackdrop(const std::vector<SpriteDraw>& sprites) {
+        for (const SpriteDraw& sprite : sprites) DrawSprite(sprite);
+    }
     // `anchor` is the middle of the text's line box horizontally aligned by `style.align`.
     virtual void DrawText(const std::string& text, Vec2 anchor, const TextStyle& style) = 0;
     virtual void EndFrame() = 0;
@@ -61,11 +87,32 @@ class NullRenderBackend final : public RenderBackend {
 
 // ---- sound ----
 
-// Mono samples in [-1, 1], made by our own synthesis at start-up.
+// Mono samples in [-1, 1], made by our own synthesis: at once, or (Deferred) by the first one
+// who needs them, so a start without a sound device synthesises nothing.
 struct SoundClip {
     std::string name;
     int sampleRate = 44100;
-    std::vector<float> samples;
+    std::vector<float> samples;  // empty for a deferred clip: read Samples()
+
+    // The samples; a deferred clip is synthesised by its first caller, from any thread.
+    const std::vector<float>& Samples() const;
+    // False for a deferred clip until its samples are made.
+    bool ready() const { return !pending_ || pending_->ready.load(); }
+
+    // A clip named `name` whose samples `make` builds on first use; `make` gives a clip of the
+    // same name and rate.
+    static std::shared_ptr<const SoundClip> Deferred(
+        std::string name, std::function<std::shared_ptr<const SoundClip>()> make,
+        int sampleRate = 44100);
+
+  private:
+    struct Pending {
+        std::once_flag once;
+        std::function<std::shared_ptr<const SoundClip>()> make;
+        std::shared_ptr<const SoundClip> made;
+        std::atomic<bool> ready{false};
+    };
+    std::shared_ptr<Pending> pending_;
 };
 using Sound = std::shared_ptr<const SoundClip>;
 

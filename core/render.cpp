@@ -10,29 +10,6 @@
 
 namespace core {
 
-namespace {
-
-Color Multiply(Color a, Color b) {
-    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
-}
-
-// Appends a mesh placed by a 2D transform; `flipY` turns its y-up units into screen pixels.
-void AppendMesh(const Mesh& mesh, Vec2 origin, Vec2 scale, float degrees, float unit, bool flipY,
-                Color tint, std::vector<ScreenVertex>& vertices, std::vector<int>& indices) {
-    float c = std::cos(degrees * kDegToRad), s = std::sin(degrees * kDegToRad);
-    int base = static_cast<int>(vertices.size());
-    for (const Mesh::Vertex& v : mesh.vertices) {
-        float x = v.x * scale.x, y = v.y * scale.y;
-        float rx = x * c - y * s, ry = x * s + y * c;
-        vertices.push_back({origin.x + rx * unit,
-                            flipY ? origin.y - ry * unit : origin.y + ry * unit,
-                            Multiply(v.color, tint)});
-    }
-    for (int i : mesh.indices) indices.push_back(base + i);
-}
-
-}  // namespace
-
 // ---- components ----
 
 void SpriteRenderer::OnLiveChanged(bool live) {
@@ -86,11 +63,14 @@ void RenderIndex::Insert(SpriteRenderer& sprite, int key) {
 }
 
 void RenderIndex::Erase(SpriteRenderer& sprite) {
-    auto& bucket = BucketFor(sprite.slot_->bucket);
+    auto it = buckets_.find(sprite.slot_->bucket);
+    auto& bucket = it->second;
     SpriteRenderer* last = bucket.back();
     bucket[sprite.slot_->index] = last;
     last->slot_->index = sprite.slot_->index;
     bucket.pop_back();
+    // Buckets the climb has left behind go, so the index does not grow with the hill.
+    if (bucket.empty()) buckets_.erase(it);
 }
 
 void RenderIndex::Add(SpriteRenderer& sprite) {
@@ -135,12 +115,13 @@ void RenderIndex::Moved(SpriteRenderer& sprite) {
 void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
     Camera* camera = engine.mainCamera();
     backend.BeginFrame(camera ? camera->background : Color{0, 0, 0, 1});
-    vertices_.clear();
-    indices_.clear();
-    auto flush = [&] {
-        if (!indices_.empty()) backend.DrawTriangles(vertices_, indices_);
-        vertices_.clear();
-        indices_.clear();
+    auto place = [](const SpriteRenderer& sprite, Vec2 at, float unit) {
+        const GameObject& o = sprite.gameObject();
+        Vec3 s = o.lossyScale();
+        return SpriteDraw{&sprite.image, at, {s.x * unit, s.y * unit}, o.rotation(), sprite.color};
+    };
+    auto draw = [&](const SpriteRenderer& sprite, Vec2 at, float unit) {
+        backend.DrawSprite(place(sprite, at, unit));
     };
 
     if (camera) {
@@ -172,20 +153,25 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
                 if (sprite->image) consider(sprite);
 
         std::sort(visible_.begin(), visible_.end(), [](SpriteRenderer* a, SpriteRenderer* b) {
+            if (a->backdrop != b->backdrop) return a->backdrop;
             float za = a->gameObject().position().z, zb = b->gameObject().position().z;
             if (za != zb) return za > zb;
             if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
             return a->order() < b->order();
         });
-        for (SpriteRenderer* sprite : visible_) {
-            const GameObject& o = sprite->gameObject();
-            Vec3 p = o.position();
-            Vec3 s = o.lossyScale();
-            Vec2 origin{kScreenWidth / 2 + (p.x - eye.x) * unit,
+        auto onScreen = [&](const SpriteRenderer& sprite) {
+            Vec3 p = sprite.gameObject().position();
+            return Vec2{kScreenWidth / 2 + (p.x - eye.x) * unit,
                         kScreenHeight / 2 - (p.y - eye.y) * unit};
-            AppendMesh(*sprite->image, origin, {s.x, s.y}, o.rotation(), unit, true, sprite->color,
-                       vertices_, indices_);
-        }
+        };
+        // The backdrop sorts first and goes as one layer.
+        size_t first = 0;
+        backdrop_.clear();
+        for (; first < visible_.size() && visible_[first]->backdrop; ++first)
+            backdrop_.push_back(place(*visible_[first], onScreen(*visible_[first]), unit));
+        if (!backdrop_.empty()) backend.DrawBackdrop(backdrop_);
+        for (size_t i = first; i < visible_.size(); ++i)
+            draw(*visible_[i], onScreen(*visible_[i]), unit);
     }
 
     // World labels, then the UI: sprites and labels in creation order.
@@ -197,7 +183,6 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
     std::vector<Label*> labels = engine.ShownLabels();
     for (Label* label : labels) {
         if (label->gameObject().screenSpace()) continue;
-        flush();
         backend.DrawText(label->text, engine.WorldToScreen(label->gameObject().position()),
                          label->style);
     }
@@ -207,7 +192,6 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
         if (label->gameObject().screenSpace()) uiLabels.push_back(label);
     auto drawLabelsBefore = [&](uint64_t order) {
         while (nextLabel < uiLabels.size() && uiLabels[nextLabel]->order() < order) {
-            flush();
             Label* label = uiLabels[nextLabel++];
             Vec3 p = label->gameObject().position();
             TextStyle style = label->style;
@@ -218,14 +202,10 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
     for (SpriteRenderer* sprite : ui_) {
         if (!sprite->image) continue;
         drawLabelsBefore(sprite->order());
-        const GameObject& o = sprite->gameObject();
-        Vec3 p = o.position();
-        Vec3 s = o.lossyScale();
-        AppendMesh(*sprite->image, {p.x, p.y}, {s.x, s.y}, o.rotation(), 1, true, sprite->color,
-                   vertices_, indices_);
+        Vec3 p = sprite->gameObject().position();
+        draw(*sprite, {p.x, p.y}, 1);
     }
     drawLabelsBefore(UINT64_MAX);
-    flush();
     engine.focus().DrawHighlight(backend);
     backend.EndFrame();
 }

@@ -26,6 +26,9 @@ class SpriteRenderer final : public Component {
     Image image;
     Color color;
     int sortingOrder;
+    // A backdrop sprite (the sky, far hills riding with the camera) is drawn behind every
+    // other world sprite whatever its z: the course climbs in z as it climbs in height.
+    bool backdrop = false;
 
   protected:
     void OnLiveChanged(bool live) override;

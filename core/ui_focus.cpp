@@ -172,6 +172,7 @@ bool UiFocus::Clickable(Button& button) const {
 }
 
 void UiFocus::DrawHighlight(RenderBackend& backend) {
+    if (!ringShown_) return;
     Button* b = Focused();
     if (!b) return;
     const Vec2 c = b->Center();

@@ -38,8 +38,12 @@ class UiFocus {
     // Whether a click may press `button`: under a modal window only its own controls can.
     bool Clickable(Button& button) const;
 
-    // Draws the ring around the focused control, over everything else.
+    // Draws the ring around the focused control, over everything else, once a key or a pad has
+    // been used: a player with a mouse or a finger sees no ring.
     void DrawHighlight(RenderBackend& backend);
+    // A key or pad moved or pressed the focus (true), or the pointer tapped (false).
+    void SetRingShown(bool shown) { ringShown_ = shown; }
+    bool ringShown() const { return ringShown_; }
 
     void RegisterWindow(UiWindow* window, bool live);
 
@@ -51,6 +55,7 @@ class UiFocus {
     std::vector<UiWindow*> windows_;
     Ref<UiWindow> window_;  // the window the focus belongs to
     Ref<Button> focused_;
+    bool ringShown_ = false;
     std::vector<ScreenVertex> vertices_;
     std::vector<int> indices_;
 };

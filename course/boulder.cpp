@@ -13,8 +13,7 @@ constexpr int kRounds = 7;
 }  // namespace
 
 void Boulder::SetMovePos() {
-    core::GameObject& piece = *ground->grounds[groundIndex];
-    core::Vec3 p = piece.position();
+    core::Vec3 p = ground->GroundPosition(groundIndex);
     movePos_ = {gameObject().position().x, p.y + kRestAbovePiece, p.z};
 }
 

@@ -2,12 +2,15 @@
 
 #include "core/render.hpp"
 #include "course/ground_layout.hpp"
+#include "course/ground_spawner.hpp"
 #include "course/tags.hpp"
 
 namespace course {
 
 void Disabler::Update() {
-    if (player && player->position().y < gameObject().position().y) player->SetActive(false);
+    float y = gameObject().position().y;
+    if (player && player->position().y < y) player->SetActive(false);
+    if (spawner) spawner->ReleaseBelow(y - releaseDepth);
 }
 
 void Disabler::OnTriggerEnter(core::GameObject& other) {

@@ -9,10 +9,16 @@
 
 namespace course {
 
+class GroundSpawner;
+
 class Disabler : public core::Behaviour {
   public:
     core::Ref<core::GameObject> player;
     core::Color perfectLineColor;  // a perfect line's resting colour
+    // Hill pieces this far below the area's top edge are behind it for good and are released,
+    // so a long run holds a bounded number of them.
+    core::Ref<GroundSpawner> spawner;
+    float releaseDepth = 3;
 
     void Update() override;
     void OnTriggerEnter(core::GameObject& other) override;

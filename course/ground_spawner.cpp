@@ -40,7 +40,7 @@ core::GameObject& GroundSpawner::TakeFromPool(std::vector<core::Ref<core::GameOb
             return *piece;
         }
     }
-    // An exhausted pool is no error: a fresh clone serves and never returns to the pool.
+    // An exhausted pool is no error: a fresh clone serves, released like any piece once passed.
     return engine().Instantiate(prefab, spawnPos);
 }
 
@@ -50,6 +50,29 @@ core::GameObject& GroundSpawner::GetInactiveGround(core::Vec3 spawnPos) {
 
 core::GameObject& GroundSpawner::GetInactiveClosedGround(core::Vec3 spawnPos) {
     return TakeFromPool(inactiveClosedGrounds, closedGround, spawnPos);
+}
+
+void GroundSpawner::ReleaseBelow(float height) {
+    std::erase_if(boulders_, [this](const core::Ref<core::GameObject>& boulder) {
+        if (boulder && boulder->activeSelf()) return false;
+        if (boulder) engine().Destroy(*boulder);
+        return true;
+    });
+    while (releasedAt_.size() < grounds.size()) {
+        core::GameObject* piece = grounds[releasedAt_.size()].get();
+        core::Vec3 at = piece                 ? piece->position()
+                        : releasedAt_.empty() ? core::Vec3{}
+                                              : releasedAt_.back();
+        if (piece && at.y >= height) return;
+        releasedAt_.push_back(at);
+        if (piece) engine().Destroy(*piece);
+    }
+}
+
+core::Vec3 GroundSpawner::GroundPosition(int index) const {
+    TUMBLET_ASSERT(index >= 0 && index < static_cast<int>(grounds.size()), "no such ground");
+    if (index < static_cast<int>(releasedAt_.size())) return releasedAt_[index];
+    return grounds[index]->position();
 }
 
 core::Vec3 GroundSpawner::At(float height) const {
@@ -171,6 +194,7 @@ void GroundSpawner::DropBoulder() {
     core::GameObject& boulder = engine().Instantiate(
         boulderToSpawn, {engine().random().RandomFloat(-1.7f, 1.7f), at.y, at.z});
     boulder.SetActive(true);
+    boulders_.emplace_back(&boulder);
     if (auto* b = boulder.Get<Boulder>()) {
         b->groundIndex = static_cast<int>(grounds.size()) - 1;
         b->StartSequence(b->StartDrop());

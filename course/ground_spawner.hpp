@@ -37,6 +37,13 @@ class GroundSpawner : public core::Behaviour {
 
     void Awake() override;
     void SpawnGround();
+    // Pieces whose origin is below `height` have been passed by the clean-up area for good: they
+    // are destroyed, and their entries in `grounds` and `checkPointGrounds` read empty from then
+    // on. GroundPosition still tells where each was.
+    void ReleaseBelow(float height);
+    // Where the piece at `index` of `grounds` is, or was when it was released.
+    core::Vec3 GroundPosition(int index) const;
+    int releasedCount() const { return static_cast<int>(releasedAt_.size()); }
 
     int challengeCountDown() const { return challengeCountDown_; }
     int disabledCountDown() const { return disabledCountDown_; }
@@ -56,6 +63,10 @@ class GroundSpawner : public core::Behaviour {
     core::Sequence InitialSpawn();
     core::Sequence SpawnBoulder();
 
+    std::vector<core::Vec3> releasedAt_;
+    std::vector<core::Ref<core::GameObject>>
+        boulders_;  // a boulder switches itself off below  // by index in `grounds`, for the
+                    // released ones
     core::Ref<core::GameObject> groundToSpawn_;
     core::Template groundToSpawnTemplate_;
     int challengeCountDown_ = 0;

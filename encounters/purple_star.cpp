@@ -7,13 +7,13 @@
 namespace encounters {
 
 void PurpleStar::SetMovePos() {
-    core::Vec3 step = ground->grounds[groundIndex]->position();
+    core::Vec3 step = ground->GroundPosition(groundIndex);
     movePos_ = {gameObject().position().x, step.y + 1.37f, step.z - 0.02f};
 }
 
 void PurpleStar::Start() {
     groundIndex = static_cast<int>(ground->grounds.size()) - 1;
-    core::Vec3 step = ground->grounds[groundIndex]->position();
+    core::Vec3 step = ground->GroundPosition(groundIndex);
     // Shows up a little above its resting height and settles onto it.
     gameObject().SetPosition(
         {engine().random().RandomFloat(-1.2f, 1.2f), step.y + 1.5f, step.z - 0.02f});

@@ -12,7 +12,7 @@ constexpr float kAboveStep = 1.5f;
 }  // namespace
 
 core::Vec3 RareCharacter::StepPosition() const {
-    return ground->grounds[groundIndex]->position();
+    return ground->GroundPosition(groundIndex);
 }
 
 void RareCharacter::SetMovement(int value) {

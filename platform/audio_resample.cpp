@@ -7,7 +7,7 @@ namespace platform {
 
 std::vector<int16_t> ResampleToStereoS16(const core::SoundClip& clip, float pitch, float volume,
                                          int outputRate) {
-    const std::vector<float>& in = clip.samples;
+    const std::vector<float>& in = clip.Samples();
     if (in.empty() || outputRate <= 0) return {};
     if (!std::isfinite(pitch) || pitch <= 0) pitch = 1;
     pitch = std::clamp(pitch, 1.0f / 16, 16.0f);

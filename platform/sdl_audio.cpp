@@ -95,7 +95,8 @@ struct SdlAudioBackend::Impl {
 
     Mix_Chunk* ChunkFor(const core::SoundClip& clip, float pitch) {
         const int cents = PitchCents(pitch);
-        const ChunkKey key{&clip, clip.samples.data(), clip.samples.size(), clip.sampleRate, cents};
+        const std::vector<float>& samples = clip.Samples();
+        const ChunkKey key{&clip, samples.data(), samples.size(), clip.sampleRate, cents};
         auto it = chunks.find(key);
         if (it == chunks.end()) {
             if (chunks.size() >= kMaxChunks) Trim();

@@ -101,6 +101,37 @@ struct TextEntry {
     uint64_t lastUsed = 0;
 };
 
+// A picture's texture: one per picture and drawn size in output pixels.
+struct SpriteKey {
+    const core::Mesh* mesh;
+    int width, height;
+    bool operator==(const SpriteKey&) const = default;
+};
+
+struct SpriteKeyHash {
+    size_t operator()(const SpriteKey& k) const {
+        size_t h = std::hash<const void*>()(k.mesh);
+        return h ^ (static_cast<size_t>(k.width) * 0x9e3779b97f4a7c15ull +
+                    (static_cast<size_t>(k.height) << 20));
+    }
+};
+
+struct SpriteEntry {
+    std::weak_ptr<const core::Mesh> image;  // an address reused by a new picture is not a hit
+    SDL_Texture* texture = nullptr;
+    float pivotX = 0, pivotY = 0;  // the picture's origin in texture pixels
+    bool opaque = false;           // every pixel covered: copied without blending
+    // Parts drawn over each other: faded as a whole it would not show the lower parts through
+    // the upper ones as its triangles do, so a faded layered picture is drawn as triangles.
+    bool layered = false;
+    uint64_t lastUsed = 0;
+};
+
+// Pictures larger than this in output pixels stay triangles rather than a huge texture.
+constexpr int kMaxSpriteTexturePx = 4096;
+// A transparent border, so edge pixels are not cut by the texture's rectangle.
+constexpr int kSpriteMargin = 1;
+
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
@@ -117,6 +148,21 @@ struct SdlRenderBackend::Impl {
     std::string regularPath = RegularFontPath(TUMBLET_FONT_PATH);
     std::unordered_map<uint64_t, TTF_Font*> fonts;
     std::unordered_map<TextKey, TextEntry, TextKeyHash, TextKeyEqual> texts;
+    std::unordered_map<SpriteKey, SpriteEntry, SpriteKeyHash> sprites;
+    bool trianglePath = false;
+
+    // The screen as the last backdrop left it, and what it was drawn from.
+    struct BackdropPiece {
+        const core::Mesh* mesh;
+        core::SpriteDraw draw;
+    };
+    std::vector<BackdropPiece> backdropFrom;
+    SDL_Color backdropClear{0, 0, 0, 0};
+    SDL_Color clear{0, 0, 0, 0};
+    SDL_Texture* backdrop = nullptr;
+    int backdropWidth = 0, backdropHeight = 0;
+    std::vector<Uint8> backdropPixels;
+    size_t rasterised = 0;
 
     Placement windowed;  // where the window was before it went fullscreen
     std::vector<SDL_Vertex> vertexBuffer;
@@ -142,6 +188,107 @@ struct SdlRenderBackend::Impl {
         for (auto& [key, entry] : texts)
             if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
         texts.clear();
+        for (auto& [key, entry] : sprites)
+            if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
+        sprites.clear();
+        if (backdrop != nullptr) SDL_DestroyTexture(backdrop);
+        backdrop = nullptr;
+        backdropFrom.clear();
+    }
+
+    bool SameBackdrop(const std::vector<core::SpriteDraw>& draws, int width, int height) const {
+        if (backdrop == nullptr || width != backdropWidth || height != backdropHeight ||
+            draws.size() != backdropFrom.size() || clear.r != backdropClear.r ||
+            clear.g != backdropClear.g || clear.b != backdropClear.b || clear.a != backdropClear.a)
+            return false;
+        for (size_t i = 0; i < draws.size(); ++i) {
+            const core::SpriteDraw& a = draws[i];
+            const BackdropPiece& b = backdropFrom[i];
+            if (a.image == nullptr || a.image->get() != b.mesh || a.at.x != b.draw.at.x ||
+                a.at.y != b.draw.at.y || a.scale.x != b.draw.scale.x ||
+                a.scale.y != b.draw.scale.y || a.degrees != b.draw.degrees ||
+                a.tint.r != b.draw.tint.r || a.tint.g != b.draw.tint.g ||
+                a.tint.b != b.draw.tint.b || a.tint.a != b.draw.tint.a)
+                return false;
+        }
+        return true;
+    }
+
+    // Draws the picture's triangles at `scale` output pixels per unit into a transparent
+    // surface, then turns its colours back from the premultiplied form blending onto
+    // transparent black leaves (so layered shapes and their edges composite as drawn directly).
+    SpriteEntry MakeSprite(const core::Image& image, int width, int height, float scaleX,
+                           float scaleY) {
+        SpriteEntry entry;
+        entry.image = image;
+        ++rasterised;
+        const core::Mesh& mesh = *image;
+        entry.pivotX = kSpriteMargin - mesh.minX * scaleX;
+        entry.pivotY = kSpriteMargin + mesh.maxY * scaleY;
+        SurfacePtr surface(
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!surface) return entry;
+        SDL_FillRect(surface.get(), nullptr, 0);
+        SDL_Renderer* raster = SDL_CreateSoftwareRenderer(surface.get());
+        if (raster == nullptr) return entry;
+        SDL_SetRenderDrawBlendMode(raster, SDL_BLENDMODE_BLEND);
+        vertexBuffer.resize(mesh.vertices.size());
+        for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+            const core::Mesh::Vertex& v = mesh.vertices[i];
+            vertexBuffer[i] = SDL_Vertex{
+                {entry.pivotX + v.x * scaleX, entry.pivotY - v.y * scaleY}, ToSdl(v.color), {0, 0}};
+        }
+        const size_t indexCount = mesh.indices.size() - mesh.indices.size() % 3;
+        SDL_RenderGeometry(raster, nullptr, vertexBuffer.data(),
+                           static_cast<int>(vertexBuffer.size()), mesh.indices.data(),
+                           static_cast<int>(indexCount));
+        SDL_RenderFlush(raster);
+        SDL_DestroyRenderer(raster);
+
+        // The triangles' areas add up to more than the pixels they cover where parts overlap.
+        double area = 0;
+        for (size_t i = 0; i + 2 < indexCount; i += 3) {
+            const SDL_FPoint a = vertexBuffer[static_cast<size_t>(mesh.indices[i])].position;
+            const SDL_FPoint b = vertexBuffer[static_cast<size_t>(mesh.indices[i + 1])].position;
+            const SDL_FPoint c = vertexBuffer[static_cast<size_t>(mesh.indices[i + 2])].position;
+            area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+        }
+        long long covered = 0;
+        bool opaque = true;
+        auto* rows = static_cast<Uint8*>(surface->pixels);
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(rows + y * surface->pitch);
+            for (int x = 0; x < width; ++x) {
+                const Uint32 p = row[x];
+                const Uint32 a = p >> 24;
+                if (a != 0) ++covered;
+                if (a == 255) continue;
+                opaque = false;
+                if (a == 0) continue;
+                auto unmultiply = [a](Uint32 c) {
+                    return std::min<Uint32>(255, (c * 255 + a / 2) / a);
+                };
+                row[x] = (a << 24) | (unmultiply((p >> 16) & 255) << 16) |
+                         (unmultiply((p >> 8) & 255) << 8) | unmultiply(p & 255);
+            }
+        }
+        // The border is always clear, so only a picture's inner rectangle can be opaque.
+        if (width > 2 * kSpriteMargin && height > 2 * kSpriteMargin) {
+            opaque = true;
+            for (int y = kSpriteMargin; y < height - kSpriteMargin && opaque; ++y) {
+                auto* row = reinterpret_cast<Uint32*>(rows + y * surface->pitch);
+                for (int x = kSpriteMargin; x < width - kSpriteMargin; ++x)
+                    if ((row[x] >> 24) != 255) {
+                        opaque = false;
+                        break;
+                    }
+            }
+        }
+        entry.opaque = opaque;
+        entry.layered = area > static_cast<double>(covered) * 1.05 + 2.0 * (width + height);
+        entry.texture = SDL_CreateTextureFromSurface(renderer, surface.get());
+        if (entry.texture != nullptr) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        return entry;
     }
 
     // Fonts are opened once per pixel size, face and outline width.
@@ -249,6 +396,15 @@ struct SdlRenderBackend::Impl {
     }
 
     void Evict() {
+        for (auto it = sprites.begin(); it != sprites.end();) {
+            if (frame - it->second.lastUsed >= static_cast<uint64_t>(kTextKeepFrames) ||
+                it->second.image.expired()) {
+                if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
+                it = sprites.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (auto it = texts.begin(); it != texts.end();) {
             if (frame - it->second.lastUsed >= static_cast<uint64_t>(kTextKeepFrames)) {
                 if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
@@ -373,6 +529,7 @@ void SdlRenderBackend::BeginFrame(core::Color clear) {
     Impl& m = *impl_;
     m.inFrame = true;
     const SDL_Color c = ToSdl(clear);
+    m.clear = c;
     SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
     if (m.window != nullptr) {
         int w = 0, h = 0;
@@ -405,6 +562,106 @@ void SdlRenderBackend::DrawTriangles(const std::vector<core::ScreenVertex>& vert
     // SDL checks every index against the vertex count and refuses the batch if one is out.
     SDL_RenderGeometry(impl_->renderer, nullptr, out.data(), static_cast<int>(out.size()),
                        indices.data(), static_cast<int>(indexCount));
+}
+
+void SdlRenderBackend::DrawSprite(const core::SpriteDraw& sprite) {
+    Impl& m = *impl_;
+    if (m.trianglePath || sprite.image == nullptr || !*sprite.image) {
+        core::RenderBackend::DrawSprite(sprite);
+        return;
+    }
+    const core::Image& image = *sprite.image;
+    if (image->indices.empty()) return;
+    const SDL_Color tint = ToSdl(sprite.tint);
+    if (tint.a == 0) return;
+    // Output pixels per unit, so a picture stays sharp in a large window.
+    const float scaleX = std::abs(sprite.scale.x) * m.textScale;
+    const float scaleY = std::abs(sprite.scale.y) * m.textScale;
+    const float spanX = (image->maxX - image->minX) * scaleX;
+    const float spanY = (image->maxY - image->minY) * scaleY;
+    if (!(spanX >= 0.5f && spanY >= 0.5f)) return;  // less than a pixel; also NaN
+    if (spanX > kMaxSpriteTexturePx || spanY > kMaxSpriteTexturePx) {
+        core::RenderBackend::DrawSprite(sprite);
+        return;
+    }
+    const int width = static_cast<int>(std::ceil(spanX)) + 2 * kSpriteMargin;
+    const int height = static_cast<int>(std::ceil(spanY)) + 2 * kSpriteMargin;
+    const SpriteKey key{image.get(), width, height};
+    auto it = m.sprites.find(key);
+    if (it != m.sprites.end() && it->second.image.expired()) {
+        if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
+        m.sprites.erase(it);
+        it = m.sprites.end();
+    }
+    if (it == m.sprites.end())
+        it = m.sprites.emplace(key, m.MakeSprite(image, width, height, scaleX, scaleY)).first;
+    SpriteEntry& entry = it->second;
+    entry.lastUsed = m.frame;
+    if (entry.texture == nullptr) return;
+    if (entry.layered && tint.a < 255) {
+        core::RenderBackend::DrawSprite(sprite);
+        return;
+    }
+
+    const bool flipX = sprite.scale.x < 0, flipY = sprite.scale.y < 0;
+    const float k = 1 / m.textScale;  // output pixels to logical pixels
+    const float pivotX = (flipX ? static_cast<float>(width) - entry.pivotX : entry.pivotX) * k;
+    const float pivotY = (flipY ? static_cast<float>(height) - entry.pivotY : entry.pivotY) * k;
+    const SDL_FRect dst{sprite.at.x - pivotX, sprite.at.y - pivotY, static_cast<float>(width) * k,
+                        static_cast<float>(height) * k};
+    SDL_SetTextureColorMod(entry.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(entry.texture, tint.a);
+    const bool turned = sprite.degrees != 0;
+    SDL_SetTextureBlendMode(entry.texture, entry.opaque && tint.a == 255 && !turned
+                                               ? SDL_BLENDMODE_NONE
+                                               : SDL_BLENDMODE_BLEND);
+    if (!turned && !flipX && !flipY) {
+        // To the nearest whole output pixel, where the triangles' edges fall nearest.
+        const SDL_FRect snapped{std::round(dst.x * m.textScale) * k,
+                                std::round(dst.y * m.textScale) * k, dst.w, dst.h};
+        SDL_RenderCopyF(m.renderer, entry.texture, nullptr, &snapped);
+        return;
+    }
+    const SDL_FPoint centre{pivotX, pivotY};
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    // The world turns counter-clockwise with y up; on the screen that is SDL's negative angle.
+    SDL_RenderCopyExF(m.renderer, entry.texture, nullptr, &dst, -sprite.degrees, &centre,
+                      static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlRenderBackend::DrawBackdrop(const std::vector<core::SpriteDraw>& sprites) {
+    Impl& m = *impl_;
+    SDL_Rect viewport{0, 0, kLogicalWidth, kLogicalHeight};
+    if (m.window != nullptr) {
+        // The letterboxed screen in output pixels.
+        viewport.w = static_cast<int>(std::lround(kLogicalWidth * m.textScale));
+        viewport.h = static_cast<int>(std::lround(kLogicalHeight * m.textScale));
+    }
+    if (!m.trianglePath && m.SameBackdrop(sprites, viewport.w, viewport.h)) {
+        SDL_RenderCopy(m.renderer, m.backdrop, nullptr, nullptr);
+        return;
+    }
+    for (const core::SpriteDraw& sprite : sprites) DrawSprite(sprite);
+    if (m.trianglePath) return;
+    // Kept for the frames to come: read once, copied without blending from then on.
+    if (m.backdrop == nullptr || m.backdropWidth != viewport.w || m.backdropHeight != viewport.h) {
+        if (m.backdrop != nullptr) SDL_DestroyTexture(m.backdrop);
+        m.backdrop = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       viewport.w, viewport.h);
+        m.backdropWidth = viewport.w;
+        m.backdropHeight = viewport.h;
+        if (m.backdrop == nullptr) return;
+        SDL_SetTextureBlendMode(m.backdrop, SDL_BLENDMODE_NONE);
+    }
+    m.backdropFrom.clear();
+    m.backdropPixels.resize(static_cast<size_t>(viewport.w) * static_cast<size_t>(viewport.h) * 4);
+    if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, m.backdropPixels.data(),
+                             viewport.w * 4) != 0 ||
+        SDL_UpdateTexture(m.backdrop, nullptr, m.backdropPixels.data(), viewport.w * 4) != 0)
+        return;
+    for (const core::SpriteDraw& sprite : sprites)
+        m.backdropFrom.push_back({sprite.image ? sprite.image->get() : nullptr, sprite});
+    m.backdropClear = m.clear;
 }
 
 void SdlRenderBackend::DrawText(const std::string& text, core::Vec2 anchor,
@@ -578,6 +835,18 @@ void SdlRenderBackend::DropTextCache() {
 
 bool SdlRenderBackend::Offscreen() const {
     return impl_->window == nullptr;
+}
+
+void SdlRenderBackend::SetTrianglePath(bool triangles) {
+    impl_->trianglePath = triangles;
+}
+
+size_t SdlRenderBackend::RasterisedSpriteCount() const {
+    return impl_->rasterised;
+}
+
+size_t SdlRenderBackend::CachedSpriteCount() const {
+    return impl_->sprites.size();
 }
 
 size_t SdlRenderBackend::CachedTextCount() const {

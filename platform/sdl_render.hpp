@@ -13,7 +13,7 @@ namespace platform {
 // an offscreen surface that needs no display (headless runs and tests).
 class SdlRenderBackend final : public core::RenderBackend {
   public:
-    // A label texture not drawn for this many frames is freed.
+    // A label or picture texture not drawn for this many frames is freed.
     static constexpr int kTextKeepFrames = 120;
 
     // Where the window is and how large: window pixels, as the desktop reports them.
@@ -38,6 +38,12 @@ class SdlRenderBackend final : public core::RenderBackend {
     void BeginFrame(core::Color clear) override;
     void DrawTriangles(const std::vector<core::ScreenVertex>& vertices,
                        const std::vector<int>& indices) override;
+    // A picture is rasterised once into a texture at the pixel size it is drawn at, then copied:
+    // SDL's software triangle filler costs many times a copy.
+    void DrawSprite(const core::SpriteDraw& sprite) override;
+    // The camera-fixed backdrop is kept as one opaque picture of the whole screen while its
+    // pictures stay where they are: a frame then starts with one copy.
+    void DrawBackdrop(const std::vector<core::SpriteDraw>& sprites) override;
     void DrawText(const std::string& text, core::Vec2 anchor,
                   const core::TextStyle& style) override;
     void EndFrame() override;
@@ -66,8 +72,14 @@ class SdlRenderBackend final : public core::RenderBackend {
     // After the graphics device was reset (its textures are gone); labels are remade.
     void DropTextCache();
 
+    // Draws every picture as its triangles again, the way textures are checked against.
+    void SetTrianglePath(bool triangles);
+
     bool Offscreen() const;
     size_t CachedTextCount() const;
+    size_t CachedSpriteCount() const;
+    // How many picture textures were made so far (cache misses).
+    size_t RasterisedSpriteCount() const;
     std::string RendererName() const;
 
   private:

@@ -15,7 +15,23 @@
 namespace run {
 
 float PlayerController::GroundY(int index) const {
-    return groundSpawner->grounds[index]->position().y;
+    return groundSpawner->GroundPosition(index).y;
+}
+
+float PlayerController::WithinLimits(float from, float to) const {
+    if (currentGroundIndex_ >= static_cast<int>(groundSpawner->grounds.size())) return to;
+    core::GameObject* ground = groundSpawner->grounds[currentGroundIndex_].get();
+    if (!ground) return to;
+    for (int i = 0; i < ground->childCount(); ++i) {
+        const core::GameObject& limit = *ground->child(i);
+        const std::string& tag = limit.tag;
+        const float x = limit.position().x;
+        if ((tag == tags::kLeftBoundary || tag == tags::kOffHillLeft) && to < x && from >= x)
+            to = x;
+        else if ((tag == tags::kRightBoundary || tag == tags::kOffHillRight) && to > x && from <= x)
+            to = x;
+    }
+    return to;
 }
 
 void PlayerController::Start() {
@@ -40,7 +56,7 @@ void PlayerController::Update() {
     if (zap_) moveSpeed = 0.1f;
 
     core::Vec3 p = self.position();
-    p.x += (moveLeft ? -1.0f : 1.0f) * dt * moveSpeed;
+    p.x = WithinLimits(p.x, p.x + (moveLeft ? -1.0f : 1.0f) * dt * moveSpeed);
     self.SetPosition(p);
 
     if (engine().input().tapBegan && !disableTap &&
@@ -151,12 +167,16 @@ void PlayerController::Zap() {
     // the landing ground is not one of them.
     const auto& checkPointGrounds = groundSpawner->checkPointGrounds;
     const core::GameObject* landing = groundSpawner->grounds[currentGroundIndex_].get();
+    // The landing ground is near the top: search down from there and stop below it, so the
+    // cost does not grow with the hill.
     int k = static_cast<int>(checkPointGrounds.size()) - 2;
-    for (size_t i = 0; i < checkPointGrounds.size(); ++i) {
-        if (checkPointGrounds[i].get() == landing) {
-            k = static_cast<int>(i);
+    for (int i = static_cast<int>(checkPointGrounds.size()) - 1; i >= 0; --i) {
+        const core::GameObject* ground = checkPointGrounds[i].get();
+        if (ground == landing) {
+            k = i;
             break;
         }
+        if (!ground || ground->position().y < landing->position().y) break;
     }
     for (const auto& flag : {checkpoint1, checkpoint2})
         if (flag) flag->groundIndex = k;

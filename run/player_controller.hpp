@@ -57,6 +57,10 @@ class PlayerController : public core::Behaviour {
     void Zap();
     int GetInactiveParticles() const;
     float GroundY(int index) const;
+    // A frame at a high pace carries the creature further than a limit is wide; it stops on the
+    // first limit of its step in the way, so that limit's trigger turns it (or ends the run at a
+    // hill edge) as at any pace.
+    float WithinLimits(float from, float to) const;
     core::Sequence DelayStart();
     core::Sequence SlowSpeed();
     core::Sequence NoSpeed();

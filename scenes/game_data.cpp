@@ -56,21 +56,31 @@ bool MakeGameData(const Tuning& tuning, GameData& out, std::string& error) {
     c.perfectLine = art::PerfectLine();
     c.boulder = art::Boulder(0.45f);
 
+    // Synthesised on first use (or by PrepareSounds): a start without a sound device makes none.
     GameSounds& s = data.sounds;
-    s.jump = sounds::Jump();
-    s.coin = sounds::Coin();
-    s.hit = sounds::Hit();
-    s.fall = sounds::Fall();
-    s.zap = sounds::Zap();
-    s.perfect = sounds::Perfect();
-    s.bounce = sounds::Bounce();
-    s.boulder = sounds::Boulder();
-    s.countTick = sounds::CountTick();
-    s.button = sounds::Button();
-    s.catchTune = sounds::Catch();
-    s.music = sounds::Music();
+    using core::SoundClip;
+    s.jump = SoundClip::Deferred("jump", sounds::Jump);
+    s.coin = SoundClip::Deferred("coin", sounds::Coin);
+    s.hit = SoundClip::Deferred("hit", sounds::Hit);
+    s.fall = SoundClip::Deferred("fall", sounds::Fall);
+    s.zap = SoundClip::Deferred("zap", sounds::Zap);
+    s.perfect = SoundClip::Deferred("perfect", sounds::Perfect);
+    s.bounce = SoundClip::Deferred("bounce", sounds::Bounce);
+    s.boulder = SoundClip::Deferred("boulder", sounds::Boulder);
+    s.countTick = SoundClip::Deferred("count_tick", sounds::CountTick);
+    s.button = SoundClip::Deferred("button", sounds::Button);
+    s.catchTune = SoundClip::Deferred("catch", sounds::Catch);
+    s.music = SoundClip::Deferred("music", sounds::Music);
     out = std::move(data);
     return true;
+}
+
+void PrepareSounds(const GameSounds& sounds) {
+    // The music first: a run starts it at once.
+    for (const core::Sound& clip :
+         {sounds.music, sounds.button, sounds.jump, sounds.bounce, sounds.coin, sounds.perfect,
+          sounds.zap, sounds.hit, sounds.fall, sounds.boulder, sounds.countTick, sounds.catchTune})
+        if (clip) clip->Samples();
 }
 
 }  // namespace scenes

@@ -39,6 +39,9 @@ struct GameData {
 };
 
 // Builds the pictures and sounds for the tuning; false with `error` for an unknown body shape.
+// The sounds are synthesised on first use.
 bool MakeGameData(const Tuning& tuning, GameData& out, std::string& error);
+// Synthesises every sound now (safe on a worker thread while the game starts).
+void PrepareSounds(const GameSounds& sounds);
 
 }  // namespace scenes

@@ -158,10 +158,10 @@ Extras MakeCourseExtras() {
     e->pinwheelStick = art::PinwheelStick(kPinwheelStick);
     e->snailShell = art::SnailShell();
     e->snailBody = art::SnailBody();
-    e->spikeClack = sounds::SpikeClack();
-    e->spikeRattle = sounds::SpikeRattle();
-    e->spikeWhoosh = sounds::SpikeWhoosh();
-    e->spikeRoll = sounds::SpikeRoll();
+    e->spikeClack = core::SoundClip::Deferred("spikeClack", sounds::SpikeClack);
+    e->spikeRattle = core::SoundClip::Deferred("spikeRattle", sounds::SpikeRattle);
+    e->spikeWhoosh = core::SoundClip::Deferred("spikeWhoosh", sounds::SpikeWhoosh);
+    e->spikeRoll = core::SoundClip::Deferred("spikeRoll", sounds::SpikeRoll);
     return e;
 }
 

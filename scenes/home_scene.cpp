@@ -198,21 +198,29 @@ struct GardenParts {
 GardenParts BuildGarden(core::Engine& engine, const GameData& data) {
     GardenParts parts;
     GameObject& garden = engine.CreateObject("garden");
-    Sprite(garden, "floor", data.garden.floor, {0, Garden::CreatureHeight(0), 0.6f});
+    // The floor, ledges, bushes and ladders never move and lie behind every creature: with the
+    // sky they are the backdrop layer, one copy of the screen while the camera stays put.
+    auto still = [](core::SpriteRenderer& sprite) -> core::SpriteRenderer& {
+        sprite.backdrop = true;
+        return sprite;
+    };
+    still(Sprite(garden, "floor", data.garden.floor, {0, Garden::CreatureHeight(0), 0.6f}));
     for (int l = 1; l < Garden::kLevels; ++l) {
         const Garden::Range& r = Garden::kWalkable[l];
         float mid = (r.min + r.max) / 2;
-        Sprite(garden, "ledge" + std::to_string(l), data.garden.ledge[l - 1],
-               {mid, Garden::CreatureHeight(static_cast<float>(l)), 0.6f});
-        Sprite(garden, "bush" + std::to_string(l), data.garden.bush,
-               {l % 2 ? r.min - 0.15f : r.max + 0.15f,
-                Garden::CreatureHeight(static_cast<float>(l)) - 0.02f, 0.55f});
+        still(Sprite(garden, "ledge" + std::to_string(l), data.garden.ledge[l - 1],
+                     {mid, Garden::CreatureHeight(static_cast<float>(l)), 0.6f}));
+        still(Sprite(garden, "bush" + std::to_string(l), data.garden.bush,
+                     {l % 2 ? r.min - 0.15f : r.max + 0.15f,
+                      Garden::CreatureHeight(static_cast<float>(l)) - 0.02f, 0.55f}));
     }
-    Sprite(garden, "bush0", data.garden.bush, {2.45f, Garden::CreatureHeight(0) - 0.02f, 0.55f});
+    still(Sprite(garden, "bush0", data.garden.bush,
+                 {2.45f, Garden::CreatureHeight(0) - 0.02f, 0.55f}));
     for (int k = 0; k < 3; ++k) {
         GameObject& ladder =
-            Sprite(garden, "ladder" + std::to_string(k + 1), data.garden.ladder,
-                   {kLadderX[k], Garden::CreatureHeight(static_cast<float>(k)) - 0.05f, 0.5f})
+            still(
+                Sprite(garden, "ladder" + std::to_string(k + 1), data.garden.ladder,
+                       {kLadderX[k], Garden::CreatureHeight(static_cast<float>(k)) - 0.05f, 0.5f}))
                 .gameObject();
         parts.ladders[k] = &ladder;
     }
@@ -409,10 +417,12 @@ void BuildHomeScene(core::Engine& engine, const GameData& data, home::HomeSessio
     GameObject& cameraObject = engine.CreateObject("homeManager");
     cameraObject.SetLocalPosition({0, kHomeCameraY, -10});
     cameraObject.Add<core::Camera>(5.0f, kSkyMid);
-    // Sky and hills stop at the floor's edge, so no pixel is painted twice under it.
+    // Sky and hills stop at the floor's edge, so no pixel is painted twice under it; they ride
+    // with the camera, so they are the backdrop layer, kept as one copy while it stays put.
     float floorBelowCamera = Garden::CreatureHeight(0) - kHomeCameraY;
-    Sprite(cameraObject, "sky", data.garden.sky, {0, floorBelowCamera - 0.2f, 200});
-    Sprite(cameraObject, "hills", data.garden.hills, {0, floorBelowCamera - 0.1f, 150});
+    Sprite(cameraObject, "sky", data.garden.sky, {0, floorBelowCamera - 0.2f, 200}).backdrop = true;
+    Sprite(cameraObject, "hills", data.garden.hills, {0, floorBelowCamera - 0.1f, 150}).backdrop =
+        true;
     auto& manager = cameraObject.Add<home::HomeManager>();
     manager.session = &session;
     manager.info = &data.characters;

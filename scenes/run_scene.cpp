@@ -9,6 +9,7 @@
 #include "core/physics.hpp"
 #include "core/render.hpp"
 #include "course/boulder.hpp"
+#include "course/disabler.hpp"
 #include "course/ground.hpp"
 #include "course/ground_layout.hpp"
 #include "course/ground_spawner.hpp"
@@ -467,13 +468,14 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     follow.player = &player.controller->gameObject();
     follow.followSpeed = tuning.followSpeed;
     cameraObject.Add<run::ScreenResizer>().cam = &camera;
-    Sprite(cameraObject, "sky", art::Sky(), {0, 0, 200});
-    Sprite(cameraObject, "hills", art::HillBackdrop(), {0, -tuning.orthographicSize, 150});
+    Sprite(cameraObject, "sky", art::Sky(), {0, 0, 200}).backdrop = true;
+    Sprite(cameraObject, "hills", art::HillBackdrop(), {0, -tuning.orthographicSize, 150})
+        .backdrop = true;
     GameObject& bottomDisabler =
         Child(cameraObject, "bottomDisabler",
               {0, -tuning.orthographicSize - tuning.disablerBelowView, 10});
     spawner.boulderToSpawn = BoulderTemplate(data, &follow, &spawner, &bottomDisabler);
-    CleanUpArea(cameraObject, data, playerObject);
+    CleanUpArea(cameraObject, data, playerObject).Get<course::Disabler>()->spawner = &spawner;
 
     run::PlayerController& controller = *player.controller;
     controller.groundSpawner = &spawner;

@@ -60,8 +60,7 @@ class RenderIndex {
 
     // Reused each frame.
     std::vector<SpriteRenderer*> visible_;
-    std::vector<ScreenVertex> vertices_;
-    std::vector<int> indices_;
+    std::vector<SpriteDraw> backdrop_;
 };
 
 }  // namespace core

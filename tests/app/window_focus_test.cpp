@@ -115,8 +115,11 @@ TEST_F(WindowFocus, ArrowsMoveToTheNearestControlThatWayAndConfirmPressesIt) {
     StartRun();
     FallIntoTheResults();
     ASSERT_EQ(Focused(), "Restart");
+    // The ring shows once keys are used, and goes again with a click or touch.
+    EXPECT_FALSE(engine().focus().ringShown());
     Keys({UiKey::Down});
     EXPECT_EQ(Focused(), "OpenCharacterMenu");
+    EXPECT_TRUE(engine().focus().ringShown());
     Keys({UiKey::Right});
     EXPECT_EQ(Focused(), "OpenLeaderboard");
     Keys({UiKey::Up});
@@ -130,6 +133,7 @@ TEST_F(WindowFocus, ArrowsMoveToTheNearestControlThatWayAndConfirmPressesIt) {
     Keys({UiKey::Up, UiKey::Up});
     ASSERT_TRUE(fixture::Press(engine(), "OpenLeaderboard"));
     EXPECT_EQ(Focused(), "OpenLeaderboard");
+    EXPECT_FALSE(engine().focus().ringShown());
 
     Keys({UiKey::Previous, UiKey::Previous, UiKey::Confirm});  // back to Restart, pressed
     Frames(engine(), 1);

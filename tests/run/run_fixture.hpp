@@ -120,6 +120,23 @@ class RealRun : public ::testing::Test {
     CamFollow& cam() { return *manager().cam; }
     int Advance(double seconds) { return fixture::Advance(engine(), seconds); }
     void Tap() { fixture::Tap(engine()); }
+    // Climbs to `score` the way a tireless player would: a tap whenever the creature has landed,
+    // its invincibility renewed before it lapses so no hazard ends the run. False if it ended.
+    bool ClimbTo(int score) {
+        double protectedAt = -100;
+        while (manager().score < score) {
+            if (engine().clock().time - protectedAt >= 7.0) {
+                player().Invincible(false);
+                protectedAt = engine().clock().time;
+            }
+            core::PlatformInput input;
+            input.tapBegan =
+                std::abs(player().gameObject().position().y - player().playerY()) < 0.01f;
+            engine().Frame(app::kFixedStep, input);
+            if (!player().gameObject().activeSelf()) return false;
+        }
+        return true;
+    }
     // A game-time step of this run's current pace.
     double Step() const { return app::kFixedStep * game->engine().clock().timeScale; }
 
