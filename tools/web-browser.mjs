@@ -47,7 +47,9 @@ export class Browser {
                   `--window-size=${width},${height}`, 'about:blank'];
     // Chromium's sandbox refuses to start as root; anyone else keeps it.
     if (process.geteuid() === 0) args.unshift('--no-sandbox');
-    const child = spawn(chromiumPath(), args, { stdio: ['ignore', 'ignore', 'pipe'] });
+    // Its own process group, so that closing ends its helper processes too.
+    const child = spawn(chromiumPath(), args, { stdio: ['ignore', 'ignore', 'pipe'],
+                                                detached: true });
     const endpoint = await new Promise((resolve, reject) => {
       let text = '';
       const timer = setTimeout(() => reject(new Error('chromium did not start: ' + text)), 30000);
@@ -108,13 +110,20 @@ export class Browser {
     return page;
   }
 
-  // Ends the browser, then removes its profile (Chromium writes there until it exits).
+  // Ends the browser and its helpers, then removes its profile (they write there until they
+  // exit).
   async close() {
     this.ws.close();
-    const exited = new Promise(resolve => this.child.once('exit', resolve));
-    this.child.kill();
-    await exited;
-    rmSync(this.profile, { recursive: true, force: true, maxRetries: 5 });
+    if (this.child.exitCode === null) {
+      const exited = new Promise(resolve => this.child.once('exit', resolve));
+      process.kill(-this.child.pid, 'SIGTERM');
+      await exited;
+    }
+    try {
+      rmSync(this.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    } catch (e) {
+      console.error(`warning: the browser profile ${this.profile} stays: ${e.message}`);
+    }
   }
 }
 

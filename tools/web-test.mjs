@@ -81,6 +81,24 @@ try {
   await second.close();
   check(!first.lines.some(l => l.startsWith('exception')), 'the played tab ran without a fault');
 
+  // ---- a hidden tab pauses: its picture stands still until it is shown again ----
+  const setHidden = hidden => first.evaluate(`
+    Object.defineProperty(document, 'hidden', { value: ${hidden}, configurable: true });
+    Object.defineProperty(document, 'visibilityState',
+                          { value: '${hidden ? 'hidden' : 'visible'}', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'))`);
+  const sleep = ms => new Promise(r => setTimeout(r, ms));
+  const shot = async () => (await first.screenshot()).toString('base64');
+  const playing = [await shot(), (await sleep(700), await shot())];
+  await setHidden(true);
+  await sleep(300);
+  const hidden = [await shot(), (await sleep(1000), await shot())];
+  await setHidden(false);
+  await sleep(700);
+  const shown = await shot();
+  check(playing[0] !== playing[1] && hidden[0] === hidden[1] && shown !== hidden[1],
+        'a hidden tab stands still and goes on when shown');
+
   if (pictures) {
     console.log(first.lines.find(l => l.startsWith('tumblet: first frame')));
     await new Promise(r => setTimeout(r, 1000));
