@@ -93,8 +93,9 @@ SettingsLoad ParseSettings(const std::string& text, const std::string& source) {
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 2, column 3: ..." without the tag.
+    } catch (const json::exception& e) {
+        // "[json.exception.parse_error.101] parse error at line 2, column 3: ..." without the tag;
+        // a number too large for a double (out_of_range.406) is as unusable as a syntax error.
         std::string why = e.what();
         if (auto at = why.find("] "); at != std::string::npos) why = why.substr(at + 2);
         out.warnings.push_back(source + " is not valid JSON (" + why + "); using the defaults");

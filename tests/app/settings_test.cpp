@@ -46,6 +46,12 @@ TEST(Settings, AFileThatIsNotJsonIsOneWarningAndTheDefaults) {
     load = app::ParseSettings("[1, 2]", "cfg.json");
     ASSERT_EQ(load.warnings.size(), 1u);
     EXPECT_TRUE(SameSettings(load.settings, app::Settings{}));
+
+    // A number past a double's range is a parse failure of its own kind; it must not escape.
+    load = app::ParseSettings("{\"windowWidth\": 1e99999}", "cfg.json");
+    ASSERT_EQ(load.warnings.size(), 1u);
+    EXPECT_EQ(load.warnings[0].rfind("cfg.json is not valid JSON", 0), 0u) << load.warnings[0];
+    EXPECT_TRUE(SameSettings(load.settings, app::Settings{}));
 }
 
 TEST(Settings, EveryFieldIsRead) {
