@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,10 +32,40 @@ bool ToLong(const std::string& s, long long& out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
+// A decimal number: an optional minus, digits with an optional fraction (or a fraction alone),
+// an optional exponent. No plus sign, no spaces, no hexadecimal.
+bool IsDecimal(const std::string& s) {
+    size_t i = 0;
+    auto digits = [&] {
+        size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < s.size() && s[i] == '-') ++i;
+    size_t whole = digits();
+    size_t fraction = 0;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        fraction = digits();
+    }
+    if (whole + fraction == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == s.size();
+}
+
 // NaN and the infinities are refused here, so every range check below is a plain comparison.
+// The syntax is checked first and strtod only converts: some standard libraries have no
+// floating-point from_chars.
 bool ToDouble(const std::string& s, double& out) {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+    if (!IsDecimal(s)) return false;
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return errno != ERANGE && end == s.c_str() + s.size() && std::isfinite(out);
 }
 
 // Reads up to the next LF, CR or CRLF; false at the end of the input. The LF after a CR is

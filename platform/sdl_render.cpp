@@ -76,7 +76,9 @@ struct TextKeyHash {
         auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
         mix(static_cast<size_t>(k.pixelSize) | (static_cast<size_t>(k.outlinePx) << 16) |
             (static_cast<size_t>(k.flags) << 24));
-        mix((static_cast<size_t>(k.fill) << 32) | k.outline);
+        // Two mixes, not one 64-bit word: size_t has 32 bits on some targets.
+        mix(k.fill);
+        mix(k.outline);
         return h;
     }
     size_t operator()(const TextKey& k) const { return (*this)(k.View()); }

@@ -64,6 +64,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Rejected{"clock nan", "100 years"}, Rejected{"tap nan 10", "X Y"},
                       Rejected{"tap 10 -inf", "X Y"}));
 
+struct Spelling {
+    std::string number;
+    bool accepted;
+};
+
+class ScriptNumberTest : public ScriptTest, public ::testing::WithParamInterface<Spelling> {};
+
+// Numbers are read the same way on every standard library: decimal, with a fraction and an
+// exponent, and nothing else.
+TEST_P(ScriptNumberTest, NumbersAreDecimalOnly) {
+    hooks.frameBudget = 1;
+    auto r = Run("wait " + GetParam().number + "\n");
+    EXPECT_EQ(r.exitCode, GetParam().accepted ? 0 : 2) << GetParam().number << ": " << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, ScriptNumberTest,
+                         ::testing::Values(Spelling{"2", true}, Spelling{"0.5", true},
+                                           Spelling{".5", true}, Spelling{"5.", true},
+                                           Spelling{"1e3", true}, Spelling{"1E+2", true},
+                                           Spelling{"25e-1", true}, Spelling{"-0", true},
+                                           Spelling{"+1", false}, Spelling{"0x10", false},
+                                           Spelling{"1e", false}, Spelling{".", false},
+                                           Spelling{"-", false}, Spelling{"1,5", false},
+                                           Spelling{"1e400", false}, Spelling{"2s", false}));
+
 TEST_F(ScriptTest, TheLargestNumbersAreAccepted) {
     hooks.frameBudget = 5;  // the frames themselves are not the point
     EXPECT_EQ(Run("clock 3155760000\nframes 10000000\n").exitCode, 0) << err.str();

@@ -1,0 +1,121 @@
+#include "platform/web_save.hpp"
+
+#include <emscripten.h>
+
+namespace platform {
+
+namespace {
+
+// The tab that holds the Web Lock owns the save until it closes; another tab is told at once
+// (ifAvailable) instead of queueing behind it. Browsers without Web Locks have one tab's
+// worth of safety less, and still play.
+// clang-format off
+EM_ASYNC_JS(int, ClaimSaveJs, (const char* dirPtr), {
+    const dir = UTF8ToString(dirPtr);
+    if (navigator.locks) {
+        const got = await new Promise(resolve => {
+            navigator.locks.request('tumblet-save', { ifAvailable: true }, lock => {
+                resolve(lock !== null);
+                // Held for the life of the page.
+                return lock ? new Promise(() => {}) : undefined;
+            });
+        });
+        if (!got) return 1;
+    }
+    try {
+        FS.mkdirTree(dir);
+        FS.mount(IDBFS, {}, dir);
+    } catch (e) {
+        Module.tumbletSaveError = String(e);
+        return 2;
+    }
+    const error = await new Promise(resolve => FS.syncfs(true, resolve));
+    if (error) {
+        Module.tumbletSaveError = String(error);
+        return 2;
+    }
+    // Each file's name, size and time: what changes with every write SQLite makes.
+    Module.tumbletSaveSignature = () => FS.readdir(dir).filter(name => name !== '.' && name !== '..')
+        .map(name => {
+            const stat = FS.stat(dir + '/' + name);
+            return name + ':' + stat.size + ':' + stat.mtime.getTime();
+        }).join('/');
+    Module.tumbletSync = { busy: false, again: false, failures: 0 };
+    Module.tumbletSync.signature = Module.tumbletSaveSignature();
+    // A tab being closed gets one last copy on its way out.
+    addEventListener('pagehide', () => _tumbletFlushSave());
+    return 0;
+});
+
+EM_JS(char*, SaveErrorJs, (), {
+    return stringToNewUTF8(Module.tumbletSaveError || 'unknown');
+});
+EM_ASYNC_JS(void, SettleJs, (), {
+    const sync = Module.tumbletSync;
+    while (sync && (sync.busy || sync.again)) await new Promise(resolve => setTimeout(resolve, 5));
+});
+// clang-format on
+
+}  // namespace
+
+bool WebSave::Claim(const std::string& dir, bool& otherTab, std::string& error) {
+    otherTab = false;
+    int result = ClaimSaveJs(dir.c_str());
+    if (result == 1) otherTab = true;
+    if (result == 2) {
+        char* why = SaveErrorJs();
+        error = std::string("the browser's storage is not usable: ") + why;
+        free(why);
+    }
+    return result == 0;
+}
+
+void WebSave::Settle() {
+    SettleJs();
+}
+
+void WebSave::FlushIfChanged() {
+    // clang-format off
+    EM_ASM({
+        const sync = Module.tumbletSync;
+        if (!sync) return;
+        const signature = Module.tumbletSaveSignature();
+        if (signature === sync.signature) return;
+        sync.signature = signature;
+        _tumbletFlushSave();
+    });
+    // clang-format on
+}
+
+}  // namespace platform
+
+// The copy itself, callable from the page's own handlers too.
+extern "C" EMSCRIPTEN_KEEPALIVE void tumbletFlushSave() {
+    // clang-format off
+    EM_ASM({
+        const sync = Module.tumbletSync;
+        if (!sync) return;
+        if (sync.busy) {
+            sync.again = true;
+            return;
+        }
+        sync.busy = true;
+        FS.syncfs(false, error => {
+            sync.busy = false;
+            if (!error) {
+                sync.failures = 0;
+            } else if (++sync.failures < 3) {
+                // A file SQLite removed while the copy ran fails it; the next copy sees the
+                // folder as it is now.
+                sync.again = true;
+            } else {
+                console.error('tumblet: error: the save could not be copied to the browser storage: ' + error);
+            }
+            if (sync.again) {
+                sync.again = false;
+                _tumbletFlushSave();
+            }
+        });
+    });
+    // clang-format on
+}

@@ -1,0 +1,212 @@
+// Drives Debian's headless Chromium over the DevTools protocol for the web build's tests and
+// pictures. Node 20 (with --experimental-websocket) and nothing else: a small static server for
+// build-web/out, the browser, and pages whose console lines are collected.
+
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize } from 'node:path';
+
+const kTypes = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+};
+
+// Serves `root` on 127.0.0.1 at a free port; resolves to { url, close }.
+export function serve(root) {
+  const server = createServer((req, res) => {
+    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    // Only the files of the page itself, never a path outside it.
+    const file = join(root, path === '/' ? 'index.html' : path);
+    if (!file.startsWith(root) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': kTypes[extname(file)] || 'application/octet-stream',
+                         'Cache-Control': 'no-store' });
+    res.end(readFileSync(file));
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve({
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => server.close(),
+  })));
+}
+
+// The chromium on PATH, or $TUMBLET_CHROMIUM.
+function chromiumPath() {
+  return process.env.TUMBLET_CHROMIUM || 'chromium';
+}
+
+export class Browser {
+  static async launch({ width = 540, height = 960 } = {}) {
+    const profile = mkdtempSync(join(tmpdir(), 'tumblet-chromium-'));
+    const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                  '--disable-background-networking', '--disable-component-update',
+                  '--disable-sync', `--user-data-dir=${profile}`, '--remote-debugging-port=0',
+                  `--window-size=${width},${height}`, 'about:blank'];
+    // Chromium's sandbox refuses to start as root; anyone else keeps it.
+    if (process.geteuid() === 0) args.unshift('--no-sandbox');
+    // Its own process group, so that closing ends its helper processes too.
+    const child = spawn(chromiumPath(), args, { stdio: ['ignore', 'ignore', 'pipe'],
+                                                detached: true });
+    const endpoint = await new Promise((resolve, reject) => {
+      let text = '';
+      const timer = setTimeout(() => reject(new Error('chromium did not start: ' + text)), 30000);
+      child.on('error', e => reject(new Error('chromium could not start: ' + e.message)));
+      child.stderr.on('data', chunk => {
+        text += chunk;
+        const m = /DevTools listening on (ws:\/\/\S+)/.exec(text);
+        if (m) {
+          clearTimeout(timer);
+          resolve(m[1]);
+        }
+      });
+    });
+    const b = new Browser(child, profile, new WebSocket(endpoint));
+    await new Promise((resolve, reject) => {
+      b.ws.onopen = resolve;
+      b.ws.onerror = () => reject(new Error('no DevTools connection'));
+    });
+    return b;
+  }
+
+  constructor(child, profile, ws) {
+    this.child = child;
+    this.profile = profile;
+    this.ws = ws;
+    this.nextId = 1;
+    this.waiting = new Map();
+    this.listeners = [];
+    ws.onmessage = event => {
+      const message = JSON.parse(event.data);
+      if (message.id && this.waiting.has(message.id)) {
+        const { resolve, reject } = this.waiting.get(message.id);
+        this.waiting.delete(message.id);
+        if (message.error) reject(new Error(JSON.stringify(message.error)));
+        else resolve(message.result);
+      } else if (message.method) {
+        for (const listen of this.listeners) listen(message);
+      }
+    };
+  }
+
+  send(method, params = {}, sessionId = undefined) {
+    const id = this.nextId++;
+    this.ws.send(JSON.stringify({ id, method, params, sessionId }));
+    return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
+  }
+
+  // A new tab showing `url`.
+  async open(url, { width = 540, height = 960 } = {}) {
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+    const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
+    const page = new Page(this, targetId, sessionId);
+    await this.send('Runtime.enable', {}, sessionId);
+    await this.send('Page.enable', {}, sessionId);
+    await this.send('Emulation.setDeviceMetricsOverride',
+                    { width, height, deviceScaleFactor: 1, mobile: false }, sessionId);
+    await page.navigate(url);
+    return page;
+  }
+
+  // Ends the browser and its helpers, then removes its profile (they write there until they
+  // exit).
+  async close() {
+    this.ws.close();
+    if (this.child.exitCode === null) {
+      const exited = new Promise(resolve => this.child.once('exit', resolve));
+      process.kill(-this.child.pid, 'SIGTERM');
+      await exited;
+    }
+    try {
+      rmSync(this.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    } catch (e) {
+      console.error(`warning: the browser profile ${this.profile} stays: ${e.message}`);
+    }
+  }
+}
+
+export class Page {
+  constructor(browser, targetId, sessionId) {
+    this.browser = browser;
+    this.targetId = targetId;
+    this.sessionId = sessionId;
+    this.lines = [];
+    this.waiters = [];
+    browser.listeners.push(message => {
+      if (message.sessionId !== sessionId) return;
+      if (message.method === 'Runtime.consoleAPICalled') {
+        const text = message.params.args.map(a => a.value ?? a.description ?? '').join(' ');
+        this.lines.push(text);
+        if (process.env.TUMBLET_WEB_VERBOSE) console.error('  [page] ' + text);
+        for (const w of [...this.waiters]) w();
+      } else if (message.method === 'Runtime.exceptionThrown') {
+        this.lines.push('exception: ' + message.params.exceptionDetails.text + ' ' +
+                        (message.params.exceptionDetails.exception?.description ?? ''));
+        for (const w of [...this.waiters]) w();
+      }
+    });
+  }
+
+  send(method, params = {}) {
+    return this.browser.send(method, params, this.sessionId);
+  }
+
+  async navigate(url) {
+    this.lines = [];
+    await this.send('Page.navigate', { url });
+  }
+
+  async reload() {
+    this.lines = [];
+    await this.send('Page.reload', { ignoreCache: true });
+  }
+
+  // Resolves to the first console line (from `from` on) that `test` accepts.
+  waitFor(test, timeoutMs, from = 0) {
+    return new Promise((resolve, reject) => {
+      const check = () => {
+        const found = this.lines.slice(from).find(test);
+        if (found === undefined) return false;
+        clearTimeout(timer);
+        this.waiters = this.waiters.filter(w => w !== check);
+        resolve(found);
+        return true;
+      };
+      const timer = setTimeout(() => {
+        this.waiters = this.waiters.filter(w => w !== check);
+        reject(new Error('timed out; the page said:\n' + this.lines.join('\n')));
+      }, timeoutMs);
+      if (!check()) this.waiters.push(check);
+    });
+  }
+
+  async evaluate(expression) {
+    const r = await this.send('Runtime.evaluate',
+                              { expression, awaitPromise: true, returnByValue: true });
+    if (r.exceptionDetails) throw new Error(r.exceptionDetails.text);
+    return r.result.value;
+  }
+
+  async screenshot() {
+    const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
+    return Buffer.from(data, 'base64');
+  }
+
+  // The JSON lines the page printed (each `dump`).
+  dumps() {
+    return this.lines.filter(l => l.startsWith('{')).map(l => JSON.parse(l));
+  }
+
+  async close() {
+    await this.browser.send('Target.closeTarget', { targetId: this.targetId });
+  }
+}
+
+// The URL of the page with these parameters (script given as lines).
+export function pageUrl(base, params) {
+  const search = new URLSearchParams();
+  for (const [k, v] of Object.entries(params)) search.set(k, Array.isArray(v) ? v.join('\n') : v);
+  return base + 'index.html?' + search.toString();
+}
