@@ -414,7 +414,7 @@ void BuildHomeMenus(core::Engine& engine, GameObject& ui, const GameData& data,
     MakeButton(ui, "OpenStoreWindow", {105, 90}, {150, 120}, kGreen, art::IconStore(64), "", [s] {
         if (s) s->OpenStoreWindow();
     });
-    MakeButton(ui, "OpenCreditsWindow", {745, 90}, {150, 120}, kOrange, art::IconInfo(64), "",
+    MakeButton(ui, "OpenCreditsWindow", {585, 90}, {150, 120}, kOrange, art::IconInfo(64), "",
                [credits] {
                    if (*credits) (*credits)->Open();
                });

@@ -442,9 +442,10 @@ void BuildHomeScene(core::Engine& engine, const GameData& data, home::HomeSessio
     // ---- the screens, back to front ----
     GameObject& ui = engine.CreateUiRoot("canvas");
     ui.SetLocalScale({kCanvasScale, kCanvasScale, 1});
-    Sprite(ui, "coinIcon", art::CoinIcon(64), {880, 90, 0});
+    // Room for seven digits, as the run's coin label has.
+    Sprite(ui, "coinIcon", art::CoinIcon(64), {712, 90, 0});
     manager.coinCountText =
-        &Text(ui, "coinCountText", "0", {930, 90}, 64, kWhite, core::TextAlign::Left, kOutline);
+        &Text(ui, "coinCountText", "0", {760, 90}, 60, kWhite, core::TextAlign::Left, kOutline);
     Ref<home::HomeManager> m(manager);
     MakeButton(ui, "OpenLeaderboard", {130, 1690}, {170, 130}, kOrange, art::IconLeaderboard(60),
                "", [m] {
