@@ -31,7 +31,7 @@ std::string CreatureName(int index) {
 
 // Taps the sky, where nothing in the garden is, until the narrator has said everything.
 void ReadTheNarrator(LiveGame& game, int sentences) {
-    for (int i = 0; i < sentences; ++i) game.Send("tap 270 40");
+    for (int i = 0; i < sentences; ++i) game.Send("tap 270 110");
 }
 
 // The tutorial run as a player climbs it: close the spotted window, catch the creature, fall.
