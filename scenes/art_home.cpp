@@ -12,7 +12,7 @@ using core::Image;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using core::kPi;
 
 // The grass cap every ledge and the floor share: a dark hem, scallops and a light edge.
 void GrassCap(MeshBuilder& b, float width) {

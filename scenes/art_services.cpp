@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "scenes/art_shapes.hpp"
+#include "scenes/palette.hpp"
 
 namespace scenes::art {
 
@@ -12,20 +13,6 @@ using core::MeshBuilder;
 using core::Vec2;
 
 namespace {
-
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kSkyTop{0.42f, 0.68f, 0.93f, 1};
-constexpr Color kSkyLow{0.86f, 0.94f, 0.97f, 1};
-constexpr Color kSun{1, 0.86f, 0.35f, 1};
-constexpr Color kCloud{1, 1, 1, 0.9f};
-constexpr Color kGrass{0.45f, 0.78f, 0.36f, 1};
-constexpr Color kGrassDark{0.32f, 0.62f, 0.28f, 1};
-constexpr Color kSoil{0.6f, 0.42f, 0.28f, 1};
-constexpr Color kSoilDark{0.47f, 0.32f, 0.21f, 1};
-constexpr Color kWood{0.72f, 0.5f, 0.3f, 1};
-constexpr Color kStone{0.62f, 0.6f, 0.58f, 1};
-constexpr Color kRock{0.52f, 0.5f, 0.5f, 1};
-constexpr Color kGold{1, 0.8f, 0.2f, 1};
 
 void Cloud(MeshBuilder& b, float x, float y, float r) {
     b.Circle(x - r * 0.9f, y - r * 0.2f, r * 0.7f, kCloud, 20);
@@ -44,7 +31,7 @@ void Sky(MeshBuilder& b, float w, float h) {
 void Flower(MeshBuilder& b, float x, float y, float r, Color petal) {
     b.Stroke({x, y}, {x, y + r * 2.2f}, r * 0.35f, kGrassDark);
     for (int i = 0; i < 5; ++i) {
-        float a = static_cast<float>(i) * 6.2831853f / 5;
+        float a = static_cast<float>(i) * core::kTwoPi / 5;
         b.Circle(x + std::cos(a) * r * 0.7f, y + r * 2.4f + std::sin(a) * r * 0.7f, r * 0.55f,
                  petal, 12);
     }
@@ -63,8 +50,8 @@ Image AdGarden(float w, float h) {
         float inset = i % 2 == 0 ? 0 : w * 0.06f;
         float lw = w - inset * 2 - (i == 0 ? 0 : w * 0.04f);
         float cx = (i % 2 == 0 ? -1.0f : 1.0f) * w * 0.02f * static_cast<float>(i > 0);
-        b.RoundedRect(cx, top - ledge * 1.6f, lw, ledge * 2.2f, ledge * 0.5f, kSoil);
-        b.Rect(cx, top - ledge * 2.4f, lw - ledge, ledge * 0.3f, kSoilDark);
+        b.RoundedRect(cx, top - ledge * 1.6f, lw, ledge * 2.2f, ledge * 0.5f, kEarth);
+        b.Rect(cx, top - ledge * 2.4f, lw - ledge, ledge * 0.3f, kEarthShade);
         b.RoundedRect(cx, top - ledge * 0.35f, lw + ledge * 0.2f, ledge * 0.9f, ledge * 0.45f,
                       kGrass);
         b.Rect(cx, top - ledge * 0.75f, lw, ledge * 0.12f, kGrassDark);
@@ -101,11 +88,11 @@ Image AdHill(float w, float h, bool boulders) {
         float x = -w * 0.22f + w * 0.44f * (i % 2 == 0 ? t : t * 0.6f + 0.15f) - w * 0.05f;
         float y = -h * 0.4f + h * 0.13f * static_cast<float>(i);
         bool rock = boulders && i == 3;
-        b.RoundedRect(x, y - sh * 0.5f, sw, sh, sh * 0.3f, rock ? kRock : kSoil);
+        b.RoundedRect(x, y - sh * 0.5f, sw, sh, sh * 0.3f, rock ? kRockShade : kEarth);
         if (!rock) b.RoundedRect(x, y + sh * 0.05f, sw + sh * 0.2f, sh * 0.45f, sh * 0.22f, kGrass);
         for (int side : {-1, 1})
             b.RoundedRect(x + side * (sw / 2 - sh * 0.2f), y + sh * 0.45f, sh * 0.35f, sh * 0.9f,
-                          sh * 0.12f, kStone);
+                          sh * 0.12f, kRock);
     }
     // A checkpoint flag on the top step.
     float fx = w * 0.2f, fy = -h * 0.4f + h * 0.13f * (steps - 1);

@@ -54,7 +54,7 @@ void Poses(core::Animator& anim, Ref<GameObject> look) {
     anim.states["Hop"] = {0.45f, false, [look](GameObject&, float t) {
                               if (!look) return;
                               float k = t / 0.45f;
-                              look->SetLocalPosition({0, 0.5f * std::sin(k * 3.14159f), 0});
+                              look->SetLocalPosition({0, 0.5f * std::sin(k * core::kPi), 0});
                               look->SetLocalScale({1, 1, 1});
                           }};
     anim.states["Caught"] = {0.8f, true, [look](GameObject&, float t) {

@@ -33,8 +33,7 @@ using core::Ref;
 using core::Vec2;
 using core::Vec3;
 
-constexpr float kTwoPi = 6.2831853f;
-constexpr Color kMuted{0.45f, 0.4f, 0.5f, 1};
+using core::kTwoPi;
 constexpr Color kGiftGold{0.95f, 0.72f, 0.2f, 1};
 constexpr Color kGiftPink{0.9f, 0.5f, 0.75f, 1};
 // A creature not caught yet: a dark shape on a grey tile.

@@ -33,7 +33,7 @@ using core::Vec2;
 using core::Vec3;
 using home::Garden;
 
-constexpr float kTwoPi = 6.2831853f;
+using core::kTwoPi;
 // The creature's pictures are drawn this much larger than the run's, since the garden scales
 // each creature by its level's size (0.13 to 0.21).
 constexpr float kFigure = 4.6f;
@@ -275,8 +275,7 @@ void InfoBox(GameObject& ui, home::HomeManager& manager, const GameData& data) {
     auto& leg2 = Sprite(portrait, "leg2", art::CreatureLeg(), {0.12f, -0.02f, 0});
     auto& img = Sprite(portrait, "image", data.characters.characterSprites[0], {0, 0, 0});
     manager.infoName = &Text(box, "infoName", "", {-160, -34}, 52, kInk, core::TextAlign::Left);
-    manager.infoLevel = &Text(box, "infoLevel", "", {300, -34}, 44, Color{0.45f, 0.4f, 0.5f, 1},
-                              core::TextAlign::Right);
+    manager.infoLevel = &Text(box, "infoLevel", "", {300, -34}, 44, kMuted, core::TextAlign::Right);
     Sprite(box, "expMeter", art::Meter(460, 36), {70, 36, 0});
     GameObject& bar = Child(box, "infoExpBar", {-155, 36, 0});
     bar.Add<core::SpriteRenderer>(art::BarFill(450, 24, kGreen));

@@ -46,6 +46,7 @@ inline constexpr core::Color kHillFar{0.70f, 0.85f, 0.88f, 1};
 inline constexpr core::Color kHillMid{0.62f, 0.82f, 0.74f, 1};
 inline constexpr core::Color kHillNear{0.55f, 0.78f, 0.60f, 1};
 inline constexpr core::Color kCloud{1, 1, 1, 0.9f};
+inline constexpr core::Color kSun{1, 0.86f, 0.35f, 1};
 
 // ---- steps ----
 
@@ -157,6 +158,7 @@ inline constexpr core::Color kPinwheelPaper[4] = {{0.93f, 0.42f, 0.45f, 1},
 // ---- interface ----
 
 inline constexpr core::Color kInk{0.16f, 0.13f, 0.2f, 1};          // text on cards
+inline constexpr core::Color kMuted{0.45f, 0.4f, 0.5f, 1};         // captions and hints on cards
 inline constexpr core::Color kCream{1, 0.98f, 0.93f, 1};           // button captions
 inline constexpr core::Color kPanel{0.99f, 0.96f, 0.88f, 1};       // cards
 inline constexpr core::Color kGreen{0.36f, 0.75f, 0.36f, 1};       // go on, play again

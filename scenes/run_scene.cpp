@@ -330,8 +330,8 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     bag.Add<core::SpriteRenderer>(art::Panel(520, 170, Color{1, 0.93f, 0.7f, 1}));
     Sprite(bag, "bag", art::CoinBag(120), {-170, 0, 0});
     Text(bag, "bonusText", "+500", {30, -22}, 64, Color{0.8f, 0.55f, 0.05f, 1});
-    Sprite(bag, "adIcon", art::IconAd(48), {30, 40, 0}, Color{0.45f, 0.4f, 0.5f, 1});
-    Text(bag, "bonusHint", "Watch", {130, 40}, 36, Color{0.45f, 0.4f, 0.5f, 1});
+    Sprite(bag, "adIcon", art::IconAd(48), {30, 40, 0}, kMuted);
+    Text(bag, "bonusHint", "Watch", {130, 40}, 36, kMuted);
     auto& coinBag = bag.Add<run::CoinBag>();
     coinBag.gameMan = m;
     Ref<run::CoinBag> bagRef(coinBag);
@@ -369,8 +369,7 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
         &Text(revive, "reviveCharacterNameText", "", {540, 840}, 60, kInk);
     manager.reviveStepCountText =
         &Text(revive, "reviveStepCountText", "", {540, 930}, 64, Color{0.35f, 0.3f, 0.6f, 1});
-    Text(revive, "reviveHint", "A rare Tumblet is near!", {540, 1010}, 44,
-         Color{0.45f, 0.4f, 0.5f, 1});
+    Text(revive, "reviveHint", "A rare Tumblet is near!", {540, 1010}, 44, kMuted);
     manager.reviveAmountText = &Text(revive, "reviveAmountText", "", {540, 1090}, 56, kInk);
     MakeButton(revive, "PayToRevive", {540, 1210}, {520, 140}, kGreen, art::CoinIcon(64), "Revive",
                [m] {

@@ -14,7 +14,6 @@ using core::Vec2;
 
 namespace {
 
-constexpr Color kMuted{0.45f, 0.4f, 0.5f, 1};
 constexpr Color kNight{0.1f, 0.08f, 0.14f, 1};
 
 // A creature of the catalogue standing with its feet at `feet` (canvas pixels).

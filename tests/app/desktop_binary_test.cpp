@@ -17,13 +17,10 @@
 namespace {
 
 using nlohmann::json;
+using testing_support::Has;
 using testing_support::ReadFile;
 using testing_support::RunGame;
 using testing_support::TempDir;
-
-bool Has(const json& list, const std::string& item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
 
 TEST(DesktopBinaryTest, AKeyboardAndPadPlayerClosesTheSpottedWindowPausesAndQuits) {
     TempDir dir;

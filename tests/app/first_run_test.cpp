@@ -14,16 +14,13 @@
 namespace {
 
 using nlohmann::json;
+using testing_support::Has;
 using testing_support::LiveGame;
 using testing_support::TempDir;
 
 constexpr const char* kSeed = "3";
 // Each step plays a tenth of a second; the whole run must end well within this many.
 constexpr int kMaxSteps = 1500;
-
-bool Has(const json& list, const std::string& item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
 
 std::string CreatureName(int index) {
     std::ifstream in(std::string(TUMBLET_SOURCE_DIR) + "/data/tuning.json");

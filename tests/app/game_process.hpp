@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,11 @@
 #include <vector>
 
 namespace testing_support {
+
+// Whether a dumped list (`controls`, `log`, ...) holds `item`.
+inline bool Has(const nlohmann::json& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
 
 struct TempDir {
     std::string path;
@@ -29,6 +35,16 @@ struct TempDir {
         std::filesystem::remove_all(path, ignored);
     }
     std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+// While it lives, the settings the game reads come from the scratch folder, not the machine's.
+struct ScratchConfig {
+    explicit ScratchConfig(const TempDir& dir, const std::string& settings = "") {
+        std::filesystem::create_directories(dir / "config/tumblet");
+        if (!settings.empty()) std::ofstream(dir / "config/tumblet/settings.json") << settings;
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    }
+    ~ScratchConfig() { unsetenv("XDG_CONFIG_HOME"); }
 };
 
 struct Outcome {

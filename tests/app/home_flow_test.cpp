@@ -15,12 +15,9 @@
 namespace {
 
 using nlohmann::json;
+using testing_support::Has;
 using testing_support::LiveGame;
 using testing_support::TempDir;
-
-bool Has(const json& list, const std::string& item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
 
 std::string CreatureName(int index) {
     std::ifstream in(std::string(TUMBLET_SOURCE_DIR) + "/data/tuning.json");

@@ -16,22 +16,10 @@
 namespace {
 
 using nlohmann::json;
+using testing_support::Has;
 using testing_support::LiveGame;
+using testing_support::ScratchConfig;
 using testing_support::TempDir;
-
-bool Has(const json& list, const std::string& item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-// The settings the game reads come from the scratch folder, not the machine's.
-struct ScratchConfig {
-    explicit ScratchConfig(const TempDir& dir, const std::string& settings = "") {
-        std::filesystem::create_directories(dir / "config/tumblet");
-        if (!settings.empty()) std::ofstream(dir / "config/tumblet/settings.json") << settings;
-        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    }
-    ~ScratchConfig() { unsetenv("XDG_CONFIG_HOME"); }
-};
 
 // A player past the tutorial, with these creatures and coins.
 void Save(const TempDir& dir, std::initializer_list<int> creatures, int coins) {

@@ -15,23 +15,11 @@
 namespace {
 
 using nlohmann::json;
+using testing_support::Has;
 using testing_support::LiveGame;
 using testing_support::RunGame;
+using testing_support::ScratchConfig;
 using testing_support::TempDir;
-
-bool Has(const json& list, const std::string& item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-// The settings the game reads come from the scratch folder, not the machine's.
-struct ScratchConfig {
-    explicit ScratchConfig(const TempDir& dir, const std::string& settings = "") {
-        std::filesystem::create_directories(dir / "config/tumblet");
-        if (!settings.empty()) std::ofstream(dir / "config/tumblet/settings.json") << settings;
-        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    }
-    ~ScratchConfig() { unsetenv("XDG_CONFIG_HOME"); }
-};
 
 // Taps every 25 frames until the creature falls; the last dump.
 json ClimbUntilTheFall(LiveGame& game) {
