@@ -166,9 +166,8 @@ BENCHMARK(BM_RunFrameRendered)
 // The full garden: every creature owned and every turtle bought, each offering a coin, past the
 // intro. Arg 0 is the update alone, 1 adds the software render at 540 x 960.
 void BM_HomeFrame(benchmark::State& state) {
-    static std::string error;
-    static auto system = platform::SdlSystem::Create(true, error);
-    static auto screen = platform::SdlRenderBackend::CreateOffscreen(error);
+    std::string error;
+    platform::SdlRenderBackend* screen = Screen(error);
     bool rendered = state.range(0) != 0;
     if (rendered && !screen) {
         state.SkipWithError(error.c_str());

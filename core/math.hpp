@@ -57,4 +57,10 @@ inline Vec3 EaseToward(Vec3 from, Vec3 to, float t) {
     return from + (to - from) * t;
 }
 
+// Page easing, shared by the paged windows: the eased approach at rate 3 on one axis.
+inline constexpr float kPageEasingRate = 3;
+inline float PageEase(float from, float to, float deltaTime) {
+    return EaseToward(from, to, Clamp01(deltaTime * kPageEasingRate));
+}
+
 }  // namespace core

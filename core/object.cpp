@@ -184,4 +184,12 @@ void GameObject::SetParent(GameObject* newParent) {
     MarkMoved();
 }
 
+bool ScreenBoxContains(const GameObject& object, Vec2 size, Vec2 screen) {
+    const Vec3 p = object.position();
+    const Vec3 s = object.lossyScale();
+    const float hw = std::abs(size.x * s.x) / 2, hh = std::abs(size.y * s.y) / 2;
+    return screen.x >= p.x - hw && screen.x <= p.x + hw && screen.y >= p.y - hh &&
+           screen.y <= p.y + hh;
+}
+
 }  // namespace core

@@ -242,4 +242,8 @@ T* GameObject::GetInChildren() const {
     return nullptr;
 }
 
+// Whether a screen point lies in the box of `size` pixels (scaled with the object) centred on a
+// screen-space object: the hit area of buttons and sliders.
+bool ScreenBoxContains(const GameObject& object, Vec2 size, Vec2 screen);
+
 }  // namespace core

@@ -35,11 +35,7 @@ Vec2 Button::Center() const {
 }
 
 bool Button::Contains(Vec2 screen) const {
-    Vec2 c = Center();
-    Vec3 s = gameObject().lossyScale();
-    float hw = std::abs(size.x * s.x) / 2, hh = std::abs(size.y * s.y) / 2;
-    return screen.x >= c.x - hw && screen.x <= c.x + hw && screen.y >= c.y - hh &&
-           screen.y <= c.y + hh;
+    return ScreenBoxContains(gameObject(), size, screen);
 }
 
 // ---- the index ----

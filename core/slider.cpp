@@ -23,11 +23,7 @@ Vec2 Slider::Center() const {
 }
 
 bool Slider::Contains(Vec2 screen) const {
-    Vec2 c = Center();
-    Vec3 s = gameObject().lossyScale();
-    float hw = std::abs(size.x * s.x) / 2, hh = std::abs(size.y * s.y) / 2;
-    return screen.x >= c.x - hw && screen.x <= c.x + hw && screen.y >= c.y - hh &&
-           screen.y <= c.y + hh;
+    return ScreenBoxContains(gameObject(), size, screen);
 }
 
 void Slider::Update() {

@@ -18,8 +18,6 @@ namespace {
 constexpr int kColumns = 3;
 constexpr int kFirstPageCount = 15;
 constexpr int kRowsSkipped = 2;
-// Page easing: the eased approach at rate 3.
-constexpr float kPageRate = 3;
 
 }  // namespace
 
@@ -99,8 +97,8 @@ void CharacterMenu::Update() {
     else
         return;
     core::Vec3 p = charSelectionParent->localPosition();
-    float t = core::Clamp01(engine().clock().deltaTime * kPageRate);
-    charSelectionParent->SetLocalPosition({p.x, p.y + (target - p.y) * t, p.z});
+    charSelectionParent->SetLocalPosition(
+        {p.x, core::PageEase(p.y, target, engine().clock().deltaTime), p.z});
     ClipToView();
 }
 

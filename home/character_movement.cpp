@@ -159,25 +159,20 @@ core::Sequence CharacterMovement::Idling() {
 }
 
 core::Sequence CharacterMovement::UpLadderTo(int target) {
-    core::Random& random = engine().random();
-    idle_ = true;
-    groundLevel = static_cast<float>(target - 1) + 0.43f;  // part of the way up first
-    speed = speedMax_ + 2;
-    SetMovement(2);
-    SetAnimationSpeed(1);
-    co_await core::Wait(random.RandomFloat(0.9f, 1.5f));
-    groundLevel = static_cast<float>(target);
-    if (animator) animator->Play("Jump");
-    co_await core::Wait(random.RandomFloat(0.9f, 1.5f));
-    idle_ = false;
-    Move();
+    // Part of the way up first.
+    return ClimbLadder(static_cast<float>(target - 1) + 0.43f, target, 2);
 }
 
 core::Sequence CharacterMovement::DownLadderTo(int target) {
+    return ClimbLadder(static_cast<float>(target) + 0.43f, target, 3);
+}
+
+// Both climbs: a level partway along the ladder, then the target level, a rest at each.
+core::Sequence CharacterMovement::ClimbLadder(float midway, int target, float extraSpeed) {
     core::Random& random = engine().random();
     idle_ = true;
-    groundLevel = static_cast<float>(target) + 0.43f;
-    speed = speedMax_ + 3;
+    groundLevel = midway;
+    speed = speedMax_ + extraSpeed;
     SetMovement(2);
     SetAnimationSpeed(1);
     co_await core::Wait(random.RandomFloat(0.9f, 1.5f));

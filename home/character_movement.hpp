@@ -51,6 +51,7 @@ class CharacterMovement : public core::Behaviour {
     core::Sequence Idling();
     core::Sequence UpLadderTo(int target);
     core::Sequence DownLadderTo(int target);
+    core::Sequence ClimbLadder(float midway, int target, float extraSpeed);
     core::Sequence DelayMove(float duration, float x);
     core::Sequence Glow();
 

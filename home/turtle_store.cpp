@@ -16,7 +16,6 @@ namespace {
 constexpr int kBasePrice = 3000;
 constexpr int kPricePerTurtle = 1000;
 constexpr int kTopPrice = 8000;
-constexpr float kPageRate = 3;
 
 core::Label* FindLabel(core::GameObject& root, const std::string& name) {
     if (root.name == name)
@@ -69,8 +68,8 @@ void TurtleStore::Update() {
     else
         return;  // a page the store has no position for leaves the list where it is
     core::Vec3 p = storeItemParent->localPosition();
-    float t = core::Clamp01(engine().clock().deltaTime * kPageRate);
-    storeItemParent->SetLocalPosition({p.x, p.y + (target - p.y) * t, p.z});
+    storeItemParent->SetLocalPosition(
+        {p.x, core::PageEase(p.y, target, engine().clock().deltaTime), p.z});
     ClipToView();
 }
 

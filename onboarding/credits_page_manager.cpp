@@ -10,7 +10,6 @@ namespace onboarding {
 namespace {
 
 constexpr int kPosters = 4;
-constexpr float kSlideRate = 3;
 
 }  // namespace
 
@@ -38,8 +37,7 @@ void CreditsPageManager::Update() {
     if (!pageParent || pageNum < 0 || pageNum >= static_cast<int>(pageXPos.size())) return;
     core::Vec3 p = pageParent->localPosition();
     float target = pageXPos[static_cast<size_t>(pageNum)];
-    float t = core::Clamp01(engine().clock().deltaTime * kSlideRate);
-    pageParent->SetLocalPosition({p.x + (target - p.x) * t, p.y, 0});
+    pageParent->SetLocalPosition({core::PageEase(p.x, target, engine().clock().deltaTime), p.y, 0});
 }
 
 void CreditsPageManager::NextPage() {

@@ -170,4 +170,16 @@ class LiveGame {
     FILE* out_ = nullptr;
 };
 
+// Taps every 25 frames until the creature falls; the last dump.
+inline nlohmann::json ClimbUntilTheFall(LiveGame& game) {
+    nlohmann::json d;
+    for (int i = 0; i < 200; ++i) {
+        game.Send("tap");
+        game.Send("frames 25");
+        d = game.Dump();
+        if (!d.at("run").at("player").at("active").get<bool>()) break;
+    }
+    return d;
+}
+
 }  // namespace testing_support

@@ -16,6 +16,7 @@
 namespace {
 
 using nlohmann::json;
+using testing_support::ClimbUntilTheFall;
 using testing_support::Has;
 using testing_support::LiveGame;
 using testing_support::ScratchConfig;
@@ -114,18 +115,6 @@ TEST(MenusBinaryTest, BothGiftCodesFromTheSettingsFileAreRedeemedOnce) {
         EXPECT_EQ(d.dump().find("615243"), std::string::npos);
         EXPECT_EQ(d.dump().find("978123"), std::string::npos);
     }
-}
-
-// Taps every 25 frames until the creature falls; the last dump.
-json ClimbUntilTheFall(LiveGame& game) {
-    json d;
-    for (int i = 0; i < 200; ++i) {
-        game.Send("tap");
-        game.Send("frames 25");
-        d = game.Dump();
-        if (!d.at("run").at("player").at("active").get<bool>()) break;
-    }
-    return d;
 }
 
 TEST(MenusBinaryTest, TheCreatureChosenInTheMenuRunsAndTheResultsOpenTheMenuAgain) {

@@ -15,23 +15,12 @@
 namespace {
 
 using nlohmann::json;
+using testing_support::ClimbUntilTheFall;
 using testing_support::Has;
 using testing_support::LiveGame;
 using testing_support::RunGame;
 using testing_support::ScratchConfig;
 using testing_support::TempDir;
-
-// Taps every 25 frames until the creature falls; the last dump.
-json ClimbUntilTheFall(LiveGame& game) {
-    json d;
-    for (int i = 0; i < 200; ++i) {
-        game.Send("tap");
-        game.Send("frames 25");
-        d = game.Dump();
-        if (!d.at("run").at("player").at("active").get<bool>()) break;
-    }
-    return d;
-}
 
 // A player past the tutorial, with the given purple stars saved.
 void PastTheTutorial(const TempDir& dir, int purpleStars) {
