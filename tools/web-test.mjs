@@ -89,6 +89,10 @@ try {
     document.dispatchEvent(new Event('visibilitychange'))`);
   const sleep = ms => new Promise(r => setTimeout(r, ms));
   const shot = async () => (await first.screenshot()).toString('base64');
+  // The second tab was the browser's front one: until the first is brought back, the browser
+  // may throttle its frames to nothing, and "playing" would look like standing still.
+  await first.send('Page.bringToFront');
+  await sleep(300);
   const playing = [await shot(), (await sleep(700), await shot())];
   await setHidden(true);
   await sleep(300);
