@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/save_keys.hpp"
 #include "core/progress_store.hpp"
 #include "core/render.hpp"
 #include "core/ui_focus.hpp"
@@ -28,7 +29,6 @@
 #include "platform/local_leaderboard_provider.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
-#include "run/save_keys.hpp"
 #include "scenes/home_scene.hpp"
 #include "scenes/run_scene.hpp"
 #include "scenes/services_parts.hpp"

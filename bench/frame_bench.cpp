@@ -20,13 +20,13 @@
 #include <SDL.h>
 
 #include "app/game.hpp"
+#include "common/character_info.hpp"
+#include "common/save_keys.hpp"
 #include "core/progress_store.hpp"
 #include "platform/sdl_render.hpp"
 #include "platform/sdl_system.hpp"
-#include "run/character_info.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
-#include "run/save_keys.hpp"
 
 extern char** environ;
 

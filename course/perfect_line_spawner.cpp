@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "common/save_keys.hpp"
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
 #include "course/ground_layout.hpp"
 #include "course/ground_spawner.hpp"
-#include "run/save_keys.hpp"
 
 namespace course {
 

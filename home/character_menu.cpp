@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "common/save_keys.hpp"
 #include "core/progress_store.hpp"
 #include "core/render.hpp"
 #include "home/character_select.hpp"
 #include "home/home_manager.hpp"
 #include "home/home_window.hpp"
-#include "run/save_keys.hpp"
 
 namespace home {
 

@@ -7,10 +7,10 @@
 
 #include <vector>
 
+#include "common/character_info.hpp"
 #include "core/engine.hpp"
 #include "core/math.hpp"
 #include "core/object.hpp"
-#include "run/character_info.hpp"
 
 namespace home {
 
@@ -30,7 +30,7 @@ class CharacterMenu : public core::Behaviour {
     // ---- scene data ----
     // Made before the menu, so its start-up (which lists the owned creatures) runs first.
     core::Ref<HomeManager> homeManager;
-    const run::CharacterInfo* info = nullptr;
+    const common::CharacterInfo* info = nullptr;
     core::Ref<HomeWindow> charSelectionWindow;
     // The scrolled parent of the entries; each page has a y for it.
     core::Ref<core::GameObject> charSelectionParent;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/save_keys.hpp"
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
 #include "home/garden_layout.hpp"
-#include "run/save_keys.hpp"
 
 namespace home {
 

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cstdio>
 
+#include "common/save_keys.hpp"
 #include "core/progress_store.hpp"
 #include "home/character_movement.hpp"
 #include "home/home_manager.hpp"
-#include "run/save_keys.hpp"
 
 namespace home {
 

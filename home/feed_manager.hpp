@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/character_info.hpp"
 #include "core/audio.hpp"
 #include "core/engine.hpp"
 #include "core/object.hpp"
 #include "core/render.hpp"
-#include "run/character_info.hpp"
 
 namespace home {
 
@@ -24,7 +24,7 @@ class FeedManager : public core::Behaviour {
     core::Ref<core::GameObject> nextFeedText;  // the countdown panel
     core::Ref<core::Label> timerText;
     core::Ref<core::AudioSource> feedSound, eatSound, tapSound;
-    const run::CharacterInfo* info = nullptr;
+    const common::CharacterInfo* info = nullptr;
     core::Template foodAnimToSpawn;
     std::vector<core::Ref<core::GameObject>> spawnPoints;  // in dropping order
 

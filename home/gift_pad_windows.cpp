@@ -1,9 +1,9 @@
 #include "home/gift_pad_windows.hpp"
 
+#include "common/save_keys.hpp"
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
 #include "home/home_manager.hpp"
-#include "run/save_keys.hpp"
 
 namespace home {
 

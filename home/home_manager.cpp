@@ -1,5 +1,6 @@
 #include "home/home_manager.hpp"
 
+#include "common/save_keys.hpp"
 #include "core/physics.hpp"
 #include "core/progress_store.hpp"
 #include "course/tags.hpp"
@@ -8,7 +9,6 @@
 #include "home/tags.hpp"
 #include "home/turtle_movement.hpp"
 #include "onboarding/narration.hpp"
-#include "run/save_keys.hpp"
 #include "services/google_services_manager.hpp"
 
 namespace home {

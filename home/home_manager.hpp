@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "common/character_info.hpp"
 #include "core/animator.hpp"
 #include "core/audio.hpp"
 #include "core/engine.hpp"
 #include "core/object.hpp"
 #include "core/render.hpp"
 #include "home/home_session.hpp"
-#include "run/character_info.hpp"
 
 namespace onboarding {
 class Narration;
@@ -29,8 +29,8 @@ class HomeManager : public core::Behaviour {
     // ---- the garden ----
     // One garden creature; cloned per owned creature and dressed from the catalogue.
     core::Template characterToSpawn;
-    const run::CharacterInfo* info = nullptr;
-    const run::CharacterInfo* turtleInfo = nullptr;
+    const common::CharacterInfo* info = nullptr;
+    const common::CharacterInfo* turtleInfo = nullptr;
     std::vector<int> charactersUnlocked;  // rebuilt at start-up, ascending
     std::vector<core::Ref<CharacterMovement>> characters;
     std::vector<int> turtlesUnlocked;

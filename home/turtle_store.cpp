@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "common/save_keys.hpp"
 #include "core/progress_store.hpp"
 #include "home/home_manager.hpp"
 #include "home/home_window.hpp"
 #include "home/store_select.hpp"
 #include "home/turtle_movement.hpp"
-#include "run/save_keys.hpp"
 
 namespace home {
 

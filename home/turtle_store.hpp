@@ -7,11 +7,11 @@
 
 #include <vector>
 
+#include "common/character_info.hpp"
 #include "core/engine.hpp"
 #include "core/math.hpp"
 #include "core/object.hpp"
 #include "core/render.hpp"
-#include "run/character_info.hpp"
 
 namespace home {
 
@@ -23,7 +23,7 @@ class TurtleStore : public core::Behaviour {
   public:
     // ---- scene data ----
     core::Ref<HomeManager> homeManager;
-    const run::CharacterInfo* turtleInfo = nullptr;
+    const common::CharacterInfo* turtleInfo = nullptr;
     core::Ref<HomeWindow> storeWindow;
     int storePgCount = 1;  // counted from 1
     int storeMaxPage = 3;

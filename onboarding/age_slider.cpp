@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "common/save_keys.hpp"
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
-#include "run/save_keys.hpp"
 
 namespace onboarding {
 

@@ -1,8 +1,8 @@
 #include "onboarding/narration.hpp"
 
+#include "common/save_keys.hpp"
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
-#include "run/save_keys.hpp"
 
 namespace onboarding {
 

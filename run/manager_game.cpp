@@ -5,12 +5,12 @@
 #include <limits>
 #include <string>
 
+#include "common/save_keys.hpp"
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
 #include "encounters/rare_character.hpp"
 #include "run/cam_follow.hpp"
 #include "run/player_controller.hpp"
-#include "run/save_keys.hpp"
 #include "services/ad_manager.hpp"
 #include "services/google_services_manager.hpp"
 
@@ -60,7 +60,7 @@ void SetText(const core::Ref<core::Label>& label, const std::string& text) {
 }
 
 // Gives a creature's picture to a body sprite and its colour to two leg sprites.
-void Dress(const CharacterInfo* info, int index, const core::Ref<core::SpriteRenderer>& body,
+void Dress(const common::CharacterInfo* info, int index, const core::Ref<core::SpriteRenderer>& body,
            const core::Ref<core::SpriteRenderer>& leg,
            const core::Ref<core::SpriteRenderer>& leg2) {
     if (!info || index < 0 || index >= info->Count()) return;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "common/character_info.hpp"
 #include "core/animator.hpp"
 #include "core/audio.hpp"
 #include "core/object.hpp"
 #include "core/physics.hpp"
 #include "core/render.hpp"
-#include "run/character_info.hpp"
 
 namespace encounters {
 class RareCharacter;
@@ -40,7 +40,7 @@ class ManagerGame : public core::Behaviour {
     core::Ref<core::SpriteRenderer> playerBody, playerLeg, playerLeg2;
     core::Ref<CamFollow> cam;
     core::Ref<core::GameObject> perfectBar;
-    const CharacterInfo* info = nullptr;
+    const common::CharacterInfo* info = nullptr;
     std::vector<int> charactersUnlocked;
     std::vector<int> charactersLocked;
     bool rareCharacterCaught = false;

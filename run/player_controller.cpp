@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/save_keys.hpp"
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
 #include "course/checkpoint.hpp"
@@ -10,7 +11,6 @@
 #include "course/tags.hpp"
 #include "run/cam_follow.hpp"
 #include "run/manager_game.hpp"
-#include "run/save_keys.hpp"
 
 namespace run {
 

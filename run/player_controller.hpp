@@ -5,11 +5,11 @@
 
 #include <vector>
 
+#include "common/character_info.hpp"
 #include "core/animator.hpp"
 #include "core/audio.hpp"
 #include "core/object.hpp"
 #include "core/render.hpp"
-#include "run/character_info.hpp"
 
 namespace course {
 class Checkpoint;
@@ -37,7 +37,7 @@ class PlayerController : public core::Behaviour {
     core::Ref<core::Animator> invincibleAnim;
     core::Ref<core::Animator> runAnim;
     core::Ref<core::SpriteRenderer> body, leg1, leg2;
-    const CharacterInfo* info = nullptr;
+    const common::CharacterInfo* info = nullptr;
     core::Ref<core::AudioSource> bounceSound, zapSound;
     std::vector<core::Ref<core::GameObject>> leafParticles;
 

@@ -1,7 +1,7 @@
 #include "scenes/app_icon.hpp"
 
+#include "art/art.hpp"
 #include "core/render.hpp"
-#include "scenes/art.hpp"
 #include "scenes/scene_kit.hpp"
 
 namespace scenes {
@@ -19,7 +19,7 @@ void BuildAppIcon(core::Engine& engine, const GameData& data, float px) {
                .Build());
     core::GameObject& portrait = Child(ui, "portrait", {0, 70, 0});
     portrait.SetLocalScale({330, 330, 1});
-    const run::CharacterInfo& info = data.characters;
+    const common::CharacterInfo& info = data.characters;
     const core::Color legs = info.characterColors.empty() ? kInk : info.characterColors[0];
     // Canvas y grows downward: the legs' tops sit just above the body's bottom.
     Sprite(portrait, "leg1", art::CreatureLeg(), {-0.12f, -0.02f, 0}, legs);

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "art/art.hpp"
+#include "art/flags.hpp"
 #include "core/animator.hpp"
 #include "core/physics.hpp"
 #include "core/render.hpp"
@@ -16,8 +18,6 @@
 #include "course/perfect_line_spawner.hpp"
 #include "course/spike_manager.hpp"
 #include "course/tags.hpp"
-#include "scenes/art.hpp"
-#include "scenes/art_flags.hpp"
 #include "scenes/scene_kit.hpp"
 
 namespace scenes {

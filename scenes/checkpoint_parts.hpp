@@ -3,10 +3,10 @@
 // Scene data for the checkpoint flags and what their moves place: the spike manager (which fills
 // the normal grounds' spike slots), the perfect-line spawner, and the perfect lines themselves.
 
+#include "art/palette.hpp"
 #include "core/engine.hpp"
 #include "core/math.hpp"
 #include "scenes/game_data.hpp"
-#include "scenes/palette.hpp"
 
 namespace run {
 class ManagerGame;

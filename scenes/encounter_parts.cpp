@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "art/art.hpp"
 #include "core/animator.hpp"
 #include "core/physics.hpp"
 #include "course/ground_spawner.hpp"
@@ -9,7 +10,6 @@
 #include "encounters/purple_star.hpp"
 #include "encounters/rare_character.hpp"
 #include "run/manager_game.hpp"
-#include "scenes/art.hpp"
 #include "scenes/scene_kit.hpp"
 
 namespace scenes {

@@ -1,9 +1,9 @@
 #include "scenes/game_data.hpp"
 
+#include "art/art.hpp"
+#include "art/home.hpp"
 #include "home/garden_layout.hpp"
-#include "scenes/art.hpp"
-#include "scenes/art_home.hpp"
-#include "scenes/sounds.hpp"
+#include "sound/sounds.hpp"
 
 namespace scenes {
 
@@ -59,18 +59,18 @@ bool MakeGameData(const Tuning& tuning, GameData& out, std::string& error) {
     // Synthesised on first use (or by PrepareSounds): a start without a sound device makes none.
     GameSounds& s = data.sounds;
     using core::SoundClip;
-    s.jump = SoundClip::Deferred("jump", sounds::Jump);
-    s.coin = SoundClip::Deferred("coin", sounds::Coin);
-    s.hit = SoundClip::Deferred("hit", sounds::Hit);
-    s.fall = SoundClip::Deferred("fall", sounds::Fall);
-    s.zap = SoundClip::Deferred("zap", sounds::Zap);
-    s.perfect = SoundClip::Deferred("perfect", sounds::Perfect);
-    s.bounce = SoundClip::Deferred("bounce", sounds::Bounce);
-    s.boulder = SoundClip::Deferred("boulder", sounds::Boulder);
-    s.countTick = SoundClip::Deferred("count_tick", sounds::CountTick);
-    s.button = SoundClip::Deferred("button", sounds::Button);
-    s.catchTune = SoundClip::Deferred("catch", sounds::Catch);
-    s.music = SoundClip::Deferred("music", sounds::Music);
+    s.jump = SoundClip::Deferred("jump", sound::Jump);
+    s.coin = SoundClip::Deferred("coin", sound::Coin);
+    s.hit = SoundClip::Deferred("hit", sound::Hit);
+    s.fall = SoundClip::Deferred("fall", sound::Fall);
+    s.zap = SoundClip::Deferred("zap", sound::Zap);
+    s.perfect = SoundClip::Deferred("perfect", sound::Perfect);
+    s.bounce = SoundClip::Deferred("bounce", sound::Bounce);
+    s.boulder = SoundClip::Deferred("boulder", sound::Boulder);
+    s.countTick = SoundClip::Deferred("count_tick", sound::CountTick);
+    s.button = SoundClip::Deferred("button", sound::Button);
+    s.catchTune = SoundClip::Deferred("catch", sound::Catch);
+    s.music = SoundClip::Deferred("music", sound::Music);
     out = std::move(data);
     return true;
 }

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "common/character_info.hpp"
 #include "core/platform.hpp"
-#include "run/character_info.hpp"
 #include "scenes/tuning.hpp"
 
 namespace scenes {
@@ -29,10 +29,10 @@ struct GardenPictures {
 
 struct GameData {
     Tuning tuning;
-    run::CharacterInfo characters;
+    common::CharacterInfo characters;
     // The turtle catalogue: the same three lists, indexed by turtle index (the picture is the
     // whole turtle, the colour its skin).
-    run::CharacterInfo turtles;
+    common::CharacterInfo turtles;
     GameSounds sounds;
     CoursePictures course;
     GardenPictures garden;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "art/art.hpp"
+#include "art/course.hpp"
 #include "core/animator.hpp"
 #include "core/audio.hpp"
 #include "core/physics.hpp"
@@ -26,11 +28,9 @@
 #include "course/tags.hpp"
 #include "onboarding/delay_disable.hpp"
 #include "onboarding/slow_anim.hpp"
-#include "scenes/art.hpp"
-#include "scenes/art_course.hpp"
 #include "scenes/checkpoint_parts.hpp"
 #include "scenes/scene_kit.hpp"
-#include "scenes/sounds.hpp"
+#include "sound/sounds.hpp"
 
 namespace scenes {
 
@@ -158,10 +158,10 @@ Extras MakeCourseExtras() {
     e->pinwheelStick = art::PinwheelStick(kPinwheelStick);
     e->snailShell = art::SnailShell();
     e->snailBody = art::SnailBody();
-    e->spikeClack = core::SoundClip::Deferred("spikeClack", sounds::SpikeClack);
-    e->spikeRattle = core::SoundClip::Deferred("spikeRattle", sounds::SpikeRattle);
-    e->spikeWhoosh = core::SoundClip::Deferred("spikeWhoosh", sounds::SpikeWhoosh);
-    e->spikeRoll = core::SoundClip::Deferred("spikeRoll", sounds::SpikeRoll);
+    e->spikeClack = core::SoundClip::Deferred("spikeClack", sound::SpikeClack);
+    e->spikeRattle = core::SoundClip::Deferred("spikeRattle", sound::SpikeRattle);
+    e->spikeWhoosh = core::SoundClip::Deferred("spikeWhoosh", sound::SpikeWhoosh);
+    e->spikeRoll = core::SoundClip::Deferred("spikeRoll", sound::SpikeRoll);
     return e;
 }
 

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "art/art.hpp"
+#include "art/home.hpp"
+#include "art/menus.hpp"
 #include "core/animator.hpp"
 #include "core/render.hpp"
 #include "core/ui_window.hpp"
@@ -18,9 +21,6 @@
 #include "onboarding/click_to_web.hpp"
 #include "onboarding/credits_page_manager.hpp"
 #include "onboarding/num_pad.hpp"
-#include "scenes/art.hpp"
-#include "scenes/art_home.hpp"
-#include "scenes/art_menus.hpp"
 #include "scenes/scene_kit.hpp"
 
 namespace scenes {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "art/art.hpp"
+#include "art/home.hpp"
 #include "core/animator.hpp"
 #include "core/audio.hpp"
 #include "core/physics.hpp"
@@ -18,8 +20,6 @@
 #include "home/turtle_movement.hpp"
 #include "onboarding/age_slider.hpp"
 #include "onboarding/narration.hpp"
-#include "scenes/art.hpp"
-#include "scenes/art_home.hpp"
 #include "scenes/scene_kit.hpp"
 
 namespace scenes {

@@ -1,6 +1,6 @@
 #include "scenes/pause_panel.hpp"
 
-#include "scenes/art.hpp"
+#include "art/art.hpp"
 #include "scenes/scene_kit.hpp"
 
 namespace scenes {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "art/art.hpp"
 #include "core/animator.hpp"
 #include "core/audio.hpp"
 #include "core/engine.hpp"
@@ -20,7 +21,6 @@
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
 #include "run/screen_resizer.hpp"
-#include "scenes/art.hpp"
 #include "scenes/checkpoint_parts.hpp"
 #include "scenes/encounter_parts.hpp"
 #include "scenes/hazard_parts.hpp"

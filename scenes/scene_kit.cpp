@@ -1,8 +1,8 @@
 #include "scenes/scene_kit.hpp"
 
+#include "art/art.hpp"
 #include "core/physics.hpp"
 #include "course/tags.hpp"
-#include "scenes/art.hpp"
 
 namespace scenes {
 

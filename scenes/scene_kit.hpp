@@ -5,14 +5,17 @@
 #include <functional>
 #include <string>
 
+#include "art/palette.hpp"
 #include "core/engine.hpp"
 #include "core/render.hpp"
 #include "core/ui_window.hpp"
 #include "course/ground_layout.hpp"
 #include "scenes/game_data.hpp"
-#include "scenes/palette.hpp"
 
 namespace scenes {
+
+// The builders paint with the palette's names as the pictures do.
+using namespace art::palette;
 
 // Where things stand on a step, in the step's own units: the top surface, and the height the
 // creature walks at (the course's behaviours read it too).

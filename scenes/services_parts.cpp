@@ -1,7 +1,7 @@
 #include "scenes/services_parts.hpp"
 
-#include "scenes/art.hpp"
-#include "scenes/art_services.hpp"
+#include "art/art.hpp"
+#include "art/services.hpp"
 #include "scenes/scene_kit.hpp"
 #include "services/ad_manager.hpp"
 #include "services/google_services_manager.hpp"
@@ -19,7 +19,7 @@ constexpr Color kNight{0.1f, 0.08f, 0.14f, 1};
 // A creature of the catalogue standing with its feet at `feet` (canvas pixels).
 void Creature(GameObject& parent, const GameData& data, int index, Vec2 feet, float scale,
               bool facingLeft) {
-    const run::CharacterInfo& info = data.characters;
+    const common::CharacterInfo& info = data.characters;
     if (info.Count() == 0) return;
     index %= info.Count();
     // The legs hang 0.14 below the body's pivot; canvas y grows downward.

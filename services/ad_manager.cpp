@@ -1,9 +1,9 @@
 #include "services/ad_manager.hpp"
 
+#include "common/save_keys.hpp"
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
 #include "run/manager_game.hpp"
-#include "run/save_keys.hpp"
 
 namespace services {
 

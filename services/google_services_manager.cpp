@@ -1,8 +1,8 @@
 #include "services/google_services_manager.hpp"
 
+#include "common/save_keys.hpp"
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
-#include "run/save_keys.hpp"
 
 namespace services {
 

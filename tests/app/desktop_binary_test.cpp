@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "common/save_keys.hpp"
 #include "core/progress_store.hpp"
-#include "run/save_keys.hpp"
 #include "tests/app/game_process.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "run/save_keys.hpp"
+#include "common/save_keys.hpp"
 #include "tests/app/game_process.hpp"
 
 namespace {

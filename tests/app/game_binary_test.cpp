@@ -13,8 +13,8 @@
 #include <fstream>
 #include <thread>
 
+#include "common/save_keys.hpp"
 #include "core/progress_store.hpp"
-#include "run/save_keys.hpp"
 #include "tests/app/game_process.hpp"
 
 namespace {

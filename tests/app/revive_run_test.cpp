@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "common/save_keys.hpp"
 #include "core/progress_store.hpp"
-#include "run/save_keys.hpp"
 #include "tests/app/game_process.hpp"
 
 namespace {

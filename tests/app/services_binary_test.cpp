@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/save_keys.hpp"
 #include "core/progress_store.hpp"
-#include "run/save_keys.hpp"
 #include "tests/app/game_process.hpp"
 
 namespace {

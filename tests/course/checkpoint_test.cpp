@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/save_keys.hpp"
 #include "core/animator.hpp"
 #include "core/engine.hpp"
 #include "core/physics.hpp"
@@ -20,7 +21,6 @@
 #include "course/spike_manager.hpp"
 #include "course/tags.hpp"
 #include "run/manager_game.hpp"
-#include "run/save_keys.hpp"
 #include "scenes/checkpoint_parts.hpp"
 #include "tests/course/course_fixture.hpp"
 #include "tests/run/run_fixture.hpp"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/save_keys.hpp"
 #include "core/animator.hpp"
 #include "core/engine.hpp"
 #include "core/physics.hpp"
@@ -17,7 +18,6 @@
 #include "course/tags.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
-#include "run/save_keys.hpp"
 #include "scenes/checkpoint_parts.hpp"
 #include "scenes/scene_kit.hpp"
 #include "tests/course/course_fixture.hpp"

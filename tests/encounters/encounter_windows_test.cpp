@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/save_keys.hpp"
 #include "course/tags.hpp"
 #include "encounters/rare_character.hpp"
 #include "run/manager_game.hpp"
-#include "run/save_keys.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace encounters {
@@ -22,7 +22,7 @@ using run::fixture::SharedGameData;
 
 class EncounterWindowTest : public RealRun {
   protected:
-    const run::CharacterInfo& info() { return SharedGameData().characters; }
+    const common::CharacterInfo& info() { return SharedGameData().characters; }
     core::GameObject& creatureObject() { return manager().rareCharacterObj->gameObject(); }
 
     // The spotted windows are closed and the first pieces of the course are down.

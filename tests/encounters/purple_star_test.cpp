@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "common/save_keys.hpp"
 #include "course/tags.hpp"
 #include "encounters/rare_character.hpp"
 #include "run/manager_game.hpp"
-#include "run/save_keys.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace encounters {

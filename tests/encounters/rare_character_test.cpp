@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "common/save_keys.hpp"
 #include "core/animator.hpp"
 #include "run/manager_game.hpp"
-#include "run/save_keys.hpp"
 #include "tests/core/recording_audio_backend.hpp"
 #include "tests/run/run_fixture.hpp"
 
@@ -31,7 +31,7 @@ class EncounterRareTest : public RealRun {
     core::GameObject& creatureObject() { return creature().gameObject(); }
     int Movement() { return creature().anim->GetInteger("Movement"); }
     int TopIndex() { return static_cast<int>(spawner().grounds.size()) - 1; }
-    const run::CharacterInfo& info() { return SharedGameData().characters; }
+    const common::CharacterInfo& info() { return SharedGameData().characters; }
 
     // A run as it starts without a saved narration stage at all.
     void StartWithoutNarration(uint64_t seed = 7) {

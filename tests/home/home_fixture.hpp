@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/game.hpp"
+#include "common/save_keys.hpp"
 #include "core/physics.hpp"
 #include "home/character_movement.hpp"
 #include "home/feed_manager.hpp"
@@ -17,7 +18,6 @@
 #include "home/home_manager.hpp"
 #include "home/turtle_movement.hpp"
 #include "onboarding/narration.hpp"
-#include "run/save_keys.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace home::fixture {

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "app/game.hpp"
+#include "common/save_keys.hpp"
 #include "core/engine.hpp"
 #include "core/mesh.hpp"
 #include "core/progress_store.hpp"
 #include "core/render.hpp"
 #include "platform/sdl_render.hpp"
 #include "platform/sdl_system.hpp"
-#include "run/save_keys.hpp"
 #include "scenes/game_data.hpp"
 #include "scenes/tuning.hpp"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "common/save_keys.hpp"
 #include "course/tags.hpp"
 #include "run/manager_game.hpp"
-#include "run/save_keys.hpp"
 #include "tests/run/run_fixture.hpp"
 
 namespace run {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/save_keys.hpp"
+#include "common/save_keys.hpp"
 #include "tests/core/recording_audio_backend.hpp"
 #include "tests/run/run_fixture.hpp"
 

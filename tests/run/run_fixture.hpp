@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/game.hpp"
+#include "common/save_keys.hpp"
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
 #include "core/render.hpp"
@@ -17,7 +18,6 @@
 #include "run/cam_follow.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
-#include "run/save_keys.hpp"
 #include "scenes/tuning.hpp"
 #include "tests/core/recording_audio_backend.hpp"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/save_keys.hpp"
 #include "run/manager_game.hpp"
-#include "run/save_keys.hpp"
 #include "tests/run/run_fixture.hpp"
 #include "tests/scenes/text_boxes.hpp"
 

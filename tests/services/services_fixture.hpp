@@ -7,10 +7,10 @@
 
 #include <memory>
 
+#include "common/save_keys.hpp"
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
 #include "run/manager_game.hpp"
-#include "run/save_keys.hpp"
 #include "scenes/run_scene.hpp"
 #include "scenes/services_parts.hpp"
 #include "services/ad_manager.hpp"

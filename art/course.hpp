@@ -7,7 +7,7 @@
 #include "core/math.hpp"
 #include "core/mesh.hpp"
 
-namespace scenes::art {
+namespace art {
 
 using core::Color;
 using core::Image;
@@ -37,4 +37,4 @@ Image SnailShell();
 // pivot sits under the shell so scaling x draws the body in.
 Image SnailBody();
 
-}  // namespace scenes::art
+}  // namespace art

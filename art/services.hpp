@@ -6,7 +6,7 @@
 #include "core/math.hpp"
 #include "core/mesh.hpp"
 
-namespace scenes::art {
+namespace art {
 
 // The garden on four grassy levels joined by ladders, under a sky with a sun; w x h.
 core::Image AdGarden(float w, float h);
@@ -20,4 +20,4 @@ core::Image Trophy(float px);
 // A row stripe for the leaderboard tables.
 core::Image RowStripe(float w, float h, core::Color fill);
 
-}  // namespace scenes::art
+}  // namespace art

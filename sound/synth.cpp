@@ -1,9 +1,9 @@
-#include "scenes/synth.hpp"
+#include "sound/synth.hpp"
 
 #include <algorithm>
 #include <memory>
 
-namespace scenes::synth {
+namespace sound::synth {
 
 int Count(float seconds) {
     return static_cast<int>(std::lround(seconds * kRate));
@@ -34,4 +34,4 @@ core::Sound Finish(const char* name, Samples s, float peak, bool fadeEnds) {
     return clip;
 }
 
-}  // namespace scenes::synth
+}  // namespace sound::synth

@@ -6,7 +6,8 @@
 
 #include "core/math.hpp"
 
-namespace scenes {
+namespace art {
+inline namespace palette {
 
 // ---- colour helpers ----
 
@@ -172,4 +173,5 @@ inline constexpr core::Color kMeterFrame{0.20f, 0.18f, 0.28f, 1};
 inline constexpr core::Color kMeterTrough{0.34f, 0.32f, 0.44f, 1};
 inline constexpr core::Color kMeterTroughShade{0.27f, 0.25f, 0.36f, 1};
 
-}  // namespace scenes
+}  // namespace palette
+}  // namespace art

@@ -1,13 +1,13 @@
-#include "scenes/art.hpp"
+#include "art/art.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "scenes/art_shapes.hpp"
-#include "scenes/palette.hpp"
+#include "art/palette.hpp"
+#include "art/shapes.hpp"
 
-namespace scenes::art {
+namespace art {
 
 using core::kPi;
 
@@ -769,4 +769,4 @@ Image CreatureSilhouette(float px) {
     return b.Build();
 }
 
-}  // namespace scenes::art
+}  // namespace art

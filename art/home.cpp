@@ -1,12 +1,12 @@
-#include "scenes/art_home.hpp"
+#include "art/home.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "scenes/art_shapes.hpp"
-#include "scenes/palette.hpp"
+#include "art/palette.hpp"
+#include "art/shapes.hpp"
 
-namespace scenes::art {
+namespace art {
 
 using core::Image;
 
@@ -252,4 +252,4 @@ Image SplashCard(float w, float h) {
     return b.Build();
 }
 
-}  // namespace scenes::art
+}  // namespace art

@@ -6,7 +6,7 @@
 #include "core/math.hpp"
 #include "core/mesh.hpp"
 
-namespace scenes::art {
+namespace art {
 
 // ---- the garden (world units) ----
 
@@ -51,4 +51,4 @@ core::Image IconClock(float px);
 // The title card's big lettering plate and sparkles, w x h.
 core::Image SplashCard(float w, float h);
 
-}  // namespace scenes::art
+}  // namespace art

@@ -1,12 +1,12 @@
 // The moving spikes' sounds; the rest of the game's are in sounds.cpp.
 
-#include "scenes/sounds.hpp"
+#include "sound/sounds.hpp"
 
 #include <cmath>
 
-#include "scenes/synth.hpp"
+#include "sound/synth.hpp"
 
-namespace scenes::sounds {
+namespace sound {
 
 namespace {
 
@@ -99,4 +99,4 @@ Sound SpikeRoll() {
     return Finish("spikeRoll", std::move(s), 0.45f, false);
 }
 
-}  // namespace scenes::sounds
+}  // namespace sound

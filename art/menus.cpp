@@ -1,11 +1,11 @@
-#include "scenes/art_menus.hpp"
+#include "art/menus.hpp"
 
 #include <algorithm>
 
-#include "scenes/art_shapes.hpp"
-#include "scenes/palette.hpp"
+#include "art/palette.hpp"
+#include "art/shapes.hpp"
 
-namespace scenes::art {
+namespace art {
 
 using core::Image;
 
@@ -125,4 +125,4 @@ Image PosterFrame(float w, float h, Color field) {
     return b.Build();
 }
 
-}  // namespace scenes::art
+}  // namespace art

@@ -8,7 +8,7 @@
 #include "core/math.hpp"
 #include "core/mesh.hpp"
 
-namespace run {
+namespace common {
 
 struct CharacterInfo {
     std::vector<core::Image> characterSprites;
@@ -18,4 +18,4 @@ struct CharacterInfo {
     int Count() const { return static_cast<int>(characterSprites.size()); }
 };
 
-}  // namespace run
+}  // namespace common

@@ -1,5 +1,5 @@
-#include "scenes/art.hpp"
-#include "scenes/art_flags.hpp"
+#include "art/art.hpp"
+#include "art/flags.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace scenes::art {
+namespace art {
 namespace {
 
 // A mesh the renderer can draw: whole triangles, every index in range, colours in [0, 1].
@@ -229,4 +229,4 @@ TEST(BodyShapesTest, EveryShapeHasItsOwnOutline) {
 }
 
 }  // namespace
-}  // namespace scenes::art
+}  // namespace art

@@ -1,11 +1,11 @@
-#include "scenes/art_shapes.hpp"
+#include "art/shapes.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "scenes/palette.hpp"
+#include "art/palette.hpp"
 
-namespace scenes::art {
+namespace art {
 
 using core::kPi;
 
@@ -229,4 +229,4 @@ void SideEye(MeshBuilder& b, Vec2 c, float r) {
     b.Circle(c.x + r * 0.45f, c.y + r * 0.2f, r * 0.2f, kWhite, 8);
 }
 
-}  // namespace scenes::art
+}  // namespace art

@@ -1,11 +1,11 @@
-#include "scenes/art_flags.hpp"
+#include "art/flags.hpp"
 
 #include <cmath>
 
-#include "scenes/art_shapes.hpp"
-#include "scenes/palette.hpp"
+#include "art/palette.hpp"
+#include "art/shapes.hpp"
 
-namespace scenes::art {
+namespace art {
 
 using core::kPi;
 
@@ -96,4 +96,4 @@ core::Image PerfectBurst() {
     return b.Build();
 }
 
-}  // namespace scenes::art
+}  // namespace art

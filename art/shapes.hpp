@@ -8,7 +8,7 @@
 #include "core/math.hpp"
 #include "core/mesh.hpp"
 
-namespace scenes::art {
+namespace art {
 
 using core::Color;
 using core::MeshBuilder;
@@ -78,4 +78,4 @@ void Eye(MeshBuilder& b, Vec2 c, float r);
 // An eye looking along +x: white, pupil and a glint.
 void SideEye(MeshBuilder& b, Vec2 c, float r);
 
-}  // namespace scenes::art
+}  // namespace art

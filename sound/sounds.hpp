@@ -5,7 +5,7 @@
 
 #include "core/platform.hpp"
 
-namespace scenes::sounds {
+namespace sound {
 
 using core::Sound;
 
@@ -29,4 +29,4 @@ Sound SpikeRattle();  // quick rattle of a jerking spike, ~0.22 s
 Sound SpikeWhoosh();  // swish and zing of a leaping spike ball, ~0.3 s
 Sound SpikeRoll();    // grinding roll of a spike ball, a seamless 1 s loop
 
-}  // namespace scenes::sounds
+}  // namespace sound

@@ -1,12 +1,12 @@
-#include "scenes/sounds.hpp"
+#include "sound/sounds.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "scenes/synth.hpp"
+#include "sound/synth.hpp"
 
-namespace scenes::sounds {
+namespace sound {
 
 namespace {
 
@@ -399,4 +399,4 @@ Sound Music() {
     return Finish("music", std::move(s), 0.45f, false);
 }
 
-}  // namespace scenes::sounds
+}  // namespace sound

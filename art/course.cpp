@@ -1,13 +1,13 @@
-#include "scenes/art_course.hpp"
+#include "art/course.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "scenes/art_shapes.hpp"
-#include "scenes/palette.hpp"
+#include "art/palette.hpp"
+#include "art/shapes.hpp"
 
-namespace scenes::art {
+namespace art {
 
 using core::kPi;
 
@@ -200,4 +200,4 @@ Image SnailBody() {
     return b.Build();
 }
 
-}  // namespace scenes::art
+}  // namespace art

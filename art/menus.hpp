@@ -6,7 +6,7 @@
 #include "core/math.hpp"
 #include "core/mesh.hpp"
 
-namespace scenes::art {
+namespace art {
 
 // White icons in a px x px box, for tinting.
 core::Image IconStore(float px);  // a market stall's awning over a counter
@@ -28,4 +28,4 @@ core::Image PriceTag(float w, float h);
 // A framed poster of the credits, w x h, around a coloured field.
 core::Image PosterFrame(float w, float h, core::Color field);
 
-}  // namespace scenes::art
+}  // namespace art

@@ -6,7 +6,7 @@
 #include "core/math.hpp"
 #include "core/mesh.hpp"
 
-namespace scenes::art {
+namespace art {
 
 // A checkpoint flag at rest on a pole 1.0 tall, pivot at the bottom of the pole.
 core::Image Flag();
@@ -18,4 +18,4 @@ core::Image WavingPennant(int frame, int frames);
 // A bright ring with a crown of light-blue sparkles, ~1.0 across; pivot at the centre.
 core::Image PerfectBurst();
 
-}  // namespace scenes::art
+}  // namespace art

@@ -11,7 +11,7 @@
 #include "core/math.hpp"
 #include "core/mesh.hpp"
 
-namespace scenes::art {
+namespace art {
 
 using core::Color;
 using core::Image;
@@ -97,4 +97,4 @@ Image IconCheck(float px);
 // A creature's outline in one flat white, px tall, for tinting: one not yet seen.
 Image CreatureSilhouette(float px);
 
-}  // namespace scenes::art
+}  // namespace art

@@ -1,11 +1,11 @@
-#include "scenes/art_services.hpp"
+#include "art/services.hpp"
 
 #include <cmath>
 
-#include "scenes/art_shapes.hpp"
-#include "scenes/palette.hpp"
+#include "art/palette.hpp"
+#include "art/shapes.hpp"
 
-namespace scenes::art {
+namespace art {
 
 using core::Color;
 using core::Image;
@@ -153,4 +153,4 @@ Image RowStripe(float w, float h, Color fill) {
     return MeshBuilder().RoundedRect(0, 0, w, h, h * 0.3f, fill).Build();
 }
 
-}  // namespace scenes::art
+}  // namespace art

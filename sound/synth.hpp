@@ -9,7 +9,7 @@
 #include "core/math.hpp"
 #include "core/platform.hpp"
 
-namespace scenes::synth {
+namespace sound::synth {
 
 inline constexpr int kRate = 44100;
 
@@ -53,4 +53,4 @@ struct HighPass {
     float Step(float x) { return x - low.Step(x); }
 };
 
-}  // namespace scenes::synth
+}  // namespace sound::synth
