@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "core/database_header.hpp"
 #include "core/utf8.hpp"
@@ -25,7 +27,36 @@
 
 namespace core {
 
+// ---- transactions ----
+
+ProgressStore::Transaction::Transaction(ProgressStore& store)
+    : store_(&store), exceptions_(std::uncaught_exceptions()) {
+    store_->BeginTransaction();
+}
+
+ProgressStore::Transaction::~Transaction() {
+    if (store_) store_->EndTransaction(std::uncaught_exceptions() <= exceptions_);
+}
+
+void ProgressStore::Transaction::Commit() {
+    ProgressStore* store = std::exchange(store_, nullptr);
+    if (store) store->EndTransaction(true);
+}
+
 // ---- MemoryStore ----
+
+void MemoryStore::BeginTransaction() {
+    if (journal_.depth++ == 0) journal_.failed = false;
+}
+
+void MemoryStore::EndTransaction(bool keep) {
+    if (!keep) journal_.failed = true;
+    if (--journal_.depth > 0) return;
+    if (journal_.failed)
+        journal_.Restore(values_);
+    else
+        journal_.before.clear();
+}
 
 bool MemoryStore::HasKey(const std::string& key) const {
     return values_.count(key) != 0;
@@ -39,6 +70,7 @@ int MemoryStore::GetInt(const std::string& key, int defaultValue) const {
 }
 
 void MemoryStore::SetInt(const std::string& key, int value) {
+    journal_.Note(values_, key);
     values_[key] = value;
 }
 
@@ -50,10 +82,12 @@ std::string MemoryStore::GetString(const std::string& key, const std::string& de
 }
 
 void MemoryStore::SetString(const std::string& key, const std::string& value) {
+    journal_.Note(values_, key);
     values_[key] = value;
 }
 
 void MemoryStore::DeleteKey(const std::string& key) {
+    journal_.Note(values_, key);
     values_.erase(key);
 }
 
@@ -223,7 +257,20 @@ struct SqliteStore::Impl {
     sqlite3_stmt* remove = nullptr;
     std::map<std::string, Cached> cache;
     std::map<std::string, Wanted> pending;
+    // Writes of other tables in the file, in the order made; saved with `pending`.
+    struct Staged {
+        std::string what;
+        std::function<int(SqliteConnection)> write;
+        std::function<void()> saved;
+    };
+    std::vector<Staged> staged;
     std::string pendingReason;
+    // The action being gathered: the cache as it was, and what was pending before it.
+    Journal<Cached> journal;
+    std::map<std::string, Wanted> pendingBefore;
+    size_t stagedBefore = 0;
+    std::vector<std::string> actionWrites;
+    std::function<bool()> commitCheck;
     mutable std::set<std::string> warnedKeys;
     std::function<void(const std::string&)> sink;
 
@@ -453,28 +500,77 @@ struct SqliteStore::Impl {
 
     // ---- writing ----
 
-    // Asks for `key` to hold `wanted` on disk, with every write still pending before it.
+    // Asks for `key` to hold `wanted` on disk, with every write still pending before it; inside
+    // an action, once the action ends.
     void Write(const std::string& key, Wanted wanted) {
         pending[key] = std::move(wanted);
-        std::string failure;
-        if (Flush(failure)) return;
-        Report("couldn't save progress \"" + ValidUtf8(key) + "\" to " + path + ": " + failure +
-               "; keeping " + std::to_string(pending.size()) +
-               (pending.size() == 1 ? " value" : " values") + " to save on the next try");
+        const std::string what = "\"" + ValidUtf8(key) + "\"";
+        if (journal.depth > 0) {
+            actionWrites.push_back(what);
+            return;
+        }
+        Save(what);
     }
 
-    // Commits every pending value, all in one transaction; on failure all stay pending.
+    void Save(const std::string& what) {
+        std::string failure;
+        if (Flush(failure)) return;
+        const size_t count = pending.size() + staged.size();
+        Report("couldn't save progress " + what + " to " + path + ": " + failure + "; keeping " +
+               std::to_string(count) + (count == 1 ? " value" : " values") +
+               " to save on the next try");
+    }
+
+    void Begin() {
+        if (journal.depth++ > 0) return;
+        journal.failed = false;
+        pendingBefore = pending;
+        stagedBefore = staged.size();
+        actionWrites.clear();
+    }
+
+    void End(bool keep) {
+        if (!keep) journal.failed = true;
+        if (--journal.depth > 0) return;
+        if (journal.failed) {
+            journal.Restore(cache);
+            pending = std::move(pendingBefore);
+            staged.resize(stagedBefore);
+            actionWrites.clear();
+            return;
+        }
+        journal.before.clear();
+        pendingBefore.clear();
+        if (actionWrites.empty()) return;
+        std::string what;
+        std::set<std::string> named;
+        for (const std::string& write : actionWrites)
+            if (named.insert(write).second) what += (what.empty() ? "" : ", ") + write;
+        actionWrites.clear();
+        Save(what);
+    }
+
+    // Commits every pending value and staged write, all in one transaction; on failure all stay
+    // pending.
     bool Flush(std::string& failure) {
-        if (pending.empty()) return true;
-        const bool batch = pending.size() > 1;
+        if (pending.empty() && staged.empty()) return true;
+        const bool batch = pending.size() + staged.size() > 1;
         int rc = batch ? Exec("BEGIN IMMEDIATE") : SQLITE_OK;
         for (auto it = pending.begin(); rc == SQLITE_OK && it != pending.end(); ++it) {
             rc = Stage(it->first, it->second);
+        }
+        for (auto it = staged.begin(); rc == SQLITE_OK && it != staged.end(); ++it) {
+            rc = it->write(SqliteConnection(db));
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
         }
         if (rc == SQLITE_OK && batch) rc = Exec("COMMIT");
         if (rc == SQLITE_OK) {
             pending.clear();
             pendingReason.clear();
+            std::vector<Staged> done = std::move(staged);
+            staged.clear();
+            for (Staged& write : done)
+                if (write.saved) write.saved();
             return true;
         }
         failure = sqlite3_errmsg(db);
@@ -532,6 +628,7 @@ SqliteStore::~SqliteStore() {
     if (impl_->Flush(failure)) return;
     std::string keys;
     for (const auto& [key, wanted] : impl_->pending) keys += (keys.empty() ? "" : ", ") + key;
+    for (const auto& write : impl_->staged) keys += (keys.empty() ? "" : ", ") + write.what;
     impl_->Report("couldn't save progress to " + impl_->path + " before closing: " + failure +
                   "; lost " + ValidUtf8(keys));
 }
@@ -640,7 +737,42 @@ std::string SqliteStore::Path() const {
 }
 
 SqliteConnection SqliteStore::Connection() const {
-    return SqliteConnection(impl_->db);
+    return SqliteConnection(impl_->db, const_cast<SqliteStore*>(this));
+}
+
+void SqliteStore::StageWrite(std::string what, std::function<int(SqliteConnection)> write,
+                             std::function<void()> saved) {
+    impl_->staged.push_back({what, std::move(write), std::move(saved)});
+    if (impl_->journal.depth > 0) {
+        impl_->actionWrites.push_back(std::move(what));
+        return;
+    }
+    impl_->Save(what);
+}
+
+void SqliteStore::SetCommitCheck(std::function<bool()> check) {
+    impl_->commitCheck = std::move(check);
+    // A non-zero answer turns the commit into a rollback.
+    sqlite3_commit_hook(
+        impl_->db,
+        impl_->commitCheck ? +[](void* impl) -> int {
+            const auto& check = static_cast<Impl*>(impl)->commitCheck;
+            return check && !check() ? 1 : 0;
+        }
+                           : nullptr,
+        impl_.get());
+}
+
+void SqliteStore::BeginTransaction() {
+    impl_->Begin();
+}
+
+void SqliteStore::EndTransaction(bool keep) {
+    impl_->End(keep);
+}
+
+bool SqliteStore::HasPending() const {
+    return !impl_->pending.empty() || !impl_->staged.empty();
 }
 
 bool SqliteStore::HasKey(const std::string& key) const {
@@ -660,6 +792,7 @@ int SqliteStore::GetInt(const std::string& key, int defaultValue) const {
 }
 
 void SqliteStore::SetInt(const std::string& key, int value) {
+    impl_->journal.Note(impl_->cache, key);
     impl_->cache[key] = value;
     impl_->Write(key, value);
 }
@@ -672,11 +805,13 @@ std::string SqliteStore::GetString(const std::string& key, const std::string& de
 }
 
 void SqliteStore::SetString(const std::string& key, const std::string& value) {
+    impl_->journal.Note(impl_->cache, key);
     impl_->cache[key] = value;
     impl_->Write(key, value);
 }
 
 void SqliteStore::DeleteKey(const std::string& key) {
+    impl_->journal.Note(impl_->cache, key);
     impl_->cache.erase(key);
     impl_->warnedKeys.erase(key);
     impl_->Write(key, std::nullopt);
