@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/save_keys.hpp"
+#include "common/saved_count.hpp"
 #include "core/progress_store.hpp"
 #include "home/character_movement.hpp"
 #include "home/home_manager.hpp"
@@ -98,6 +99,8 @@ void FeedManager::Update() {
         SetActive(feedButton, true);
         SetActive(nextFeedText, false);
         if (store.GetInt(keys::kSetupCoinToCollect) == 0 && homeManager) {
+            // The period's coins and the mark that they were handed out, in one.
+            core::ProgressStore::Transaction handOut(store);
             store.SetInt(keys::kCharacterToCollect,
                          static_cast<int>(homeManager->charactersUnlocked.size()));
             store.SetInt(keys::kTurtleToCollect,
@@ -120,8 +123,21 @@ void FeedManager::Feed() {
 
 core::Sequence FeedManager::FeedTime() {
     core::ProgressStore& store = engine().store();
-    store.SetString(keys::kFedTime, std::to_string(engine().clock().LocalTicks()));
-    store.SetInt(keys::kNarration, keys::narration::kFed);
+    {
+        // Everything a feeding gives is saved at the press, as one: quitting or a kill during
+        // the animation below, which only shows it, loses nothing of it.
+        core::ProgressStore::Transaction feeding(store);
+        store.SetString(keys::kFedTime, std::to_string(engine().clock().LocalTicks()));
+        store.SetInt(keys::kNarration, keys::narration::kFed);
+        // Every owned creature gains a point, in the garden or not.
+        int count = info ? info->Count() : 0;
+        for (int i = 0; i < count; ++i) {
+            std::string key = keys::Character(i);
+            if (store.HasKey(key)) store.SetInt(key, common::AddToCount(store.GetInt(key), 1));
+        }
+        // The next period's coins are handed out afresh.
+        store.SetInt(keys::kSetupCoinToCollect, 0);
+    }
     setTimer();
     SetActive(feedButton, false);
     SetActive(nextFeedText, false);
@@ -141,16 +157,9 @@ core::Sequence FeedManager::FeedTime() {
     }
 
     Play(eatSound);
-    // Every owned creature gains a point, in the garden or not.
-    int count = info ? info->Count() : 0;
-    for (int i = 0; i < count; ++i) {
-        std::string key = keys::Character(i);
-        if (store.HasKey(key)) store.SetInt(key, store.GetInt(key) + 1);
-    }
     if (homeManager) homeManager->setCharactersSize(true);
     co_await core::Wait(2);
     SetActive(nextFeedText, true);
-    store.SetInt(keys::kSetupCoinToCollect, 0);
 }
 
 }  // namespace home

@@ -170,7 +170,11 @@ TEST_F(RealHome, FeedingDropsFoodLevelByLevelThenEveryoneEatsAndGrows) {
     size_t from = audio.played.size();
     ASSERT_TRUE(Press(engine(), "Feed"));
     double pressed = engine().clock().time - app::kFixedStep;
+    // Everything the feeding gives is saved at the press; the animation only shows it.
     EXPECT_EQ(store.GetInt(keys::kNarration), keys::narration::kFed);
+    EXPECT_EQ(store.GetInt(keys::Character(0)), 5);
+    EXPECT_EQ(store.GetInt(keys::Character(5)), 10);
+    EXPECT_EQ(store.GetInt(keys::kSetupCoinToCollect), 0);
     EXPECT_FALSE(Shown(engine(), "Feed"));
     auto at = [&](double t) { Advance(pressed + t - engine().clock().time); };
 
@@ -182,11 +186,9 @@ TEST_F(RealHome, FeedingDropsFoodLevelByLevelThenEveryoneEatsAndGrows) {
         at(drops[i] + 0.02);
         EXPECT_EQ(run::fixture::CountPlayed(audio, drop, from), i + 1) << "drop " << i;
     }
-    EXPECT_EQ(store.GetInt(keys::Character(0)), 4);
+    EXPECT_EQ(manager().characters[0]->level, 2) << "grown before the creatures ate";
     at(3.7 + 0.02);
     EXPECT_EQ(run::fixture::CountPlayed(audio, eat, from), 1);
-    EXPECT_EQ(store.GetInt(keys::Character(0)), 5);
-    EXPECT_EQ(store.GetInt(keys::Character(5)), 10);
     EXPECT_TRUE(manager().characters[0]->glowObj->activeSelf()) << "level 2 to 3";
     EXPECT_EQ(manager().characters[0]->level, 3);
 
@@ -194,7 +196,6 @@ TEST_F(RealHome, FeedingDropsFoodLevelByLevelThenEveryoneEatsAndGrows) {
     EXPECT_FALSE(feeder().nextFeedText->activeSelf());
     at(5.7 + 0.02);
     EXPECT_TRUE(feeder().nextFeedText->activeSelf());
-    EXPECT_EQ(store.GetInt(keys::kSetupCoinToCollect), 0);
     EXPECT_EQ(feeder().timerText->text, "59m 55s") << "three owned: an hour from the press";
 }
 
