@@ -199,6 +199,20 @@ TEST_F(RealHome, FeedingDropsFoodLevelByLevelThenEveryoneEatsAndGrows) {
     EXPECT_EQ(feeder().timerText->text, "59m 55s") << "three owned: an hour from the press";
 }
 
+// Experience stops at the largest a save holds; a creature there stays at its level.
+TEST_F(RealHome, AFeedingAtTheLargestExperienceKeepsIt) {
+    store.SetInt(keys::Character(0), 2'147'483'647);
+    store.SetInt(keys::Character(1), 2'147'483'646);
+    FedSecondsAgo(4000);
+    StartHome();
+    Frames(engine(), 1);
+    ASSERT_TRUE(Press(engine(), "Feed"));
+    EXPECT_EQ(store.GetInt(keys::Character(0)), 2'147'483'647);
+    EXPECT_EQ(store.GetInt(keys::Character(1)), 2'147'483'647);
+    Advance(6);
+    EXPECT_EQ(store.GetInt(keys::Character(0)), 2'147'483'647);
+}
+
 TEST_F(RealHome, FedCreaturesWalkToTheFoodOfTheirLevelOnceItHasLanded) {
     Own(FirstN(12), 3);
     FedSecondsAgo(20000);
