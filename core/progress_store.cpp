@@ -210,6 +210,10 @@ int TakeLock(const std::string& lockPath, std::chrono::milliseconds wait, std::s
 
 enum class Outcome { Ok, Damaged, Busy, Failed };
 
+// Stamped into the header of every save this build makes ("Tmbl"), so a file of another program
+// that happens to sit at the save's place is never taken for ours.
+constexpr int kApplicationId = 0x546d626c;
+
 struct Attempt {
     Outcome outcome = Outcome::Ok;
     std::string detail;  // the reason for Damaged, the full sentence for Failed
@@ -387,6 +391,30 @@ struct SqliteStore::Impl {
         return SQLITE_OK;
     }
 
+    // A file another program made: stamped with another application's id, or holding tables
+    // but not ours. Nothing of it is changed.
+    int ForeignFile(bool& foreign) const {
+        foreign = false;
+        std::vector<std::string> rows;
+        int rc = Rows("PRAGMA application_id", rows);
+        if (rc != SQLITE_OK) return rc;
+        // Ours, or unstamped as the saves of earlier builds are.
+        if (!rows.empty() && rows.front() != "0") {
+            foreign = rows.front() != std::to_string(kApplicationId);
+            return SQLITE_OK;
+        }
+        std::vector<std::string> counts;
+        rc = Rows("SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                  counts);
+        if (rc != SQLITE_OK) return rc;
+        std::vector<std::string> ours;
+        rc =
+            Rows("SELECT count(*) FROM sqlite_master WHERE name = 'progress' COLLATE NOCASE", ours);
+        if (rc != SQLITE_OK) return rc;
+        foreign = ours.front() == "0" && counts.front() != "0";
+        return SQLITE_OK;
+    }
+
     // One transaction, so a kill leaves either layout whole.
     int MoveIntoCurrentLayout() const {
         const std::string create = std::string("CREATE TABLE ") + kTable + ";";
@@ -444,6 +472,12 @@ struct SqliteStore::Impl {
                 return {Outcome::Damaged, header};
             }
         }
+        // Made by us rather than by SQLite, so a new save (and the log SQLite keeps beside it,
+        // which takes its mode) is the player's alone.
+        if (const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            fd >= 0) {
+            ::close(fd);
+        }
         int rc =
             sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return Classify(rc);
@@ -472,6 +506,13 @@ struct SqliteStore::Impl {
         if (check != std::vector<std::string>{"ok"}) {
             return {Outcome::Damaged, check.empty() ? "integrity check failed" : check.front()};
         }
+        bool foreign = false;
+        if ((rc = ForeignFile(foreign)) != SQLITE_OK) return Classify(rc);
+        if (foreign) {
+            return {Outcome::Failed, "can't use the save " + path +
+                                         ": the file belongs to another program (it holds none "
+                                         "of Tumblet's progress); it is left as it is"};
+        }
         std::string problem;
         bool earlier = false;
         if ((rc = SchemaProblem(problem, earlier)) != SQLITE_OK) return Classify(rc);
@@ -480,8 +521,19 @@ struct SqliteStore::Impl {
         if ((rc = Exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return Classify(rc);
         if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return Classify(rc);
         if (earlier && (rc = MoveIntoCurrentLayout()) != SQLITE_OK) return Classify(rc);
-        rc = Exec((std::string("CREATE TABLE IF NOT EXISTS ") + kTable).c_str());
+        std::vector<std::string> tables;
+        rc = Rows("SELECT name FROM sqlite_master WHERE name = 'progress' COLLATE NOCASE", tables);
         if (rc != SQLITE_OK) return Classify(rc);
+        if (tables.empty()) {
+            const std::string create =
+                std::string("BEGIN IMMEDIATE; CREATE TABLE ") + kTable +
+                "; PRAGMA application_id = " + std::to_string(kApplicationId) + "; COMMIT";
+            rc = Exec(create.c_str());
+            if (rc != SQLITE_OK) {
+                if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+                return Classify(rc);
+            }
+        }
         const auto prepare = [this](const char* sql, sqlite3_stmt** stmt) {
             return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
         };
@@ -657,6 +709,18 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& dir,
         result.error = busy ? InUseMessage(impl->path)
                             : "can't create the save in " + dir + " (" + lockPath + "): " + reason;
         return result;
+    }
+
+    // SQLite names the save when a file beside it is not a file at all; name the one at fault.
+    for (const char* side : kSideFiles) {
+        struct stat st {};
+        const std::string beside = impl->path + side;
+        if (::lstat(beside.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            result.error = "can't use the save " + impl->path + ": " + beside + " is " +
+                           (S_ISDIR(st.st_mode) ? "a folder" : "not a plain file") +
+                           ", where SQLite keeps a file of the save";
+            return result;
+        }
     }
 
     // SQLite would drop a log it can't replay without a word; keep it for whoever can mend it.

@@ -21,6 +21,16 @@ void Play(const core::Ref<core::AudioSource>& sound) {
     if (sound) sound->Play();
 }
 
+// A saved value in a warning: its start only, so an edited value of any size costs the log a
+// line, cut where a character begins.
+std::string Excerpt(const std::string& value) {
+    constexpr size_t kShown = 24;
+    if (value.size() <= kShown) return value;
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    return value.substr(0, cut) + "\u2026 (" + std::to_string(value.size()) + " bytes)";
+}
+
 float WholeSeconds(uint64_t ticks) {
     return static_cast<float>(ticks / core::GameClock::kTicksPerSecond);
 }
@@ -70,7 +80,7 @@ void FeedManager::setTimer() {
     auto [end, ec] = std::from_chars(saved.data(), saved.data() + saved.size(), ticks);
     if (ec != std::errc() || end != saved.data() + saved.size() || saved.empty()) {
         // Not a moment the game wrote: as if never fed, so the feed is there at once.
-        engine().log().Warning("FedTime \"" + saved +
+        engine().log().Warning("FedTime \"" + Excerpt(saved) +
                                "\" is not a tick count; treating the garden as never fed.");
         ticks = 0;
     }

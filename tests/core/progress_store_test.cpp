@@ -505,6 +505,71 @@ TEST(SqliteStore, CreatesMissingFoldersPrivately) {
         EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
     }
     EXPECT_TRUE(fs::exists(nested + "/progress.db"));
+    // The save and the log beside it are the player's alone, whatever the umask.
+    store->SetInt("coins", 1);
+    for (const std::string& file : {nested + "/progress.db", nested + "/progress.db-wal"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
+}
+
+// Another program's SQLite file at the save's place is refused and left exactly as it was.
+struct ForeignCase {
+    const char* name;
+    const char* sql;
+};
+
+class ForeignFile : public ::testing::TestWithParam<ForeignCase> {};
+
+TEST_P(ForeignFile, IsRefusedAndLeftAsItWas) {
+    TempDir dir;
+    ASSERT_EQ(RawSql(dir.DbPath(), GetParam().sql), SQLITE_OK);
+    const std::string before = ReadBytes(dir.DbPath());
+    auto opened = SqliteStore::Open(dir.path(), std::chrono::milliseconds(0));
+    EXPECT_EQ(opened.store, nullptr);
+    EXPECT_NE(opened.error.find(dir.DbPath()), std::string::npos) << opened.error;
+    EXPECT_NE(opened.error.find("another program"), std::string::npos) << opened.error;
+    EXPECT_TRUE(opened.errors.empty()) << "not damage to move aside";
+    EXPECT_EQ(ReadBytes(dir.DbPath()), before);
+    EXPECT_FALSE(fs::exists(dir.DbPath() + "-wal"));
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().string().find(".damaged"), std::string::npos) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ForeignFile,
+    ::testing::Values(ForeignCase{"TablesOfItsOwn",
+                                  "CREATE TABLE notes(t); INSERT INTO notes "
+                                  "VALUES('x');"},
+                      ForeignCase{"StampedByAnotherApplication",
+                                  "PRAGMA application_id = 42; CREATE TABLE progress(key TEXT NOT "
+                                  "NULL PRIMARY KEY, value NOT NULL);"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SqliteStore, ASaveOfAnEarlierBuildIsStillOurs) {
+    TempDir dir;
+    ASSERT_EQ(RawSql(dir.DbPath(),
+                     "CREATE TABLE progress(key TEXT NOT NULL PRIMARY KEY, value NOT NULL);"
+                     "CREATE TABLE leaderboard(id INTEGER PRIMARY KEY, board TEXT NOT NULL, "
+                     "score INTEGER NOT NULL, ticks INTEGER NOT NULL);"
+                     "INSERT INTO progress VALUES('coins', 3);"),
+              SQLITE_OK);
+    auto store = OpenStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("coins"), 3);
+}
+
+// A folder where SQLite keeps a file of the save is named, not the save.
+TEST(SqliteStore, AFolderBesideTheSaveIsNamed) {
+    for (const char* side : {"-wal", "-journal"}) {
+        TempDir dir;
+        ASSERT_TRUE(fs::create_directory(dir.DbPath() + side));
+        auto opened = SqliteStore::Open(dir.path(), std::chrono::milliseconds(0));
+        EXPECT_EQ(opened.store, nullptr);
+        EXPECT_NE(opened.error.find(dir.DbPath() + side + " is a folder"), std::string::npos)
+            << opened.error;
+    }
 }
 
 TEST(SqliteStore, UnusableFolderIsAClearError) {

@@ -127,6 +127,17 @@ TEST_F(RealHome, AFedTimeThatIsNoTickCountIsNeverFed) {
     EXPECT_EQ(Warnings(engine()), 1u);
 }
 
+TEST_F(RealHome, AHugeFedTimeIsWarnedAboutInAShortLine) {
+    Own({0});
+    store.SetString(keys::kFedTime, std::string(10 << 20, 'x'));
+    StartHome();
+    Frames(engine(), 2);
+    EXPECT_TRUE(Shown(engine(), "Feed"));
+    ASSERT_EQ(Warnings(engine()), 1u);
+    for (const core::Log::Line& line : engine().log().Lines())
+        EXPECT_LT(line.text.size(), 200u) << line.text.substr(0, 200);
+}
+
 TEST_F(RealHome, BeforeTheFirstCatchThereIsNothingToFeed) {
     StartHome();
     Advance(3);
