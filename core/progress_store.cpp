@@ -182,8 +182,8 @@ bool MoveAside(const std::string& path, std::string& backup, std::string& error)
 
 // Another copy of the game holds this while it runs. The lock lives on a side file so that it
 // also covers moving a damaged database aside, which SQLite's own lock can't.
-int TakeLock(const std::string& lockPath, std::chrono::milliseconds wait, std::string& error,
-             bool& busy) {
+int TakeLock(const std::string& lockPath, std::chrono::milliseconds wait,
+             const std::function<bool()>& giveUp, std::string& error, bool& busy) {
     busy = false;
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -198,7 +198,7 @@ int TakeLock(const std::string& lockPath, std::chrono::milliseconds wait, std::s
             error = OsReason(errno);
             break;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (std::chrono::steady_clock::now() >= deadline || (giveUp && giveUp())) {
             busy = true;
             break;
         }
@@ -686,7 +686,8 @@ SqliteStore::~SqliteStore() {
 }
 
 SqliteStore::OpenResult SqliteStore::Open(const std::string& dir,
-                                          std::chrono::milliseconds lockWait) {
+                                          std::chrono::milliseconds lockWait,
+                                          const std::function<bool()>& giveUp) {
     OpenResult result;
     if (dir.empty()) {
         result.error = "no folder was given for the save";
@@ -704,7 +705,7 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& dir,
     const std::string lockPath = impl->path + ".lock";
     bool busy = false;
     std::string reason;
-    impl->lockFd = TakeLock(lockPath, lockWait, reason, busy);
+    impl->lockFd = TakeLock(lockPath, lockWait, giveUp, reason, busy);
     if (impl->lockFd < 0) {
         result.error = busy ? InUseMessage(impl->path)
                             : "can't create the save in " + dir + " (" + lockPath + "): " + reason;

@@ -134,9 +134,11 @@ class SqliteStore final : public ProgressStore {
     };
 
     // Opens or creates <dir>/progress.db, creating `dir` and its parents (mode 0700).
-    // Waits up to `lockWait` for another running copy to let go of the save.
+    // Waits up to `lockWait` for another running copy to let go of the save, and gives up that
+    // wait at once when `giveUp` says so (a signal asked the game to stop).
     static OpenResult Open(const std::string& dir,
-                           std::chrono::milliseconds lockWait = std::chrono::milliseconds(1000));
+                           std::chrono::milliseconds lockWait = std::chrono::milliseconds(1000),
+                           const std::function<bool()>& giveUp = {});
     // $XDG_DATA_HOME/tumblet if that is set and absolute, else $HOME/.local/share/tumblet.
     static std::string DefaultDir();
 
