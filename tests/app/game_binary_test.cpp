@@ -154,8 +154,8 @@ struct StopCase {
 
 class GameStopTest : public ::testing::TestWithParam<StopCase> {};
 
-// timeout(1), Ctrl-C and a closed terminal: the game stops within a frame or two, as a shell expects it to, and
-// the save is closed cleanly.
+// timeout(1), Ctrl-C and a closed terminal: the game stops within a frame or two, as a shell
+// expects it to, and the save is closed cleanly.
 TEST_P(GameStopTest, AStopSignalStopsAHeadlessGamePromptly) {
     TempDir dir;
     PastTheTutorial(dir);
