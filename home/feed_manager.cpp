@@ -1,5 +1,6 @@
 #include "home/feed_manager.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -39,7 +40,9 @@ float WholeSeconds(uint64_t ticks) {
 
 std::string FeedManager::CountdownText(float secondsLeft) {
     std::string out;
-    float left = secondsLeft;
+    // A period long over (a garden never fed counts from the year 1) reads as none left, and
+    // every count below stays within an int.
+    float left = std::clamp(secondsLeft, 0.0f, 1e9f);
     if (left >= 3600) {
         int h = static_cast<int>(left) / 3600;
         out += std::to_string(h) + "h ";

@@ -66,6 +66,13 @@ TEST_P(Countdown, ShowsHoursMinutesAndSecondsLeft) {
     EXPECT_FALSE(Shown(engine(), "Feed"));
 }
 
+// A garden never fed (past the tutorial, no "FedTime") is due since the year 1: its first frame's
+// countdown reads none left rather than a number cast out of range.
+TEST(CountdownText, APeriodLongOverReadsNoneLeft) {
+    EXPECT_EQ(FeedManager::CountdownText(-8), "00s");
+    EXPECT_EQ(FeedManager::CountdownText(-6.4e10f), "00s");
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, Countdown,
                          ::testing::Values(CountdownCase{1, 0, "30m 00s"},
                                            CountdownCase{5, 7200 - 5409, "1h 30m 09s"},
