@@ -7,7 +7,6 @@
 
 #include <sqlite3.h>
 #include <functional>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -27,7 +26,7 @@ using nlohmann::json;
 using testing_support::TempDir;
 
 // 2026-06-01 12:00 local: the clock every play starts from, so each plays the same.
-constexpr uint64_t kStartTicks = 639'198'000'000'000'000ULL;
+constexpr uint64_t kStartTicks = 639'159'120'000'000'000ULL;
 
 // What the save file holds: every key, and the leaderboard rows.
 std::string SavedState(core::SqliteStore& store) {
