@@ -1,8 +1,8 @@
 #pragma once
 
-// SIGINT, SIGTERM and SIGHUP (the terminal closed) ask the game to stop. The handler only notes the signal; the window loop
-// and the headless script look at it between frames, so a frame is never cut in half and the
-// save closes normally.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) ask the game to stop. The handler only notes
+// the signal; the window loop and the headless script look at it between frames, so a frame is
+// never cut in half and the save closes normally.
 
 #include <signal.h>
 
