@@ -196,6 +196,12 @@ TEST(LogFileTest, KeepsToABoundedSizeAcrossSessions) {
     EXPECT_LT(fs::file_size(path + ".1"), LogFile::kMaxBytes + 512);
     const std::string text = ReadFile(path);
     EXPECT_NE(text.find(" info: " + line + "\n"), std::string::npos);
+    // The folders it made are the player's alone.
+    for (const std::string& folder : {dir / "state", dir / "state/tumblet"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+    }
 }
 
 }  // namespace
