@@ -171,7 +171,9 @@ int Run(int argc, char** argv) {
 
     std::string saveDir =
         options.saveDir.empty() ? core::SqliteStore::DefaultDir() : options.saveDir;
-    auto opened = core::SqliteStore::Open(saveDir);
+    auto opened = core::SqliteStore::Open(saveDir, std::chrono::milliseconds(1000), StopRequested);
+    // Asked to stop while another copy held the save: at once, as at any other moment.
+    if (!opened.store && StopRequested()) return StoppedBy(app::StopSignal());
     for (const std::string& damage : opened.errors)
         std::cerr << "tumblet: error: " << damage << "\n";
     for (const std::string& warning : opened.warnings)
@@ -242,7 +244,7 @@ int Run(int argc, char** argv) {
 // A library's exception ends the game with one clear line instead of an abort, and unwinding
 // closes the save properly on the way out.
 int main(int argc, char** argv) {
-    // Before SDL starts, so that SDL leaves SIGINT and SIGTERM to the game.
+    // Before SDL starts, so that SDL leaves the stop signals to the game.
     app::CatchStopSignals();
     try {
         return Run(argc, argv);

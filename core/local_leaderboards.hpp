@@ -36,7 +36,9 @@ class LocalLeaderboards {
     LocalLeaderboards(const LocalLeaderboards&) = delete;
     LocalLeaderboards& operator=(const LocalLeaderboards&) = delete;
 
-    // One committed row; false with `error` set when the file refused it.
+    // One row. In the save file it is saved as the progress is: with the action around it,
+    // and, while the disk refuses it, kept and tried again with the pending progress (it counts
+    // on the board meanwhile). False with `error` set when it could not be kept at all.
     bool Record(const std::string& board, int64_t score, uint64_t ticks, std::string& error);
     // The best `count` rows of `board`, highest first, the newest first among equals.
     std::vector<LeaderboardEntry> Top(const std::string& board, int count) const;

@@ -1,6 +1,7 @@
 #include "home/home_manager.hpp"
 
 #include "common/save_keys.hpp"
+#include "common/saved_count.hpp"
 #include "core/physics.hpp"
 #include "core/progress_store.hpp"
 #include "course/tags.hpp"
@@ -62,6 +63,8 @@ void HomeManager::QueueSentences(std::vector<std::string> sentences) {
 
 void HomeManager::Start() {
     core::ProgressStore& store = engine().store();
+    // The announced catch is cleared together with the stage its lesson moves on.
+    core::ProgressStore::Transaction startUp(store);
     engine().clock().targetFrameRate = 60;
     engine().clock().timeScale = 1;
     // The first creature is owned from the start, two points in (level 2).
@@ -177,10 +180,13 @@ core::Sequence HomeManager::CollectCoin(core::Ref<core::GameObject> obj, int amo
     if (auto* anim = obj->Get<core::Animator>()) anim->SetEnabled(true);
     core::ProgressStore& store = engine().store();
     const char* counter = isTurtle ? keys::kTurtleToCollect : keys::kCharacterToCollect;
-    store.SetInt(counter, store.GetInt(counter) - 1);
-    // Paid with the same step that takes the coin away, so leaving the garden during the
-    // fly-in loses nothing; the label catches up when the coin arrives.
-    store.SetInt(keys::kCoinCount, store.GetInt(keys::kCoinCount) + amount);
+    {
+        // Paid in the same transaction that takes the coin away, so neither a kill nor leaving
+        // the garden during the fly-in loses it; the label catches up when the coin arrives.
+        core::ProgressStore::Transaction collect(store);
+        store.SetInt(counter, common::AddToCount(store.GetInt(counter), -1));
+        store.SetInt(keys::kCoinCount, common::AddToCount(store.GetInt(keys::kCoinCount), amount));
+    }
     co_await core::Wait(0.3);
     SetText(coinCountText, std::to_string(store.GetInt(keys::kCoinCount)));
     co_await core::Wait(1.5);

@@ -85,6 +85,8 @@ void ManagerGame::Start() {
     core::ProgressStore& store = engine().store();
     engine().clock().timeScale = 1.2f;
     gameSpeed_ = 1.2f;
+    // A run's start (the stars spent on an encounter, the bonus countdown) is saved whole.
+    core::ProgressStore::Transaction start(store);
 
     charactersUnlocked.clear();
     int creatures = info ? info->Count() : 0;
@@ -273,6 +275,8 @@ void ManagerGame::caughtRareCharacter() {
 
 void ManagerGame::SaveCharacter() {
     core::ProgressStore& store = engine().store();
+    // The catch, its announcement and its leaderboard row are saved together.
+    core::ProgressStore::Transaction caught(store);
     if (store.GetInt(keys::kNarration) == 0) store.SetInt(keys::kNarration, 1);
     store.SetInt(keys::kCaught, rareCharacterIndex_);
     store.SetInt(keys::Character(rareCharacterIndex_), 0);
@@ -316,6 +320,8 @@ core::Sequence ManagerGame::CaughtPurpleStar() {
 
 void ManagerGame::GameOver() {
     core::ProgressStore& store = engine().store();
+    // The fall's coins, its best and the best's leaderboard row are saved together.
+    core::ProgressStore::Transaction fall(store);
     if (player) {
         core::GameObject& p = player->gameObject();
         if (playerDeadBody) playerDeadBody->SetPosition(p.position());
@@ -399,6 +405,7 @@ void ManagerGame::PayToRevive() {
     core::ProgressStore& store = engine().store();
     int coins = ReadCount(store, keys::kCoinCount);
     if (coins < reviveAmount_) return;
+    core::ProgressStore::Transaction pay(store);
     store.SetInt(keys::kCoinCount, coins - reviveAmount_);
     int price = ReadCount(store, keys::kReviveAmount);
     if (price < 300) store.SetInt(keys::kReviveAmount, price + 20);

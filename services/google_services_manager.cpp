@@ -26,7 +26,8 @@ void GoogleServicesManager::OpenLeaderboard() {
     provider->ShowLeaderboardUI();
 }
 
-// A failed report is not retried: the next report of the same kind carries the newer value.
+// A report the provider turns down is not retried: the next report of the same kind carries the
+// newer value. (The local boards keep a row the disk refuses with the pending progress.)
 void GoogleServicesManager::SubmitHighscoreToLeaderboard() {
     if (!isConnectedToGoogleServices || !provider) return;
     provider->ReportScore(engine().store().GetInt(keys::kHighscore), leaderboard_highscore,

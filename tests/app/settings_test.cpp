@@ -38,7 +38,7 @@ TEST(Settings, TheShippedFileHoldsTheDefaults) {
 TEST(Settings, AFileThatIsNotJsonIsOneWarningAndTheDefaults) {
     auto load = app::ParseSettings("{\n  \"sound\": false,\n  \"music\" true\n}", "cfg.json");
     ASSERT_EQ(load.warnings.size(), 1u);
-    EXPECT_EQ(load.warnings[0].rfind("cfg.json is not valid JSON (parse error at line 3", 0), 0u)
+    EXPECT_EQ(load.warnings[0].rfind("cfg.json is not valid JSON (at line 3", 0), 0u)
         << load.warnings[0];
     EXPECT_NE(load.warnings[0].find("using the defaults"), std::string::npos);
     EXPECT_TRUE(SameSettings(load.settings, app::Settings{}));
@@ -52,6 +52,53 @@ TEST(Settings, AFileThatIsNotJsonIsOneWarningAndTheDefaults) {
     ASSERT_EQ(load.warnings.size(), 1u);
     EXPECT_EQ(load.warnings[0].rfind("cfg.json is not valid JSON", 0), 0u) << load.warnings[0];
     EXPECT_TRUE(SameSettings(load.settings, app::Settings{}));
+}
+
+// Whatever is wrong with a file that holds a code, no warning quotes it: not the parser's
+// "last read" text, not a number that carries it, not a field named by it.
+struct LeakCase {
+    const char* name;
+    std::string text;
+};
+
+class SettingsLeak : public ::testing::TestWithParam<LeakCase> {};
+
+TEST_P(SettingsLeak, NoWarningQuotesTheFile) {
+    auto load = app::ParseSettings(GetParam().text, "cfg.json");
+    ASSERT_FALSE(load.warnings.empty());
+    for (const std::string& warning : load.warnings) {
+        EXPECT_EQ(warning.find("428613"), std::string::npos) << warning;
+        EXPECT_EQ(warning.rfind("cfg.json", 0), 0u) << warning;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsLeak,
+    ::testing::Values(LeakCase{"CutShort", R"({"giftCodeCoins": "428613)"},
+                      LeakCase{"BadValueAfterTheCode", R"({"giftCodeCoins": "428613", x})"},
+                      LeakCase{"ControlCharacter", "{\"giftCodeCoins\": \"428613\x01\"}"},
+                      LeakCase{"NumberOutOfRange", R"({"giftCodeCoins": 428613e999999})"},
+                      LeakCase{"FieldNamedByTheCode", R"({"428613": true})"},
+                      LeakCase{"CodeAsAWrongType", R"({"giftCodeCreature": 428613})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Settings, AFilePastTheLimitsIsOneWarningAndTheDefaults) {
+    const std::string deep =
+        "{\"sound\": false, \"x\": " + std::string(80'000, '[') + std::string(80'000, ']') + "}";
+    auto load = app::ParseSettings(deep, "cfg.json");
+    ASSERT_EQ(load.warnings.size(), 1u);
+    EXPECT_NE(load.warnings[0].find("deeper"), std::string::npos) << load.warnings[0];
+    EXPECT_TRUE(load.settings.sound);
+
+    // Brackets inside a text are no nesting.
+    load = app::ParseSettings("{\"sound\": false, \"x\": \"" + std::string(100, '[') + "\\\"\"}",
+                              "cfg.json");
+    ASSERT_EQ(load.warnings.size(), 1u) << "only the unknown field";
+    EXPECT_FALSE(load.settings.sound);
+
+    load = app::ParseSettings("{\"x\": \"" + std::string(2 << 20, 'a') + "\"}", "cfg.json");
+    ASSERT_EQ(load.warnings.size(), 1u);
+    EXPECT_NE(load.warnings[0].find("larger"), std::string::npos) << load.warnings[0];
 }
 
 TEST(Settings, EveryFieldIsRead) {

@@ -99,6 +99,23 @@ TEST_F(RealHome, LeavingRightAfterTheTapLosesNothing) {
     EXPECT_EQ(store.GetInt(keys::kCharacterToCollect), 0);
 }
 
+// The total stops at the largest a save holds rather than wrap to a negative one.
+TEST_F(RealHome, ACoinOnAFullPurseStopsAtTheLargestTotal) {
+    Own({0});
+    store.SetInt(keys::Turtle(0), 1);
+    store.SetInt(keys::kCoinCount, 2'147'483'600);
+    FedSecondsAgo(0);
+    store.SetInt(keys::kCharacterToCollect, 1);
+    store.SetInt(keys::kTurtleToCollect, 1);
+    StartHome();
+    Frames(engine(), 1);
+    TapWorld(CoinOn(manager().characters[0]->toCollect).position());
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 2'147'483'647);
+    TapWorld(CoinOn(manager().turtles[0]->toCollect).position());
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 2'147'483'647);
+    EXPECT_EQ(store.GetInt(keys::kTurtleToCollect), 0);
+}
+
 TEST_F(RealHome, TappingACreatureShowsItsInfo) {
     Own({0, 3});
     store.SetInt(keys::Character(3), 7);

@@ -97,6 +97,16 @@ TEST_F(NumPadTest, TheCoinCodeGrantsThreeThousandOnceAndReloadsWithoutItsButton)
     EXPECT_FALSE(manager().windowOpened());
 }
 
+TEST_F(NumPadTest, TheCoinGiftStopsAtTheLargestTotal) {
+    Own({0});
+    store.SetInt(keys::kCoinCount, 2'147'483'000);
+    StartMenus();
+    ASSERT_TRUE(Pressed("OpenFreeWindow"));
+    Type(kCoinsCode);
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 2'147'483'647);
+    EXPECT_EQ(store.GetInt(keys::kFreeCoins), 1);
+}
+
 TEST_F(NumPadTest, TheCreatureCodeGivesCreatureFifteenWhoStaysAtHomeAfterTheReload) {
     Own({0});
     StartMenus();
