@@ -60,8 +60,8 @@ void SetText(const core::Ref<core::Label>& label, const std::string& text) {
 }
 
 // Gives a creature's picture to a body sprite and its colour to two leg sprites.
-void Dress(const common::CharacterInfo* info, int index, const core::Ref<core::SpriteRenderer>& body,
-           const core::Ref<core::SpriteRenderer>& leg,
+void Dress(const common::CharacterInfo* info, int index,
+           const core::Ref<core::SpriteRenderer>& body, const core::Ref<core::SpriteRenderer>& leg,
            const core::Ref<core::SpriteRenderer>& leg2) {
     if (!info || index < 0 || index >= info->Count()) return;
     if (body) body->image = info->characterSprites[index];
@@ -107,8 +107,9 @@ void ManagerGame::Start() {
     scoreForPurpleStar_ = engine().random().RandomInt(5, 11) +
                           PurpleStarBonus(static_cast<int>(charactersUnlocked.size()));
 
-    if (purpleStarCount_ >= 5) SetActive(spottedWindowPurpleStar, true);
     if (store.GetInt(keys::kNarration) == 0 || purpleStarCount_ >= 5) RareCharacterFound();
+    // Shown after the spotted window, so it lies over it and is read first.
+    if (purpleStarCount_ >= 5) SetActive(spottedWindowPurpleStar, true);
 
     coinCount = 0;
     SetText(coinText, "0");
@@ -275,7 +276,9 @@ void ManagerGame::SaveCharacter() {
     core::ProgressStore& store = engine().store();
     if (store.GetInt(keys::kNarration) == 0) store.SetInt(keys::kNarration, 1);
     store.SetInt(keys::kCaught, rareCharacterIndex_);
-    store.SetInt(keys::Character(rareCharacterIndex_), 0);
+    // Owned from now on; one caught again keeps the experience it has eaten.
+    if (!store.HasKey(keys::Character(rareCharacterIndex_)))
+        store.SetInt(keys::Character(rareCharacterIndex_), 0);
     // A run started on its own has no leaderboard manager.
     if (auto* leaderboards = services::GoogleServicesManager::Instance())
         leaderboards->SubmitTumbletsToLeaderboard(UnlockedCharacterCount());

@@ -36,6 +36,10 @@ class WindowFocus : public fixture::RealRun {
         input.keys = std::move(keys);
         game->Frame(input);
     }
+    // Lets a window that has just come up settle, so Confirm presses its focused control.
+    void Settle() {
+        for (int i = 0; i < 30; ++i) game->Frame({});
+    }
     void FallIntoTheResults() {
         manager().GameOver();
         fixture::Advance(engine(), 1);
@@ -135,6 +139,7 @@ TEST_F(WindowFocus, ArrowsMoveToTheNearestControlThatWayAndConfirmPressesIt) {
     EXPECT_EQ(Focused(), "OpenLeaderboard");
     EXPECT_FALSE(engine().focus().ringShown());
 
+    Settle();
     Keys({UiKey::Previous, UiKey::Previous, UiKey::Confirm});  // back to Restart, pressed
     Frames(engine(), 1);
     EXPECT_EQ(manager().score, 0);
@@ -146,6 +151,7 @@ TEST_F(WindowFocus, TheFirstRunsSpottedWindowClosesFromTheKeyboardThenKeysTap) {
     store.SetInt(keys::kNarration, 0);
     StartRun();
     ASSERT_TRUE(fixture::Shown(engine(), "CloseSpottedWindow"));
+    Settle();
     Keys({UiKey::Confirm});
     EXPECT_FALSE(fixture::Shown(engine(), "CloseSpottedWindow"));
     EXPECT_TRUE(engine().input().tapBegan) << "a pressed control is a tap, as a click is";
@@ -188,7 +194,8 @@ TEST_F(WindowFocus, LosingTheWindowFocusPausesTheRunUntilResume) {
     EXPECT_FALSE(game->paused());
     Frames(engine(), 2);
     EXPECT_GT(engine().clock().time, time);
-    EXPECT_NE(player().gameObject().position().y, at.y);
+    EXPECT_NE(player().gameObject().position().x, at.x) << "the creature walks on";
+    EXPECT_EQ(manager().score, 1) << "pressing Resume is no hop";
 }
 
 TEST_F(WindowFocus, PauseKeysToggleThePanelAndItsSwitchesFlipTheSound) {
@@ -210,6 +217,7 @@ TEST_F(WindowFocus, PauseKeysToggleThePanelAndItsSwitchesFlipTheSound) {
     int changes = 0;
     game->onSwitchesChanged = [&] { ++changes; };
     game->Pause();
+    Settle();
     Keys({UiKey::Down, UiKey::Confirm});  // ToggleSound
     EXPECT_FALSE(engine().soundOn());
     EXPECT_TRUE(engine().musicOn());
