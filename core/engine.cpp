@@ -209,7 +209,12 @@ void Engine::ResumeSequences() {
 void Engine::Click(Button& button) {
     focus_->Clicked(button);
     input_.pressedControl = true;
-    tapTakers_.push_back(UiStackKey::Of(button.gameObject(), button.order()));
+    // A control takes the tap from what lies under its window (a garden button, under no
+    // window of its own, leaves the narrator its tap).
+    const GameObject* level = &button.gameObject();
+    while (level && !level->Get<UiWindow>()) level = level->parent();
+    tapTakers_.push_back(level ? UiStackKey::Of(*level)
+                               : UiStackKey::Of(button.gameObject(), button.order()));
     if (button.onClick) button.onClick();
 }
 

@@ -168,6 +168,32 @@ TEST_F(WindowFocus, TheFirstRunsSpottedWindowClosesFromTheKeyboardThenKeysTap) {
     }
 }
 
+TEST_F(WindowFocus, HopKeysPressedAsTheReviveOfferAppearsBuyNothing) {
+    store.SetInt(keys::kPurpleStar, 5);
+    store.SetInt(keys::kCoinCount, 1000);
+    store.SetInt(keys::kReviveAmount, 100);
+    StartRun();
+    Settle();
+    Keys({UiKey::Confirm});  // the five stars
+    Settle();
+    Keys({UiKey::Confirm});  // the spotted creature
+    ASSERT_FALSE(fixture::Shown(engine(), "CloseSpottedWindow"));
+    const int price = store.GetInt(keys::kReviveAmount, -1);
+    manager().GameOver();
+    // A keyboard player hammering the hop key through the fall and past the offer's arrival.
+    for (int i = 0; i < 120 && !fixture::Shown(engine(), "PayToRevive"); ++i)
+        Keys({UiKey::Confirm});
+    ASSERT_TRUE(fixture::Shown(engine(), "PayToRevive"));
+    for (int i = 0; i < 25; ++i) Keys({UiKey::Confirm});
+    EXPECT_EQ(Focused(), "PayToRevive");
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 1000) << "a revive was bought by a hop key";
+    EXPECT_EQ(store.GetInt(keys::kReviveAmount, -1), price);
+    // Half a second after it came up, Confirm is the player's own choice.
+    Settle();
+    Keys({UiKey::Confirm});
+    EXPECT_LT(store.GetInt(keys::kCoinCount), 1000);
+}
+
 TEST_F(WindowFocus, LosingTheWindowFocusPausesTheRunUntilResume) {
     StartPlaying();
     core::PlatformInput tap;
