@@ -180,7 +180,7 @@ core::Template ItemTemplate(const GameData& data) {
                 Sprite(root, "coin", art::CoinIcon(54), {-25, 55, 0});
                 item.price = &Text(root, "storeItemPrice", "", {95, 53}, 46, kWhite);
                 // Room around the word: the badge's face sits above its lower rim.
-                GameObject& bought = Child(root, "storeItemBought", {320, 55, 0});
+                GameObject& bought = Child(root, "storeItemBought", {304, 55, 0});
                 Sprite(bought, "badge", art::Button(184, 84, kGreen));
                 Text(bought, "storeItemBoughtText", "Owned", {0, -4}, 30, kCream);
                 bought.SetActive(false);
