@@ -224,6 +224,24 @@ TEST_F(WindowFocus, LosingTheWindowFocusPausesTheRunUntilResume) {
     EXPECT_EQ(manager().score, 1) << "pressing Resume is no hop";
 }
 
+TEST_F(WindowFocus, AClickOnResumeIsNoHop) {
+    StartPlaying();
+    game->Pause();
+    Settle();
+    core::Vec2 resume;
+    for (core::Button* b : engine().ShownButtons())
+        if (b->name == "Resume") resume = b->Center();
+    core::PlatformInput click;
+    click.tapBegan = true;
+    click.tapPosition = resume;
+    game->Frame(click);
+    EXPECT_FALSE(game->paused());
+    Frames(engine(), 30);
+    EXPECT_EQ(manager().score, 0) << "the click that resumed also hopped";
+    Tap();  // the next tap is a hop again
+    EXPECT_EQ(manager().score, 1);
+}
+
 TEST_F(WindowFocus, PauseKeysToggleThePanelAndItsSwitchesFlipTheSound) {
     StartPlaying();
     core::PlatformInput toggle;
