@@ -7,6 +7,7 @@
 #include "core/engine.hpp"
 #include "core/physics.hpp"
 #include "core/render.hpp"
+#include "core/ui_stack.hpp"
 
 namespace core {
 
@@ -44,6 +45,7 @@ void Behaviour::StopAllSequences() {
 
 GameObject::GameObject(Engine& engine, std::string objectName, GameObject* parent)
     : name(std::move(objectName)), engine_(&engine), parent_(parent) {
+    raisedOrder_ = engine.nextOrder_++;
     if (parent) {
         parent->children_.push_back(this);
         activeInHierarchy_ = parent->activeInHierarchy_;
@@ -73,6 +75,9 @@ void GameObject::Attach(std::unique_ptr<Component> component, Behaviour* behavio
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    // A window or screen switched on lies over what was there before it.
+    if (active && IsUiStackLevel(*this)) raisedOrder_ = engine_->nextOrder_++;
+    if (screenSpace_) engine_->UiStackChanged();
     bool parentActive = !parent_ || parent_->activeInHierarchy_;
     if (parentActive) engine_->PropagateActive(*this, active);
 }
@@ -182,6 +187,7 @@ void GameObject::SetParent(GameObject* newParent) {
     if (shouldBeActive != activeInHierarchy_) engine_->PropagateActive(*this, shouldBeActive);
     SetPosition(world);
     MarkMoved();
+    if (screenSpace_) engine_->UiStackChanged();
 }
 
 bool ScreenBoxContains(const GameObject& object, Vec2 size, Vec2 screen) {

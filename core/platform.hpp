@@ -174,6 +174,7 @@ struct PlatformInput {
     bool tapBegan = false;          // a click or a touch on the screen
     Vec2 tapPosition;               // logical screen pixels
     std::vector<UiKey> keys;        // in the order they were pressed
+    std::vector<int> digits;        // the digit keys 1 to 9 pressed, in order
     bool togglePause = false;       // Escape, P, a pad's Start
     bool back = false;              // a pad's B: closes the pause panel
     bool toggleFullscreen = false;  // F11, Alt+Enter

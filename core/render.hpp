@@ -17,7 +17,8 @@ struct SpriteSlot;
 }  // namespace internal
 
 // A picture drawn at its object's transform, tinted by `color`. World sprites are drawn far to
-// near by z (the camera looks toward +z), then by `sortingOrder`; UI in creation order.
+// near by z (the camera looks toward +z), then by `sortingOrder`; UI in the UI stack's order
+// (core/ui_stack.hpp).
 class SpriteRenderer final : public Component {
   public:
     explicit SpriteRenderer(Image image = nullptr, Color color = colors::White,
@@ -55,7 +56,9 @@ class Label final : public Component {
 };
 
 // A screen-space control bound to one operation. Its `name` is the operation's name, which the
-// headless script presses and the dump lists.
+// headless script presses and the dump lists. On a world object it is a place the keyboard focus
+// can reach (a coin, a creature; `size` in world units): pressed, it is a tap on that spot of
+// the screen, which the world's own hit test answers, and a click never presses it.
 class Button final : public Component {
   public:
     Button(std::string name, Vec2 size, std::function<void()> onClick)
@@ -66,7 +69,8 @@ class Button final : public Component {
     bool interactable = true;
 
     bool Contains(Vec2 screen) const;
-    Vec2 Center() const;
+    Vec2 Center() const;      // screen pixels
+    Vec2 ScreenSize() const;  // screen pixels
 
   protected:
     void OnLiveChanged(bool live) override;

@@ -70,6 +70,10 @@ void Key(const SDL_KeyboardEvent& key, core::PlatformInput& input) {
                                                                     : core::UiKey::Next);
             break;
         default:
+            if (key.keysym.sym >= SDLK_1 && key.keysym.sym <= SDLK_9)
+                input.digits.push_back(static_cast<int>(key.keysym.sym - SDLK_0));
+            else if (key.keysym.sym >= SDLK_KP_1 && key.keysym.sym <= SDLK_KP_9)
+                input.digits.push_back(static_cast<int>(key.keysym.sym - SDLK_KP_1) + 1);
             break;
     }
 }

@@ -445,8 +445,9 @@ SdlRenderBackend::~SdlRenderBackend() = default;
 namespace {
 
 // A kept placement is used when its window still fits on a display and shows a good part of
-// itself there; else the window starts at the logical size, shrunk to fit a short desktop
-// (leaving room for a title bar), centred.
+// itself there; else the window starts centred at the kept size when the first display has
+// room for it, or at the logical size shrunk to fit a short desktop (leaving room for a title
+// bar).
 SdlRenderBackend::Placement Fit(const SdlRenderBackend::Placement& kept) {
     constexpr int kMinWidth = kLogicalWidth / 4, kMinHeight = kLogicalHeight / 4;
     if (kept.positioned && kept.width >= kMinWidth && kept.height >= kMinHeight) {
@@ -461,12 +462,20 @@ SdlRenderBackend::Placement Fit(const SdlRenderBackend::Placement& kept) {
         }
     }
     SdlRenderBackend::Placement fresh;
-    fresh.height = kLogicalHeight;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
-        fresh.height = std::min(fresh.height, std::max(kMinHeight, usable.h * 92 / 100));
-    fresh.width = fresh.height * kLogicalWidth / kLogicalHeight;
     fresh.fullscreen = kept.fullscreen;
+    SDL_Rect usable;
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0;
+    // A size without a place (or whose place no longer fits) keeps its size, centred, when
+    // the display has room for it.
+    if (kept.width >= kMinWidth && kept.height >= kMinHeight &&
+        (!known || (kept.width <= usable.w && kept.height <= usable.h))) {
+        fresh.width = kept.width;
+        fresh.height = kept.height;
+        return fresh;
+    }
+    fresh.height = kLogicalHeight;
+    if (known) fresh.height = std::min(fresh.height, std::max(kMinHeight, usable.h * 92 / 100));
+    fresh.width = fresh.height * kLogicalWidth / kLogicalHeight;
     return fresh;
 }
 

@@ -109,8 +109,9 @@ void ManagerGame::Start() {
     scoreForPurpleStar_ = engine().random().RandomInt(5, 11) +
                           PurpleStarBonus(static_cast<int>(charactersUnlocked.size()));
 
-    if (purpleStarCount_ >= 5) SetActive(spottedWindowPurpleStar, true);
     if (store.GetInt(keys::kNarration) == 0 || purpleStarCount_ >= 5) RareCharacterFound();
+    // Shown after the spotted window, so it lies over it and is read first.
+    if (purpleStarCount_ >= 5) SetActive(spottedWindowPurpleStar, true);
 
     coinCount = 0;
     SetText(coinText, "0");
@@ -279,7 +280,9 @@ void ManagerGame::SaveCharacter() {
     core::ProgressStore::Transaction caught(store);
     if (store.GetInt(keys::kNarration) == 0) store.SetInt(keys::kNarration, 1);
     store.SetInt(keys::kCaught, rareCharacterIndex_);
-    store.SetInt(keys::Character(rareCharacterIndex_), 0);
+    // Owned from now on; one caught again keeps the experience it has eaten.
+    if (!store.HasKey(keys::Character(rareCharacterIndex_)))
+        store.SetInt(keys::Character(rareCharacterIndex_), 0);
     // A run started on its own has no leaderboard manager.
     if (auto* leaderboards = services::GoogleServicesManager::Instance())
         leaderboards->SubmitTumbletsToLeaderboard(UnlockedCharacterCount());

@@ -25,7 +25,7 @@ using testing_support::TempDir;
 TEST(DesktopBinaryTest, AKeyboardAndPadPlayerClosesTheSpottedWindowPausesAndQuits) {
     TempDir dir;
     const std::string script =
-        "frames 1\ndump\n"
+        "frames 30\ndump\n"
         "key Return\ndump\n"                       // presses the focused CloseSpottedWindow
         "frames 120\nkey Space\nframes 5\ndump\n"  // no window: a tap, the creature hops
         "focus out\ndump\n"
@@ -33,7 +33,7 @@ TEST(DesktopBinaryTest, AKeyboardAndPadPlayerClosesTheSpottedWindowPausesAndQuit
         "key Escape\ndump\n"  // resumes
         "pad start\ndump\n"
         "pad dpdown\npad dpdown\npad dpdown\npad dpdown\ndump\n"
-        "pad a\n"  // Quit: the script ends here
+        "frames 30\npad a\n"  // Quit: the script ends here
         "dump\n";
     auto o = RunGame(
         {"--headless", "--script", "-", "--scene", "run", "--save-dir", dir.path, "--seed", "3"},

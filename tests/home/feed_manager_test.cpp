@@ -238,6 +238,8 @@ TEST_F(RealHome, FedCreaturesWalkToTheFoodOfTheirLevelOnceItHasLanded) {
     Advance(4);  // spread over the levels, some resting, some climbing
     ASSERT_TRUE(Press(engine(), "Feed"));
     double pressed = engine().clock().time - app::kFixedStep;
+    // The level each is on when the walk is sent.
+    Advance(pressed + 0.5 - engine().clock().time);
     std::vector<int> band;
     for (const auto& c : manager().characters) band.push_back(Garden::Band(c->groundLevel));
     int checked = 0;
