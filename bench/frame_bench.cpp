@@ -69,13 +69,16 @@ class DrivenRun {
     }
 
     void Step(bool tapWhenLanded, bool startingPace = false) {
-        if (startingPace) game_.engine().clock().timeScale = 1.2f;
         // Renewed before the 7.4 s of invincibility run out, so it never lapses mid-frame.
         double now = game_.engine().clock().time;
         if (now - protectedAt_ >= 7.0) {
             player_->Invincible(false);
             protectedAt_ = now;
         }
+        // After the renewal, whose zap scores and so sets the pace: from 92,400 points the pace
+        // makes a frame longer than 7 s, and a pace set before it renewed the invincibility
+        // every frame, laying seven steps a frame (the cost that jumped past 50,000).
+        if (startingPace) game_.engine().clock().timeScale = 1.2f;
         core::PlatformInput input;
         float y = player_->gameObject().position().y;
         input.tapBegan = tapWhenLanded && std::abs(y - player_->playerY()) < 0.01f;
@@ -125,6 +128,9 @@ void BM_RunFrame(benchmark::State& state) {
 BENCHMARK(BM_RunFrame)
     ->Arg(100)
     ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
     ->Iterations(600)
     ->Repetitions(5)
     ->Unit(benchmark::kMicrosecond);

@@ -183,8 +183,12 @@ struct SdlRenderBackend::Impl {
 
     // A turned or mirrored picture gets a texture of its own once it is drawn at the same angle
     // in two frames running: SDL's copy with a turn makes a turned copy on every call. A picture
-    // that keeps turning stays with SDL's copy. The frame each such key was last drawn in.
-    std::unordered_map<SpriteKey, uint64_t, SpriteKeyHash> turnedSeen;
+    // that keeps turning stays with SDL's copy. The frames each such key has been drawn in
+    // without a break, from `first` to `last`.
+    struct Streak {
+        uint64_t first, last;
+    };
+    std::unordered_map<SpriteKey, Streak, SpriteKeyHash> turnedSeen;
 
     // The screen's clear waits for the first thing drawn: an opaque backdrop over all of it
     // makes it needless.
@@ -510,7 +514,7 @@ struct SdlRenderBackend::Impl {
 
     void Evict() {
         for (auto it = turnedSeen.begin(); it != turnedSeen.end();)
-            it = it->second < frame ? turnedSeen.erase(it) : std::next(it);
+            it = it->second.last < frame ? turnedSeen.erase(it) : std::next(it);
         for (auto it = sprites.begin(); it != sprites.end();) {
             if (frame - it->second.lastUsed >= static_cast<uint64_t>(kTextKeepFrames) ||
                 it->second.image.expired()) {
@@ -759,12 +763,12 @@ void SdlRenderBackend::DrawSprite(const core::SpriteDraw& sprite) {
         // Its own turned texture once it stayed at this angle for a frame.
         const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
         const SpriteKey key{image.get(), width, height, Bits(sprite.degrees), flip};
-        auto seen = m.turnedSeen.find(key);
-        const bool steady = seen != m.turnedSeen.end() && seen->second + 1 >= m.frame;
-        if (seen == m.turnedSeen.end())
-            m.turnedSeen.emplace(key, m.frame);
-        else
-            seen->second = m.frame;
+        // Drawn twice in one frame (two copies of one picture) is not staying put.
+        Impl::Streak& seen =
+            m.turnedSeen.try_emplace(key, Impl::Streak{m.frame, m.frame}).first->second;
+        if (seen.last + 1 < m.frame) seen.first = m.frame;
+        seen.last = m.frame;
+        const bool steady = seen.first < m.frame;
         SpriteEntry* own = steady ? m.Sprite(key, image, scaleX * (flipX ? -1.0f : 1.0f),
                                              scaleY * (flipY ? -1.0f : 1.0f), sprite.degrees)
                                   : nullptr;
