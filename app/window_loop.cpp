@@ -35,7 +35,11 @@ bool WindowLoop::Step(const core::PlatformInput& scripted, bool byScript) {
     if (!render_.Hidden()) {
         game_.engine().Render(render_);
         lastDrawnAt_ = platform::NowSeconds();
-        if (drawn_++ == 0) firstDrawnAt_ = lastDrawnAt_;
+        if (drawn_++ == 0) {
+            firstDrawnAt_ = lastDrawnAt_;
+            // The start's end as the player sees it; the window benchmark waits for this line.
+            game_.engine().log().Info("first frame shown");
+        }
     }
     if (!render_.Vsync() || render_.Hidden()) {
         const double budget = 1.0 / game_.engine().clock().targetFrameRate;

@@ -359,8 +359,10 @@ bool RunProcess(std::vector<std::string> args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Process start to the first frame: the headless game plays one frame and exits; the bare
-// program starts the same libraries and draws one frame.
+// Process start to the first frame, both drawing nothing: the headless game plays one frame
+// (headless draws only for a screenshot) and exits; the bare program starts the same libraries,
+// opens the font and makes the offscreen screen. The drawn first frame is BM_FirstFrame, the
+// window's start BM_WindowStart.
 void BM_StartUp(benchmark::State& state) {
     const bool bare = state.range(0) == 0;
     namespace fs = std::filesystem;

@@ -254,4 +254,47 @@ BENCHMARK(BM_RenderTwin)
     ->Iterations(600)
     ->Unit(benchmark::kMicrosecond);
 
+// The first drawn frame of a start (a new player's garden): arg 1 the game from nothing (its
+// scene built, its pictures made, then rasterised and drawn on a fresh screen), 0 the twin of
+// that frame from nothing (a fresh screen, each picture's texture made from its triangles and
+// each label's from its text, then drawn).
+void BM_FirstFrame(benchmark::State& state) {
+    std::string error;
+    if (!TwinScreen(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const bool game = state.range(0) != 0;
+    FrameRecorder recorder;
+    {
+        core::MemoryStore store;
+        core::NullAudioBackend audio;
+        app::Game first(store, audio, 42, TwinData());
+        first.Start(app::kHomeScene);
+        first.Frame({});
+        first.engine().Render(recorder);
+    }
+    for (auto _ : state) {
+        if (game) {
+            auto screen = platform::SdlRenderBackend::CreateOffscreen(error);
+            core::MemoryStore store;
+            core::NullAudioBackend audio;
+            app::Game first(store, audio, 42, TwinData());
+            first.Start(app::kHomeScene);
+            first.Frame({});
+            first.engine().Render(*screen);
+        } else {
+            Twin twin(recorder);
+            twin.Frame();
+        }
+    }
+    state.counters["drawn"] = static_cast<double>(recorder.drawn.size());
+}
+BENCHMARK(BM_FirstFrame)
+    ->ArgName("game")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

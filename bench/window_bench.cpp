@@ -277,4 +277,101 @@ BENCHMARK(BM_WindowCpu)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
+// Seconds from the start of a process until it prints a line holding `marker`; negative if it
+// ended or took 20 s. The process is stopped afterwards.
+double SecondsToLine(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                     const std::string& marker) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    std::vector<std::string> strings = args;
+    std::vector<char*> argv;
+    for (std::string& a : strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = env;
+    for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const double start = Now();
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    double seconds = -1;
+    if (failed == 0) {
+        std::string seen;
+        char buffer[4096];
+        ssize_t got = 0;
+        while (Now() - start < 20 && (got = read(fds[0], buffer, sizeof buffer)) > 0) {
+            seen.append(buffer, static_cast<size_t>(got));
+            if (seen.find(marker) != std::string::npos) {
+                seconds = Now() - start;
+                break;
+            }
+        }
+        StopAndReap(pid);
+    }
+    close(fds[0]);
+    return seconds;
+}
+
+// Process start to the first frame shown in a 540 x 960 window of the full garden: arg 1 the
+// game, 0 the bare program with the same sprites (it makes their textures, then presents).
+void BM_WindowStart(benchmark::State& state) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("no display (run under Xvfb)");
+        return;
+    }
+    const bool game = state.range(0) != 0;
+    const fs::path dir = fs::temp_directory_path() / ("tumblet_wstart_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "config/tumblet");
+    {
+        auto opened = core::SqliteStore::Open((dir / "save").string());
+        if (!opened.store) {
+            state.SkipWithError(opened.error.c_str());
+            return;
+        }
+        FillGarden(*opened.store);
+    }
+    std::ofstream(dir / "config/tumblet/settings.json")
+        << "{\"windowWidth\": 540, \"windowHeight\": 960}\n";
+    const std::string quads = (dir / "quads.txt").string();
+    RecordQuads(false, quads);
+    const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                          "XDG_DATA_HOME=" + (dir / "data").string(),
+                                          "XDG_STATE_HOME=" + (dir / "state").string()};
+    // The game's choice of renderer, for the bare program to take too.
+    const bool software =
+        SecondsToLine({GameBinary(), "--verbose", "--save-dir", (dir / "save").string()}, env,
+                      "drawing with the renderer software") >= 0;
+    for (auto _ : state) {
+        std::vector<std::string> args =
+            game ? std::vector<std::string>{GameBinary(), "--verbose", "--save-dir",
+                                            (dir / "save").string()}
+                 : std::vector<std::string>{TUMBLET_BARE_WINDOW, "--sprites", quads, "--seconds",
+                                            "60"};
+        if (!game && software) args.insert(args.end(), {"--renderer", "software"});
+        const double seconds = SecondsToLine(args, env, game ? "first frame shown" : "frame 1");
+        if (seconds < 0) {
+            state.SkipWithError("no first frame");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_WindowStart)
+    ->ArgName("game")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -549,6 +549,15 @@ struct SdlRenderBackend::Impl {
                                              frameCopy.data(), w * 4) == 0;
     }
 
+    Uint32 ScreenFormat() const {
+        if (target != nullptr) return target->format->format;
+        if (softwareWindow) {
+            const Uint32 format = SDL_GetWindowPixelFormat(window);
+            if (format != SDL_PIXELFORMAT_UNKNOWN) return format;
+        }
+        return SDL_PIXELFORMAT_ARGB8888;
+    }
+
     bool RendererIs(std::string_view name) const {
         SDL_RendererInfo info;
         return SDL_GetRendererInfo(renderer, &info) == 0 && info.name != nullptr &&
@@ -832,8 +841,9 @@ void SdlRenderBackend::DrawBackdrop(const std::vector<core::SpriteDraw>& sprites
     if (m.backdrop == nullptr || m.backdropWidth != viewport.w || m.backdropHeight != viewport.h ||
         m.backdropIsTarget != intoTexture) {
         if (m.backdrop != nullptr) SDL_DestroyTexture(m.backdrop);
+        // In the screen's own format, so its copy is a plain one (no conversion per pixel).
         m.backdrop = SDL_CreateTexture(
-            m.renderer, intoTexture ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
+            m.renderer, intoTexture ? m.ScreenFormat() : Uint32{SDL_PIXELFORMAT_RGBA32},
             intoTexture ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, viewport.w,
             viewport.h);
         m.backdropWidth = viewport.w;
