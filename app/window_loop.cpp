@@ -42,9 +42,12 @@ bool WindowLoop::Step(const core::PlatformInput& scripted, bool byScript) {
         }
     }
     if (!render_.Vsync() || render_.Hidden()) {
+        // Frames are due on a fixed beat, so a sleep that overslept shortens the next one and the
+        // rate holds at 60 on a busy machine; a beat missed by more than a frame is let go.
         const double budget = 1.0 / game_.engine().clock().targetFrameRate;
-        const double spent = platform::NowSeconds() - start;
-        if (spent < budget) platform::SleepSeconds(budget - spent);
+        const double now = platform::NowSeconds();
+        nextFrameAt_ = nextFrameAt_ + budget < now - budget ? now : nextFrameAt_ + budget;
+        if (nextFrameAt_ > now) platform::SleepSeconds(nextFrameAt_ - now);
     }
     return !game_.quitRequested();
 }

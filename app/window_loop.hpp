@@ -40,6 +40,7 @@ class WindowLoop {
     platform::SdlRenderBackend& render_;
     platform::SdlInput& input_;
     double last_;
+    double nextFrameAt_ = 0;  // when the next frame is due, paced without vsync
     long long drawn_ = 0;
     double firstDrawnAt_ = 0, lastDrawnAt_ = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -224,7 +225,7 @@ void BM_WindowCpu(benchmark::State& state) {
 
     double gameSum = 0, bareSum = 0, ratioMin = 1e9, ratioMax = 0;
     std::vector<double> ratios;
-    std::string renderer, gameFps;
+    std::string renderer, gameFps, bareFps;
     for (auto _ : state) {
         // A fresh settings file each time: the game keeps its window's place in it.
         std::ofstream(dir / "config/tumblet/settings.json")
@@ -247,6 +248,7 @@ void BM_WindowCpu(benchmark::State& state) {
         const pid_t bare = Spawn(bareArgs, env, bareLog);
         const double bareCpu = bare > 0 ? MeasureCpu(bare) : -1;
         if (bare > 0) StopAndReap(bare);
+        bareFps = LogValue(ReadFile(bareLog), "frames per second: ");
         if (gameCpu < 0 || bareCpu <= 0) {
             state.SkipWithError("the game or the bare program did not keep running");
             break;
@@ -268,6 +270,7 @@ void BM_WindowCpu(benchmark::State& state) {
     state.counters["ratioMax"] = ratioMax;
     state.counters["sprites"] = quadCount;
     state.counters["gameFps"] = std::atof(gameFps.c_str());
+    state.counters["bareFps"] = std::atof(bareFps.c_str());
     state.SetLabel(renderer.empty() ? "renderer unknown" : renderer);
 }
 BENCHMARK(BM_WindowCpu)
@@ -280,7 +283,7 @@ BENCHMARK(BM_WindowCpu)
 // Seconds from the start of a process until it prints a line holding `marker`; negative if it
 // ended or took 20 s. The process is stopped afterwards.
 double SecondsToLine(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                     const std::string& marker) {
+                     const std::string& marker, std::string* output = nullptr) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     std::vector<std::string> strings = args;
@@ -307,13 +310,19 @@ double SecondsToLine(const std::vector<std::string>& args, const std::vector<std
         std::string seen;
         char buffer[4096];
         ssize_t got = 0;
-        while (Now() - start < 20 && (got = read(fds[0], buffer, sizeof buffer)) > 0) {
+        for (;;) {
+            // Waits for output at most until the 20 s are up, so a quiet process cannot hang it.
+            pollfd ready{fds[0], POLLIN, 0};
+            const int left = static_cast<int>((20 - (Now() - start)) * 1000);
+            if (left <= 0 || poll(&ready, 1, left) <= 0) break;
+            if ((got = read(fds[0], buffer, sizeof buffer)) <= 0) break;
             seen.append(buffer, static_cast<size_t>(got));
             if (seen.find(marker) != std::string::npos) {
                 seconds = Now() - start;
                 break;
             }
         }
+        if (output != nullptr) *output = seen;
         StopAndReap(pid);
     }
     close(fds[0]);
@@ -347,9 +356,10 @@ void BM_WindowStart(benchmark::State& state) {
                                           "XDG_DATA_HOME=" + (dir / "data").string(),
                                           "XDG_STATE_HOME=" + (dir / "state").string()};
     // The game's choice of renderer, for the bare program to take too.
-    const bool software =
-        SecondsToLine({GameBinary(), "--verbose", "--save-dir", (dir / "save").string()}, env,
-                      "drawing with the renderer software") >= 0;
+    std::string said;
+    SecondsToLine({GameBinary(), "--verbose", "--save-dir", (dir / "save").string()}, env,
+                  "first frame shown", &said);
+    const bool software = said.find("drawing with the renderer software") != std::string::npos;
     for (auto _ : state) {
         std::vector<std::string> args =
             game ? std::vector<std::string>{GameBinary(), "--verbose", "--save-dir",

@@ -144,8 +144,9 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     const auto begin = Clock::now();
     bool first = true;
+    long long frames = 0;
+    double nextAt = 0;
     for (;;) {
-        const auto start = Clock::now();
         SDL_Event event;
         while (SDL_PollEvent(&event))
             if (event.type == SDL_QUIT) seconds = 0;
@@ -166,13 +167,17 @@ int main(int argc, char** argv) {
         }
         const auto now = Clock::now();
         if (std::chrono::duration<double>(now - begin).count() >= seconds) break;
-        // Paced as the game's loop paces itself: the rest of the frame's budget in whole
+        ++frames;
+        // Paced as the game's loop paces itself: frames due on a fixed beat, slept for in whole
         // milliseconds.
         if (!vsync) {
-            const double spent = std::chrono::duration<double>(now - start).count();
-            if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
+            const double at = std::chrono::duration<double>(now - begin).count();
+            nextAt = nextAt + 1.0 / 60 < at - 1.0 / 60 ? at : nextAt + 1.0 / 60;
+            if (nextAt > at) SDL_Delay(static_cast<Uint32>((nextAt - at) * 1000));
         }
     }
+    const double span = std::chrono::duration<double>(Clock::now() - begin).count();
+    if (span > 0) std::printf("frames per second: %.1f\n", static_cast<double>(frames) / span);
     for (Sprite& s : sprites) SDL_DestroyTexture(s.texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
