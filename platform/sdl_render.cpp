@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -604,23 +605,39 @@ SdlRenderBackend::Placement Fit(const SdlRenderBackend::Placement& kept) {
     return fresh;
 }
 
-// The OpenGL behind an accelerated renderer is drawn by the processor: Mesa's rasterisers.
-bool OnSoftwareRasteriser(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
-        std::string_view(info.name).substr(0, 6) != "opengl")
-        return false;
-    // The renderer's context is the current one once it is made.
+// The window's OpenGL is drawn by the processor (Mesa's rasterisers). A bare context is asked,
+// not a renderer: making SDL's OpenGL renderer compiles its shaders, which on llvmpipe costs a
+// good part of the start. The window must have been made for OpenGL.
+bool OnlySoftwareOpenGl(SDL_Window* window) {
+#ifdef __EMSCRIPTEN__
+    // WebGL names no rasteriser; the browser's own choice stands.
+    (void)window;
+    return false;
+#else
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) return false;
     using GetString = const unsigned char* (*)(unsigned int);
     constexpr unsigned int kGlRenderer = 0x1F01;
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
-    if (name == nullptr) return false;
-    std::string lower(reinterpret_cast<const char*>(name));
+    std::string lower = name != nullptr ? reinterpret_cast<const char*>(name) : "";
+    SDL_GL_DeleteContext(context);
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
         if (lower.find(software) != std::string::npos) return true;
     return false;
+#endif
+}
+
+// No device node a GPU's driver could open, so Mesa can only rasterise on the processor: known
+// without asking OpenGL, which costs loading its driver (0.1 to 0.2 s of the start).
+bool NoGpuDevice() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    std::error_code ec;
+    return !std::filesystem::exists("/dev/dri", ec) && !std::filesystem::exists("/dev/nvidia0", ec);
+#else
+    return false;
+#endif
 }
 
 SDL_Renderer* CreateSoftwareWindowRenderer(SDL_Window* window) {
@@ -642,6 +659,10 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateWindow(const std::stri
     impl->windowed = at;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (at.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (choice == Renderer::Auto && NoGpuDevice()) choice = Renderer::Software;
+#ifndef __EMSCRIPTEN__
+    if (choice == Renderer::Auto) flags |= SDL_WINDOW_OPENGL;  // to ask its OpenGL who draws
+#endif
     const int x = at.positioned ? at.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     const int y = at.positioned ? at.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     impl->window = SDL_CreateWindow(title.c_str(), x, y, at.width, at.height, flags);
@@ -650,17 +671,14 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateWindow(const std::stri
         return nullptr;
     }
     SDL_SetWindowMinimumSize(impl->window, kLogicalWidth / 4, kLogicalHeight / 4);
-    if (choice != Renderer::Software) {
+    const bool software = choice == Renderer::Software ||
+                          (choice == Renderer::Auto && OnlySoftwareOpenGl(impl->window));
+    if (!software) {
         const Uint32 tries[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC,
                                 SDL_RENDERER_ACCELERATED};
         for (Uint32 tryFlags : tries) {
             impl->renderer = SDL_CreateRenderer(impl->window, -1, tryFlags);
             if (impl->renderer != nullptr) break;
-        }
-        if (impl->renderer != nullptr && choice == Renderer::Auto &&
-            OnSoftwareRasteriser(impl->renderer)) {
-            SDL_DestroyRenderer(impl->renderer);
-            impl->renderer = nullptr;
         }
     }
     if (impl->renderer == nullptr) impl->renderer = CreateSoftwareWindowRenderer(impl->window);
