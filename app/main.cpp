@@ -87,8 +87,14 @@ void HookInput(app::ScriptHooks& hooks, platform::SdlInput& input) {
 int PlayInWindow(app::Game& game, const app::Options& options, const std::string& scriptText,
                  app::Settings& settings, const std::string& settingsPath) {
     std::string error;
-    auto render = platform::SdlRenderBackend::CreateWindow("Tumblet", PlacementOf(settings), error);
+    using Renderer = platform::SdlRenderBackend::Renderer;
+    const Renderer renderer = settings.renderer == "software"      ? Renderer::Software
+                              : settings.renderer == "accelerated" ? Renderer::Accelerated
+                                                                   : Renderer::Auto;
+    auto render =
+        platform::SdlRenderBackend::CreateWindow("Tumblet", PlacementOf(settings), error, renderer);
     if (!render) return Fail(error);
+    game.engine().log().Info("drawing with the renderer " + render->RendererName());
     const bool scripted = !options.script.empty();
     // Only a script takes screenshots; plain play skips the per-frame read-back.
     render->SetKeepFrameCopy(scripted);
@@ -118,6 +124,9 @@ int PlayInWindow(app::Game& game, const app::Options& options, const std::string
         code = RunScriptFrom(options, scriptText, game, hooks).exitCode;
     } else {
         loop.Run(StopRequested);
+        char fps[32];
+        std::snprintf(fps, sizeof fps, "%.1f", loop.FramesPerSecond());
+        game.engine().log().Info(std::string("frames per second: ") + fps);
     }
     keep();
     return code;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -130,6 +131,19 @@ class Reader {
         // The code itself is never shown: neither the one given nor the default.
         Warn(field, "should be six digits from 1 to 9 with none twice", "");
     }
+    void Choice(const char* field, std::string& value, std::initializer_list<const char*> allowed) {
+        const json* v = Find(field);
+        if (!v) return;
+        std::string names;
+        for (const char* name : allowed) {
+            if (v->is_string() && v->get<std::string>() == name) {
+                value = name;
+                return;
+            }
+            names += std::string(names.empty() ? "" : ", ") + "\"" + name + "\"";
+        }
+        Warn(field, "should be one of " + names, "\"" + value + "\"");
+    }
     void Flag(const char* field, bool& value) {
         const json* v = Find(field);
         if (!v) return;
@@ -205,6 +219,7 @@ SettingsLoad ParseSettings(const std::string& text, const std::string& source) {
         s.windowX = x;
         s.windowY = y;
     }
+    r.Choice("renderer", s.renderer, {"auto", "software", "accelerated"});
     r.Flag("houseAdFailToLoad", s.houseAdFailToLoad);
     r.Flag("houseAdFailToShow", s.houseAdFailToShow);
     static const std::set<std::string> kKnown = {"googlePlayId",
@@ -220,6 +235,7 @@ SettingsLoad ParseSettings(const std::string& text, const std::string& source) {
                                                  "windowHeight",
                                                  "windowX",
                                                  "windowY",
+                                                 "renderer",
                                                  "houseAdFailToLoad",
                                                  "houseAdFailToShow"};
     for (const auto& [key, value] : root.items()) {

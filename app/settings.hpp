@@ -27,6 +27,9 @@ struct Settings {
     int windowHeight = 960;
     // Where the window was last; absent, it opens centred.
     std::optional<int> windowX, windowY;
+    // Which renderer draws the window: "auto" (SDL's software renderer when the only OpenGL is a
+    // rasteriser on the processor, else the accelerated one), "software" or "accelerated".
+    std::string renderer = "auto";
     // The house advertisements can be told to fail, to try the game's answers to that.
     bool houseAdFailToLoad = false;
     bool houseAdFailToShow = false;

@@ -29,6 +29,9 @@ class WindowLoop {
     // Plays until Step says to end or `stopRequested` (a signal) is true.
     void Run(const std::function<bool()>& stopRequested);
 
+    // Frames drawn per second of real time since the first one was drawn (0 before two).
+    double FramesPerSecond() const;
+
     // Called after the player switched fullscreen on or off.
     std::function<void()> onFullscreenChanged;
 
@@ -37,6 +40,9 @@ class WindowLoop {
     platform::SdlRenderBackend& render_;
     platform::SdlInput& input_;
     double last_;
+    double nextFrameAt_ = 0;  // when the next frame is due, paced without vsync
+    long long drawn_ = 0;
+    double firstDrawnAt_ = 0, lastDrawnAt_ = 0;
 };
 
 }  // namespace app

@@ -19,7 +19,7 @@ bool SameSettings(const app::Settings& a, const app::Settings& b) {
            a.giftCodeCreature == b.giftCodeCreature && a.sound == b.sound && a.music == b.music &&
            a.fullscreen == b.fullscreen && a.windowWidth == b.windowWidth &&
            a.windowHeight == b.windowHeight && a.houseAdFailToLoad == b.houseAdFailToLoad &&
-           a.houseAdFailToShow == b.houseAdFailToShow;
+           a.houseAdFailToShow == b.houseAdFailToShow && a.renderer == b.renderer;
 }
 
 TEST(Settings, AMissingFileIsTheDefaultsQuietly) {
@@ -106,7 +106,7 @@ TEST(Settings, EveryFieldIsRead) {
         "leaderboardHighscore": "h", "leaderboardTumblet": "t", "giftCodeCoins": "123456",
         "giftCodeCreature": "987654", "sound": false, "music": false, "fullscreen": true,
         "windowWidth": 720, "windowHeight": 1280, "houseAdFailToLoad": true,
-        "houseAdFailToShow": true})",
+        "houseAdFailToShow": true, "renderer": "software"})",
                                    "cfg.json");
     EXPECT_TRUE(load.warnings.empty());
     const app::Settings& s = load.settings;
@@ -117,6 +117,7 @@ TEST(Settings, EveryFieldIsRead) {
     EXPECT_TRUE(s.fullscreen && s.houseAdFailToLoad && s.houseAdFailToShow);
     EXPECT_EQ(s.windowWidth, 720);
     EXPECT_EQ(s.windowHeight, 1280);
+    EXPECT_EQ(s.renderer, "software");
 }
 
 struct BadField {
@@ -169,6 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadField{
             R"("giftCodeCreature": 12345)",
             R"(cfg.json: "giftCodeCreature" should be six digits from 1 to 9 with none twice; using the default)"},
+        BadField{
+            R"("renderer": "opengl")",
+            R"(cfg.json: "renderer" should be one of "auto", "software", "accelerated"; using the default "auto")"},
         BadField{R"("volume": 3)", R"(cfg.json: "volume" is not a setting; ignored)"}));
 
 TEST(Settings, TheFileLivesInTheConfigFolder) {
