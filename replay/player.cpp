@@ -142,4 +142,8 @@ bool Player::Step() {
     return !finished_;
 }
 
+void Player::Coast() {
+    engine_->Frame(kStep, {});
+}
+
 }  // namespace replay

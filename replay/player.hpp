@@ -38,6 +38,8 @@ class Player {
     // Plays the next frame of the run; false once it is over (or has played all the frames its
     // result claims), and then does nothing.
     bool Step();
+    // A frame with no input once the run is over, so its end goes on moving while watched.
+    void Coast();
     bool finished() const { return finished_; }
     // The run reached its end (its results, its caught window, the scene left, the game quit);
     // false when it stopped only because it had played the frames its result claims.

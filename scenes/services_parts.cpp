@@ -163,4 +163,9 @@ void BuildLeaderboardScreen(GameObject& root, const std::vector<core::Leaderboar
     }
 }
 
+void AddWatchBestClimb(GameObject& root, std::function<void()> watch) {
+    MakeButton(root, "WatchBestClimb", {870, 440}, {220, 84}, kBlue, art::IconPlay(40), "Watch",
+               std::move(watch));
+}
+
 }  // namespace scenes

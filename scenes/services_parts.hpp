@@ -47,4 +47,8 @@ void BuildLeaderboardScreen(core::GameObject& root,
                             const std::vector<core::LeaderboardTable>& boards,
                             std::function<void()> close);
 
+// Adds to a built leaderboard screen the control that plays the best climb again
+// ("WatchBestClimb", captioned "Watch"), beside the best climbs' title.
+void AddWatchBestClimb(core::GameObject& root, std::function<void()> watch);
+
 }  // namespace scenes
