@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/data_dir.hpp"
+#include "app/fixed_steps.hpp"
 #include "app/game.hpp"
 #include "app/options.hpp"
 #include "app/replay_files.hpp"

@@ -154,6 +154,8 @@ void Recorder::NoteAdEvent(int serial, AdEvent event, std::string text, double a
 bool Recorder::AfterFrame(bool quit) {
     if (!recording_) return false;
     const std::int64_t played = static_cast<std::int64_t>(engine_.frameNumber() - startFrame_);
+    // The frame whose end built the run is not the run's.
+    if (played == 0 && !quit) return false;
     if (probe_.AfterFrame(engine_, played) && !quit) return false;
     recording_ = false;
     replay_.result = probe_.result();

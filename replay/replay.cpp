@@ -271,7 +271,22 @@ bool ParseResult(const json& r, Result& out, std::int64_t maxFrames, std::string
         error = "the result's \"frames\" is missing or out of range";
         return false;
     }
+    // Hexadecimal text: 64 bits do not survive a JavaScript number.
+    const std::string trace =
+        r.contains("trace") && r["trace"].is_string() ? r["trace"].get<std::string>() : "";
+    auto [end, ec] = std::from_chars(trace.data(), trace.data() + trace.size(), out.trace, 16);
+    if (trace.empty() || trace.size() > 16 || ec != std::errc() ||
+        end != trace.data() + trace.size()) {
+        error = "the result's \"trace\" is not 16 hexadecimal digits";
+        return false;
+    }
     return true;
+}
+
+std::string Hex(std::uint64_t v) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
 }
 
 // Numbers as the shortest text that reads back to the same value.
@@ -449,7 +464,7 @@ std::string Write(const Replay& replay) {
            ",\"coins\":" + std::to_string(r.coins) + ",\"stars\":" + std::to_string(r.stars) +
            ",\"caught\":" + std::to_string(r.caught) +
            ",\"revived\":" + (r.revived ? "true" : "false") +
-           ",\"frames\":" + std::to_string(r.frames) + "}}";
+           ",\"frames\":" + std::to_string(r.frames) + ",\"trace\":\"" + Hex(r.trace) + "\"}}";
     return out;
 }
 
@@ -460,6 +475,7 @@ std::string FirstDifference(const Result& a, const Result& b) {
     if (a.caught != b.caught) return "caught";
     if (a.revived != b.revived) return "revived";
     if (a.frames != b.frames) return "frames";
+    if (a.trace != b.trace) return "trace";
     return "";
 }
 

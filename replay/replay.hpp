@@ -57,6 +57,9 @@ struct Result {
     int caught = -1;  // creature index
     bool revived = false;
     std::int64_t frames = 0;
+    // A digest of where the creature was at every frame: two runs with the same totals still
+    // differ here when one jumped a frame later.
+    std::uint64_t trace = 0;
     bool operator==(const Result&) const = default;
 };
 

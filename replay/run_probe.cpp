@@ -1,6 +1,9 @@
 #include "replay/run_probe.hpp"
 
+#include <cstring>
+
 #include "run/manager_game.hpp"
+#include "run/player_controller.hpp"
 
 namespace replay {
 
@@ -18,6 +21,16 @@ bool RunProbe::AfterFrame(core::Engine& engine, std::int64_t played) {
     result_.stars = m->caughtStar ? 1 : 0;
     result_.caught = m->rareCharacterCaught ? m->rareCharacterIndex() : -1;
     result_.revived = m->revived();
+    // Where the creature is, bit for bit, and the score: a frame's difference anywhere shows.
+    float at[2] = {0, 0};
+    if (run::PlayerController* p = m->player.get()) {
+        const core::Vec3 position = p->gameObject().position();
+        at[0] = position.x;
+        at[1] = position.y;
+    }
+    std::uint32_t words[3] = {0, 0, static_cast<std::uint32_t>(m->score)};
+    std::memcpy(words, at, sizeof at);
+    for (std::uint32_t w : words) result_.trace = (result_.trace ^ w) * 0x100000001b3ull;
     auto shown = [](const core::Ref<core::GameObject>& o) { return o && o->activeInHierarchy(); };
     return !shown(m->gameOverScene) && !shown(m->caughtWindow);
 }
