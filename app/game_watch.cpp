@@ -5,6 +5,7 @@
 #include "app/game.hpp"
 #include "app/replay_files.hpp"
 #include "core/render.hpp"
+#include "scenes/services_parts.hpp"
 
 namespace app {
 
@@ -40,6 +41,7 @@ bool Game::Watch(const std::string& replayText, std::string& error) {
     musicBeforeWatch_ = engine_.musicOn();
     watch_ = std::make_unique<replay::Player>(run, data_, engine_.audio());
     watch_->engine().SetAudioSwitches(soundBeforeWatch_, musicBeforeWatch_);
+    scenes::AddReplayCaption(watch_->engine());
     engine_.SetAudioSwitches(false, false);
     watchEndFrames_ = 0;
     return true;

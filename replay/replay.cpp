@@ -355,11 +355,15 @@ bool Parse(std::string_view text, Replay& out, std::string& error) {
             error = "\"seed\" is not a whole number written as a text";
             return false;
         }
-        if (!j.contains("result") ||
-            !ParseResult(j["result"], r.result, std::numeric_limits<std::int64_t>::max() / 2,
-                         error))
+        for (const char* part : {"start", "inputs", "result"})
+            if (!j.contains(part)) {
+                error = std::string("the replay has no \"") + part + "\"";
+                return false;
+            }
+        if (!ParseResult(j["result"], r.result, std::numeric_limits<std::int64_t>::max() / 2,
+                         error) ||
+            !ParseStart(j["start"], r.start, error))
             return false;
-        if (!j.contains("start") || !ParseStart(j["start"], r.start, error)) return false;
         if (!j.contains("inputs") || !j["inputs"].is_array()) {
             error = "\"inputs\" is missing or not a list";
             return false;

@@ -94,9 +94,9 @@ struct Replay {
 inline constexpr const char* kFormat = "tumblet-replay";
 inline constexpr int kVersion = 1;
 inline constexpr std::size_t kMaxBytes = 1 << 20;
-// Draws made before a run that a replay may ask to skip: hours of play in the garden, and a
-// second or two of the verifier's time at most.
-inline constexpr std::uint64_t kMaxDraws = 1ull << 30;
+// Draws made before a run that a replay may ask to skip. The garden draws about one a second,
+// so this is months of play, and a few milliseconds of the verifier's time at most.
+inline constexpr std::uint64_t kMaxDraws = 1ull << 24;
 
 // This build's id: the game's version and a digest of the tuning data, so a replay from a build
 // whose same inputs could give another run is told apart.
