@@ -87,6 +87,6 @@ void BM_VerifyReplay(benchmark::State& state) {
     state.counters["simulatedToWall"] = benchmark::Counter(
         seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_VerifyReplay)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerifyReplay)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
