@@ -146,7 +146,10 @@ void Recorder::NoteAdEvent(int serial, AdEvent event, std::string text, double a
              .kind = InputKind::kAd};
     in.ad = serial - adBase_;
     in.event = event;
-    in.text = std::move(text);
+    // Kept to what a replay may hold: one short line.
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    in.text = text.substr(0, 256);
     in.amount = std::isfinite(amount) ? amount : 0;
     replay_.inputs.push_back(std::move(in));
 }

@@ -184,6 +184,12 @@ bool ParseInput(const json& item, std::int64_t& frame, std::int64_t maxFrame, In
             return false;
         }
         if (hasText) in.text = item[4].get<std::string>();
+        // The message reaches the game's log: one line of it, nothing that could start another.
+        for (unsigned char c : in.text)
+            if (c < 0x20 || c == 0x7f) {
+                error = "an advertisement event's text holds a control character";
+                return false;
+            }
         if (in.event == AdEvent::kReward && !Finite(item[5], -1e9, 1e9, in.amount)) {
             error = "a reward's amount is not a number";
             return false;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +73,43 @@ TEST(RecordedRunTest, ARunFromTheGardenWithARevivePaidByTheAdvertisementVerifies
     replay::Verdict v = g.Verify(replay::Write(run));
     EXPECT_EQ(v.outcome, replay::Outcome::kVerified) << v.reason;
     EXPECT_EQ(v.result, run.result);
+}
+
+}  // namespace
+
+namespace {
+
+// Watching plays the replay in place of the game and writes nothing to the save; a tap ends it.
+TEST(WatchTest, AWatchedRunPlaysToItsResultAndLeavesTheSaveAsItWas) {
+    testing_support::RecordingGame g(5);
+    g.store.SetInt(keys::kNarration, keys::narration::kDone);
+    g.Start(app::kRunScene);
+    g.Play("frames 40\n");
+    ASSERT_TRUE(g.ClimbUntilTheFall());
+    g.Play("wait 3\n");
+    ASSERT_EQ(g.runs.size(), 1u);
+    const replay::Replay run = g.runs[0].run;
+    const auto saved = g.store.All();
+
+    std::string error;
+    ASSERT_TRUE(g.game->Watch(replay::Write(run), error)) << error;
+    EXPECT_EQ(g.DumpNow()["scene"], "replay");
+    g.Play("frames " + std::to_string(run.result.frames) + "\n");
+    nlohmann::json d = g.DumpNow();
+    EXPECT_TRUE(d["replay"]["over"].get<bool>()) << d.dump();
+    EXPECT_EQ(d["replay"]["score"], run.result.score);
+    EXPECT_EQ(d["replay"]["coins"], run.result.coins);
+    g.Play("tap\n");
+    EXPECT_FALSE(g.game->watching());
+    EXPECT_EQ(g.DumpNow()["scene"], "run");
+    EXPECT_EQ(g.store.All(), saved) << "watching wrote to the save";
+    EXPECT_EQ(g.runs.size(), 1u) << "a watched run was recorded as a run";
+
+    // One from another build is refused.
+    replay::Replay other = run;
+    other.build = "tumblet-elsewhere";
+    EXPECT_FALSE(g.game->Watch(replay::Write(other), error));
+    EXPECT_NE(error.find("another build"), std::string::npos);
 }
 
 }  // namespace
