@@ -23,8 +23,14 @@ void Game::SetReplayDir(const std::string& dir) {
 void Game::KeepRun(const replay::Replay& run, bool newBest) {
     if (onRunRecorded) onRunRecorded(run, newBest);
     if (replayDir_.empty()) return;
+    const std::string text = replay::Write(run);
+    // Nothing reads a larger one, so none is kept in place of the last that fitted.
+    if (text.size() > replay::kMaxBytes) {
+        engine_.log().Warning("the replay of the run is larger than 1 MB and was not kept");
+        return;
+    }
     std::string error;
-    if (!ReplayFiles(replayDir_).Keep(replay::Write(run), newBest, error))
+    if (!ReplayFiles(replayDir_).Keep(text, newBest, error))
         engine_.log().Warning("the replay of the run was not kept: " + error);
 }
 

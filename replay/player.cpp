@@ -11,10 +11,15 @@ namespace {
 
 constexpr int kHome = 0, kRun = 1, kSession = 2;
 
+std::mutex& Turns() {
+    static std::mutex turns;
+    return turns;
+}
+
 }  // namespace
 
 Player::Player(const Replay& replay, const scenes::GameData& data, core::AudioBackend& audio)
-    : frames_(replay.result.frames), leaderboards_(replay.start.signedIn) {
+    : turn_(Turns()), frames_(replay.result.frames), leaderboards_(replay.start.signedIn) {
     std::vector<Input> adEvents;
     for (const Input& in : replay.inputs)
         (in.kind == InputKind::kAd ? adEvents : inputs_).push_back(in);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "core/engine.hpp"
 #include "core/leaderboard.hpp"
@@ -29,7 +30,8 @@ inline constexpr float kStep = 1.0f / 60;
 class Player {
   public:
     // `data` and `audio` must outlive the player. While it lives, the two service managers of
-    // the process are its own; the ones it found are put back when it goes.
+    // the process are its own; the ones it found are put back when it goes. The managers' single
+    // instances are the process's, so players take turns: a second waits for the first to go.
     Player(const Replay& replay, const scenes::GameData& data, core::AudioBackend& audio);
     ~Player();
     Player(const Player&) = delete;
@@ -69,6 +71,7 @@ class Player {
     void Pause();
     void Resume();
 
+    std::unique_lock<std::mutex> turn_;
     std::vector<Input> inputs_;
     std::int64_t frames_;
     std::size_t next_ = 0;

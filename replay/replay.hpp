@@ -120,6 +120,7 @@ struct VerifyLimits {
     double maxSeconds = 30;                     // of the verifier's own time
 };
 // Plays the replay headless as fast as it goes and compares what it comes to with its claim.
+// Callable from several threads; the plays take turns (see Player).
 Verdict Verify(std::string_view text, const VerifyLimits& limits = {});
 // The same with the game's data already loaded (tests, a server that keeps it) and the id of
 // that data.

@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/game.hpp"
@@ -110,6 +111,27 @@ TEST(WatchTest, AWatchedRunPlaysToItsResultAndLeavesTheSaveAsItWas) {
     other.build = "tumblet-elsewhere";
     EXPECT_FALSE(g.game->Watch(replay::Write(other), error));
     EXPECT_NE(error.find("another build"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A server verifies on several threads at once: the plays take turns and each comes out right.
+TEST(RecordedRunTest, VerifiesOnSeveralThreadsAtOnce) {
+    testing_support::RecordingGame g(9);
+    g.store.SetInt(keys::kNarration, keys::narration::kDone);
+    g.Start(app::kRunScene);
+    g.Play("frames 40\n");
+    ASSERT_TRUE(g.ClimbUntilTheFall());
+    g.Play("wait 3\n");
+    ASSERT_EQ(g.runs.size(), 1u);
+    const std::string text = replay::Write(g.runs[0].run);
+    std::vector<replay::Verdict> verdicts(4);
+    std::vector<std::thread> threads;
+    for (auto& v : verdicts) threads.emplace_back([&v, &text, &g] { v = g.Verify(text); });
+    for (auto& t : threads) t.join();
+    for (const auto& v : verdicts) EXPECT_EQ(v.outcome, replay::Outcome::kVerified) << v.reason;
 }
 
 }  // namespace
