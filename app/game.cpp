@@ -1,6 +1,7 @@
 #include "app/game.hpp"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "common/save_keys.hpp"
 #include "core/progress_store.hpp"
@@ -60,9 +61,19 @@ Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
         std::vector<platform::LocalLeaderboardProvider::Board>{
             {settings_.leaderboardHighscore, scenes::kHighscoreBoardTitle},
             {settings_.leaderboardTumblet, scenes::kTumbletBoardTitle}},
-        scenes::BuildLeaderboardScreen);
+        [this](core::GameObject& root, const std::vector<core::LeaderboardTable>& boards,
+               std::function<void()> close) {
+            scenes::BuildLeaderboardScreen(root, boards, std::move(close));
+            if (!replayDir_.empty() && std::filesystem::exists(replayDir_ + "/best.replay"))
+                scenes::AddWatchBestClimb(root, [this] { WatchBestClimb(); });
+        });
 
-    RegisterScene(kRunScene, "run", [this](core::Engine& e) { scenes::BuildRunScene(e, data_); });
+    replayBuild_ = replay::BuildId();
+    recorder_ = std::make_unique<replay::Recorder>(engine_, houseAds_.get(), replayBuild_);
+    RegisterScene(kRunScene, "run", [this](core::Engine& e) {
+        recorder_->BeginRun(paused());
+        scenes::BuildRunScene(e, data_);
+    });
     RegisterScene(kHomeScene, "home", [this](core::Engine& e) {
         scenes::AddServiceManagers(e, Services());
         scenes::HomeExtras extras;
@@ -77,7 +88,7 @@ Game::~Game() = default;
 
 scenes::ServiceProviders Game::Services() {
     scenes::ServiceProviders services;
-    services.ads = houseAds_.get();
+    services.ads = recorder_->adProvider();
     services.leaderboards = leaderboards_.get();
     services.ids = {settings_.googlePlayId, settings_.adUnitId, settings_.leaderboardHighscore,
                     settings_.leaderboardTumblet};
@@ -111,7 +122,17 @@ void Game::Start(int scene) {
     engine_.LoadSceneNow(scene);
 }
 
-void Game::Frame(const core::PlatformInput& input, float seconds) {
+void Game::SetReplayBuild(const std::string& build) {
+    replayBuild_ = build;
+    recorder_->SetBuild(build);
+}
+
+void Game::Frame(const core::PlatformInput& platformInput, float seconds) {
+    if (watch_) return WatchFrame(platformInput);
+    core::PlatformInput input = platformInput;
+    // A replay plays every frame at the fixed step.
+    if (seconds != kFixedStep) recorder_->Abandon();
+    recorder_->BeforeFrame(input);
     if (input.focusLost) Pause();
     if (input.togglePause) {
         if (paused())
@@ -123,6 +144,9 @@ void Game::Frame(const core::PlatformInput& input, float seconds) {
     }
     engine_.Frame(seconds, input);
     saveNotice_.Update(seconds);
+    if (recorder_->AfterFrame(quitRequested_))
+        KeepRun(recorder_->finished(),
+                engine_.store().GetInt(keys::kHighscore) > recorder_->bestBefore());
 }
 
 void Game::Pause() {
@@ -145,6 +169,7 @@ void Game::SetAudioSwitches(bool soundOn, bool musicOn) {
 
 nlohmann::json Game::Dump() {
     using nlohmann::json;
+    if (watch_) return DumpWatch();
     json out;
     out["frame"] = engine_.clock().frameCount;
     out["scene"] = engine_.sceneName();

@@ -14,6 +14,8 @@
 #include "core/engine.hpp"
 #include "core/sqlite_connection.hpp"
 #include "home/home_session.hpp"
+#include "replay/player.hpp"
+#include "replay/recorder.hpp"
 #include "scenes/game_data.hpp"
 #include "scenes/pause_panel.hpp"
 #include "scenes/services_parts.hpp"
@@ -59,11 +61,32 @@ class Game {
     bool paused() const { return engine_.paused(); }
     // The panel's Quit was pressed: the loop ends as when the window is closed.
     bool quitRequested() const { return quitRequested_; }
+    void RequestQuit() { quitRequested_ = true; }
 
     // The player's sound and music switches; the panel flips them and then calls
     // `onSwitchesChanged` so they can be kept.
     void SetAudioSwitches(bool soundOn, bool musicOn);
     std::function<void()> onSwitchesChanged;
+
+    // Every run is recorded; when one ends, this hears of it (`newBest`: it set the saved best).
+    std::function<void(const replay::Replay& run, bool newBest)> onRunRecorded;
+    // The id recorded runs carry: this build's, for the tuning file the game was given.
+    void SetReplayBuild(const std::string& build);
+    // Keeps last.replay and best.replay in `dir` (none are kept without one), and offers Watch
+    // on the leaderboard screen while a best replay is there.
+    void SetReplayDir(const std::string& dir);
+
+    // ---- watching a replay ----
+    // Plays the replay in place of the game (as it looked, with its sounds) until it has ended,
+    // a tap or Escape; nothing is saved meanwhile. False with `error` for a replay this build
+    // cannot play.
+    bool Watch(const std::string& replayText, std::string& error);
+    bool watching() const { return watch_ != nullptr; }
+    void StopWatching();
+    // Called when watching ends.
+    std::function<void()> onWatchEnded;
+    // Draws the game, or the replay being watched.
+    void Render(core::RenderBackend& backend);
 
     // The state the headless script prints; `log` holds the lines since the previous dump.
     nlohmann::json Dump();
@@ -78,6 +101,10 @@ class Game {
 
   private:
     nlohmann::json DumpHome(home::HomeManager& manager);
+    nlohmann::json DumpWatch();
+    void WatchFrame(const core::PlatformInput& input);
+    void KeepRun(const replay::Replay& run, bool newBest);
+    void WatchBestClimb();
     // The menus' part of `home`: pages, the selection, the store's items, the open pad.
     void DumpMenus(nlohmann::json& home);
     // Every scene gets the pause panel on top of what its builder makes.
@@ -92,6 +119,12 @@ class Game {
     core::RecordingWebBrowser recordingBrowser_;
     core::Engine engine_;
     SaveNotice saveNotice_{engine_};
+    std::unique_ptr<replay::Recorder> recorder_;
+    std::string replayBuild_;
+    std::string replayDir_;
+    std::unique_ptr<replay::Player> watch_;
+    int watchEndFrames_ = 0;
+    bool soundBeforeWatch_ = true, musicBeforeWatch_ = true;
     // The splash and the greeting come once per launch of the game, not per visit home.
     home::HomeSession homeSession_;
     scenes::PausePanel panel_;

@@ -10,8 +10,10 @@
 #include <sstream>
 
 #include "app/data_dir.hpp"
+#include "app/fixed_steps.hpp"
 #include "app/game.hpp"
 #include "app/options.hpp"
+#include "app/replay_files.hpp"
 #include "app/script.hpp"
 #include "app/settings.hpp"
 #include "core/progress_store.hpp"
@@ -21,6 +23,7 @@
 #include "platform/sdl_system.hpp"
 #include "platform/web_page.hpp"
 #include "platform/web_save.hpp"
+#include "replay/replay.hpp"
 
 namespace {
 
@@ -43,6 +46,7 @@ struct Session {
     std::unique_ptr<core::AudioBackend> audio;
     std::unique_ptr<platform::SdlInput> input;
     std::unique_ptr<app::Game> game;
+    app::FixedSteps steps;
 };
 
 std::unique_ptr<Session> gSession;
@@ -57,8 +61,8 @@ void PlayFrame(float seconds) {
     Session& s = *gSession;
     core::PlatformInput frame;
     s.input->Poll(frame);
-    s.game->Frame(frame, seconds);
-    s.game->engine().Render(*s.render);
+    s.steps.Advance(*s.game, frame, seconds);
+    s.game->Render(*s.render);
     // Each committed write reaches the browser's storage at the end of its frame.
     platform::WebSave::FlushIfChanged();
     // The pause panel's Quit: a page cannot close itself, so the game stops and says so.
@@ -93,7 +97,7 @@ int RunScripted(Session& s, const std::string& scriptText) {
             frame.tapPosition = scripted.tapPosition;
         }
         s.game->Frame(frame);
-        s.game->engine().Render(*s.render);
+        s.game->Render(*s.render);
         platform::WebSave::FlushIfChanged();
         platform::WebPage::WaitForAnimationFrame();
         return !s.game->quitRequested();
@@ -110,6 +114,24 @@ int Run(int argc, char** argv) {
         return Fail(error, 2);
     }
     if (options.headless) return Fail("the page always shows the game: leave out headless", 2);
+    if (!options.verify.empty()) {
+        // The same check as the desktop's --verify, in the page's own build of the game.
+        std::string text, tuning;
+        if (!app::ReplayFiles::Read(options.verify, replay::kMaxBytes, text, error))
+            return Fail(error, 2);
+        scenes::GameData data;
+        const std::string tuningPath = app::DataDir() + "/tuning.json";
+        if (!app::LoadGameData(tuningPath, data, error)) return Fail(error, 2);
+        if (!app::ReplayFiles::Read(tuningPath, 16 << 20, tuning, error)) return Fail(error, 2);
+        replay::Verdict v = replay::Verify(text, {}, data, replay::BuildIdFor(tuning));
+        const bool ok = v.outcome == replay::Outcome::kVerified;
+        std::cout << "{\"verified\": " << (ok ? "true" : "false")
+                  << (ok ? "" : ", \"reason\": " + nlohmann::json(v.reason).dump())
+                  << ", \"score\": " << v.result.score << ", \"coins\": " << v.result.coins
+                  << ", \"frames\": " << v.result.frames << "}" << std::endl;
+        std::cout << "verify done" << std::endl;
+        return ok ? 0 : v.outcome == replay::Outcome::kMismatch ? 1 : 2;
+    }
     const bool scripted = !options.script.empty();
     std::string scriptText;
     if (scripted && !app::ReadScriptFile(options.script, scriptText, error)) return Fail(error);
@@ -163,6 +185,18 @@ int Run(int argc, char** argv) {
     });
     for (const std::string& warning : settings.warnings) s.game->engine().log().Warning(warning);
     s.game->SetAudioSwitches(settings.settings.sound, settings.settings.music);
+    // The replays are kept beside the save, in the browser's storage with it.
+    s.game->SetReplayDir(std::string(kSaveDir) + "/replays");
+    {
+        std::string tuning;
+        if (app::ReplayFiles::Read(app::DataDir() + "/tuning.json", 16 << 20, tuning, error))
+            s.game->SetReplayBuild(replay::BuildIdFor(tuning));
+    }
+    // A scripted page prints each finished run's replay on the console, to be checked elsewhere.
+    if (scripted)
+        s.game->onRunRecorded = [](const replay::Replay& run, bool) {
+            std::cout << "replay " << replay::Write(run) << std::endl;
+        };
     s.game->Start(options.scene == "home" ? app::kHomeScene : app::kRunScene);
 
     s.input = std::make_unique<platform::SdlInput>(*s.render);

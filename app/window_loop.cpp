@@ -28,12 +28,13 @@ bool WindowLoop::Step(const core::PlatformInput& scripted, bool byScript) {
         render_.SetFullscreen(!render_.Fullscreen());
         if (onFullscreenChanged) onFullscreenChanged();
     }
-    // A long stall (a dragged window, a wait) must not become one huge step.
-    const float dt = byScript ? kFixedStep : static_cast<float>(std::min(start - last_, 0.1));
+    if (byScript)
+        game_.Frame(frame, kFixedStep);
+    else
+        steps_.Advance(game_, frame, start - last_);
     last_ = start;
-    game_.Frame(frame, dt);
     if (!render_.Hidden()) {
-        game_.engine().Render(render_);
+        game_.Render(render_);
         lastDrawnAt_ = platform::NowSeconds();
         if (drawn_++ == 0) {
             firstDrawnAt_ = lastDrawnAt_;

@@ -163,4 +163,16 @@ void BuildLeaderboardScreen(GameObject& root, const std::vector<core::Leaderboar
     }
 }
 
+void AddWatchBestClimb(GameObject& root, std::function<void()> watch) {
+    MakeButton(root, "WatchBestClimb", {870, 440}, {220, 84}, kBlue, art::IconPlay(40), "Watch",
+               std::move(watch));
+}
+
+void AddReplayCaption(core::Engine& engine) {
+    GameObject& root = engine.CreateUiRoot("replayCaption");
+    root.SetLocalScale({kCanvasScale, kCanvasScale, 1});
+    Sprite(root, "replayBar", art::RowStripe(1080, 70, Color{0, 0, 0, 0.45f}), {540, 1880, 0});
+    Text(root, "replayCaptionText", "Replay: tap to go back", {540, 1880}, 40, core::colors::White);
+}
+
 }  // namespace scenes

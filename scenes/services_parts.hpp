@@ -47,4 +47,10 @@ void BuildLeaderboardScreen(core::GameObject& root,
                             const std::vector<core::LeaderboardTable>& boards,
                             std::function<void()> close);
 
+// Adds to a built leaderboard screen the control that plays the best climb again
+// ("WatchBestClimb", captioned "Watch"), beside the best climbs' title.
+void AddWatchBestClimb(core::GameObject& root, std::function<void()> watch);
+// A line along the bottom of a replay being watched: "Replay: tap to go back".
+void AddReplayCaption(core::Engine& engine);
+
 }  // namespace scenes
