@@ -26,7 +26,9 @@
 #include "onboarding/narration.hpp"
 #include "onboarding/num_pad.hpp"
 #include "platform/house_ad_provider.hpp"
+#include "platform/http_clients.hpp"
 #include "platform/local_leaderboard_provider.hpp"
+#include "platform/server_leaderboard_provider.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
 #include "scenes/home_scene.hpp"
@@ -48,7 +50,8 @@ bool LoadGameData(const std::string& tuningPath, scenes::GameData& out, std::str
 }
 
 Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
-           const scenes::GameData& data, const Settings& settings, core::SqliteConnection db)
+           const scenes::GameData& data, const Settings& settings, core::SqliteConnection db,
+           std::unique_ptr<core::HttpClient> http)
     : data_(data), settings_(settings), engine_(store, audio, seed) {
     houseAds_ = std::make_unique<platform::HouseAdProvider>(engine_, scenes::HouseAdCards(data_));
     if (settings_.houseAdFailToLoad)
@@ -60,7 +63,11 @@ Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
         std::vector<platform::LocalLeaderboardProvider::Board>{
             {settings_.leaderboardHighscore, scenes::kHighscoreBoardTitle},
             {settings_.leaderboardTumblet, scenes::kTumbletBoardTitle}},
-        scenes::BuildLeaderboardScreen);
+        [](core::GameObject& root, const std::vector<core::LeaderboardTable>& boards,
+           std::function<void()> close) {
+            scenes::BuildLeaderboardScreen(root, boards, std::move(close));
+        });
+    if (!settings_.leaderboardServer.empty()) AddScoreServer(db, std::move(http));
 
     RegisterScene(kRunScene, "run", [this](core::Engine& e) { scenes::BuildRunScene(e, data_); });
     RegisterScene(kHomeScene, "home", [this](core::Engine& e) {
@@ -75,10 +82,36 @@ Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
 
 Game::~Game() = default;
 
+void Game::AddScoreServer(core::SqliteConnection db, std::unique_ptr<core::HttpClient> http) {
+    http_ = http ? std::move(http) : platform::MakeHttpClient();
+    platform::ServerLeaderboardProvider::Config config;
+    config.server = settings_.leaderboardServer;
+    config.account = {settings_.leaderboardPlayer, settings_.leaderboardToken,
+                      settings_.leaderboardName};
+    config.keepAccount = [this](const platform::ServerLeaderboardProvider::Account& account) {
+        settings_.leaderboardPlayer = account.player;
+        settings_.leaderboardToken = account.token;
+        settings_.leaderboardName = account.name;
+        if (onAccountChanged) onAccountChanged(settings_);
+    };
+    serverBoards_ = std::make_unique<platform::ServerLeaderboardProvider>(
+        engine_, *http_, *leaderboards_, db, std::move(config),
+        [](core::GameObject& root, const std::vector<core::LeaderboardTable>& boards,
+           std::function<void()> close, const platform::ServerLeaderboardProvider::Screen& s) {
+            scenes::BuildLeaderboardScreen(root, boards, std::move(close), {s.note, s.watch});
+        });
+}
+
+void Game::RunRecorded(const std::string& replay) {
+    if (serverBoards_ && serverBoards_->TakeRunWorthSending()) serverBoards_->SubmitRun(replay);
+}
+
 scenes::ServiceProviders Game::Services() {
     scenes::ServiceProviders services;
     services.ads = houseAds_.get();
-    services.leaderboards = leaderboards_.get();
+    services.leaderboards = serverBoards_
+                                ? static_cast<core::LeaderboardProvider*>(serverBoards_.get())
+                                : leaderboards_.get();
     services.ids = {settings_.googlePlayId, settings_.adUnitId, settings_.leaderboardHighscore,
                     settings_.leaderboardTumblet};
     return services;
@@ -192,15 +225,32 @@ nlohmann::json Game::Dump() {
     }
     if (services::GoogleServicesManager* games = services::GoogleServicesManager::Instance()) {
         json boards = json::array();
-        for (const core::LeaderboardTable& t : leaderboards_->Tables()) {
+        for (const core::LeaderboardTable& t :
+             serverBoards_ ? serverBoards_->Tables() : leaderboards_->Tables()) {
             json entries = json::array();
-            for (const core::LeaderboardEntry& e : t.entries)
-                entries.push_back({{"score", e.score}, {"date", core::LeaderboardDate(e.ticks)}});
-            boards.push_back({{"id", t.id}, {"title", t.title}, {"entries", entries}});
+            for (const core::LeaderboardEntry& e : t.entries) {
+                json entry = {{"score", e.score},
+                              {"date", e.date.empty() ? core::LeaderboardDate(e.ticks) : e.date}};
+                if (e.rank > 0) entry["rank"] = e.rank;
+                if (!e.name.empty()) entry["name"] = e.name;
+                if (!e.run.empty()) entry["run"] = e.run;
+                if (e.own) entry["own"] = true;
+                entries.push_back(entry);
+            }
+            json board = {{"id", t.id}, {"title", t.title}, {"entries", entries}};
+            if (!t.own.empty()) board["ownRank"] = t.own.front().rank;
+            boards.push_back(board);
         }
-        out["leaderboard"] = {{"signedIn", games->isConnectedToGoogleServices},
-                              {"showing", leaderboards_->showing()},
-                              {"boards", boards}};
+        out["leaderboard"] = {
+            {"signedIn", games->isConnectedToGoogleServices},
+            {"showing", serverBoards_ ? serverBoards_->showing() : leaderboards_->showing()},
+            {"boards", boards}};
+    }
+    // The score server's side; the account's token is never part of it.
+    if (serverBoards_) {
+        out["leaderboards"] = {{"signedIn", serverBoards_->online()},
+                               {"pending", serverBoards_->pending()},
+                               {"lastError", serverBoards_->lastError()}};
     }
 
     if (auto* manager = engine_.FindFirst<run::ManagerGame>()) {

@@ -227,6 +227,12 @@ int Run(int argc, char** argv) {
         settings.settings.music = game.engine().musicOn();
         KeepSettings(settingsPath, settings.settings, game.engine().log());
     };
+    game.onAccountChanged = [&](const app::Settings& account) {
+        settings.settings.leaderboardName = account.leaderboardName;
+        settings.settings.leaderboardPlayer = account.leaderboardPlayer;
+        settings.settings.leaderboardToken = account.leaderboardToken;
+        KeepSettings(settingsPath, settings.settings, game.engine().log());
+    };
     platform::SdlWebBrowser browser;
     if (!options.headless) game.SetWebBrowser(&browser);
     game.Start(options.scene == "home" ? app::kHomeScene : app::kRunScene);

@@ -1,5 +1,8 @@
 #include "app/settings.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +39,19 @@ class Reader {
             return;
         }
         Warn(field, "should be a non-empty text", secret ? "" : "\"" + value + "\"");
+    }
+    // A web address of the score server, or empty for none.
+    void Server(const char* field, std::string& value) {
+        const json* v = Find(field);
+        if (!v) return;
+        if (v->is_string()) {
+            const std::string url = v->get<std::string>();
+            if (url.empty() || url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) {
+                value = url;
+                return;
+            }
+        }
+        Warn(field, "should be an http:// or https:// address, or empty", "(none)");
     }
     void GiftCode(const char* field, std::string& value) {
         const json* v = Find(field);
@@ -130,6 +146,15 @@ SettingsLoad ParseSettings(const std::string& text, const std::string& source) {
     }
     r.Flag("houseAdFailToLoad", s.houseAdFailToLoad);
     r.Flag("houseAdFailToShow", s.houseAdFailToShow);
+    r.Server("leaderboardServer", s.leaderboardServer);
+    r.Text("leaderboardName", s.leaderboardName);
+    r.Text("leaderboardPlayer", s.leaderboardPlayer);
+    // Without the token the player id is no use: both or neither.
+    r.Text("leaderboardToken", s.leaderboardToken, true);
+    if (s.leaderboardPlayer.empty() || s.leaderboardToken.empty()) {
+        s.leaderboardPlayer.clear();
+        s.leaderboardToken.clear();
+    }
     static const std::set<std::string> kKnown = {"googlePlayId",
                                                  "adUnitId",
                                                  "leaderboardHighscore",
@@ -144,7 +169,11 @@ SettingsLoad ParseSettings(const std::string& text, const std::string& source) {
                                                  "windowX",
                                                  "windowY",
                                                  "houseAdFailToLoad",
-                                                 "houseAdFailToShow"};
+                                                 "houseAdFailToShow",
+                                                 "leaderboardServer",
+                                                 "leaderboardName",
+                                                 "leaderboardPlayer",
+                                                 "leaderboardToken"};
     for (const auto& [key, value] : root.items())
         if (!kKnown.count(key))
             out.warnings.push_back(source + ": \"" + key + "\" is not a setting; ignored");
@@ -204,9 +233,27 @@ bool SaveSettings(const std::string& path, const Settings& settings, std::string
         root["windowY"] = *settings.windowY;
     }
 
+    // A registered account replaces the file's; a dropped one (the server forgot it) goes.
+    if (!settings.leaderboardName.empty()) root["leaderboardName"] = settings.leaderboardName;
+    if (!settings.leaderboardToken.empty()) {
+        root["leaderboardPlayer"] = settings.leaderboardPlayer;
+        root["leaderboardToken"] = settings.leaderboardToken;
+    } else {
+        root.erase("leaderboardPlayer");
+        root.erase("leaderboardToken");
+    }
+
     fs::create_directories(fs::path(path).parent_path(), ec);
     const std::string temporary = path + ".tmp";
     {
+        // The token must never be readable by others, not even for a moment.
+        fs::remove(temporary, ec);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0) {
+            error = "cannot write " + temporary;
+            return false;
+        }
+        ::close(fd);
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << root.dump(2) << "\n";
         out.flush();
