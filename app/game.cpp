@@ -69,7 +69,11 @@ Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
         });
     if (!settings_.leaderboardServer.empty()) AddScoreServer(db, std::move(http));
 
-    RegisterScene(kRunScene, "run", [this](core::Engine& e) { scenes::BuildRunScene(e, data_); });
+    recorder_ = std::make_unique<replay::Recorder>(engine_, houseAds_.get(), replay::BuildId());
+    RegisterScene(kRunScene, "run", [this](core::Engine& e) {
+        recorder_->BeginRun(paused());
+        scenes::BuildRunScene(e, data_);
+    });
     RegisterScene(kHomeScene, "home", [this](core::Engine& e) {
         scenes::AddServiceManagers(e, Services());
         scenes::HomeExtras extras;
@@ -102,13 +106,16 @@ void Game::AddScoreServer(core::SqliteConnection db, std::unique_ptr<core::HttpC
         });
 }
 
-void Game::RunRecorded(const std::string& replay) {
-    if (serverBoards_ && serverBoards_->TakeRunWorthSending()) serverBoards_->SubmitRun(replay);
+void Game::RunRecorded(const replay::Replay& run, bool newBest) {
+    // The server ranks a best and counts a catch; other runs have nothing to tell it.
+    if (serverBoards_ && (newBest || run.result.caught >= 0))
+        serverBoards_->SubmitRun(replay::Write(run));
+    if (onRunRecorded) onRunRecorded(run, newBest);
 }
 
 scenes::ServiceProviders Game::Services() {
     scenes::ServiceProviders services;
-    services.ads = houseAds_.get();
+    services.ads = recorder_->adProvider();
     services.leaderboards = serverBoards_
                                 ? static_cast<core::LeaderboardProvider*>(serverBoards_.get())
                                 : leaderboards_.get();
@@ -144,7 +151,15 @@ void Game::Start(int scene) {
     engine_.LoadSceneNow(scene);
 }
 
-void Game::Frame(const core::PlatformInput& input, float seconds) {
+void Game::SetReplayBuild(const std::string& build) {
+    recorder_->SetBuild(build);
+}
+
+void Game::Frame(const core::PlatformInput& platformInput, float seconds) {
+    core::PlatformInput input = platformInput;
+    // A replay plays every frame at the fixed step.
+    if (seconds != kFixedStep) recorder_->Abandon();
+    recorder_->BeforeFrame(input);
     if (input.focusLost) Pause();
     if (input.togglePause) {
         if (paused())
@@ -156,6 +171,10 @@ void Game::Frame(const core::PlatformInput& input, float seconds) {
     }
     engine_.Frame(seconds, input);
     saveNotice_.Update(seconds);
+    if (recorder_->AfterFrame(quitRequested_)) {
+        const replay::Replay& run = recorder_->finished();
+        RunRecorded(run, engine_.store().GetInt(keys::kHighscore) > recorder_->bestBefore());
+    }
 }
 
 void Game::Pause() {

@@ -15,6 +15,7 @@
 #include "core/http.hpp"
 #include "core/sqlite_connection.hpp"
 #include "home/home_session.hpp"
+#include "replay/recorder.hpp"
 #include "scenes/game_data.hpp"
 #include "scenes/pause_panel.hpp"
 #include "scenes/services_parts.hpp"
@@ -56,9 +57,6 @@ class Game {
     // The score server registered the player (or forgot it): the account fields of the settings
     // to keep.
     std::function<void(const Settings&)> onAccountChanged;
-    // A finished run's replay: queued for the score server when it set a new best or caught a
-    // creature.
-    void RunRecorded(const std::string& replay);
     void Start(int scene);
     // One frame. Before the engine's, the frame's pause requests are answered: a lost window
     // focus pauses, Escape / P / Start toggle the pause, a pad's B resumes.
@@ -76,6 +74,11 @@ class Game {
     void SetAudioSwitches(bool soundOn, bool musicOn);
     std::function<void()> onSwitchesChanged;
 
+    // Every run is recorded; when one ends, this hears of it (`newBest`: it set the saved best).
+    std::function<void(const replay::Replay& run, bool newBest)> onRunRecorded;
+    // The id recorded runs carry: this build's, for the tuning file the game was given.
+    void SetReplayBuild(const std::string& build);
+
     // The state the headless script prints; `log` holds the lines since the previous dump.
     nlohmann::json Dump();
 
@@ -91,6 +94,9 @@ class Game {
     nlohmann::json DumpHome(home::HomeManager& manager);
     // The menus' part of `home`: pages, the selection, the store's items, the open pad.
     void DumpMenus(nlohmann::json& home);
+    // A run ended: queued for the score server when it set a new best or caught a creature,
+    // then handed to `onRunRecorded`.
+    void RunRecorded(const replay::Replay& run, bool newBest);
     // The score server's provider beside the device's boards.
     void AddScoreServer(core::SqliteConnection db, std::unique_ptr<core::HttpClient> http);
     // Every scene gets the pause panel on top of what its builder makes.
@@ -107,6 +113,7 @@ class Game {
     core::RecordingWebBrowser recordingBrowser_;
     core::Engine engine_;
     SaveNotice saveNotice_{engine_};
+    std::unique_ptr<replay::Recorder> recorder_;
     // The splash and the greeting come once per launch of the game, not per visit home.
     home::HomeSession homeSession_;
     scenes::PausePanel panel_;

@@ -98,11 +98,6 @@ void ServerLeaderboardProvider::ReportScore(
     int64_t score, const std::string& leaderboardId,
     std::function<void(bool ok, const std::string& error)> done) {
     local_.ReportScore(score, leaderboardId, std::move(done));
-    runWorthSending_ = true;
-}
-
-bool ServerLeaderboardProvider::TakeRunWorthSending() {
-    return std::exchange(runWorthSending_, false);
 }
 
 bool ServerLeaderboardProvider::SubmitRun(const std::string& replay) {

@@ -59,17 +59,13 @@ class ServerLeaderboardProvider final : public core::LeaderboardProvider {
     // talking to the server: registering on first use, then sending what is queued.
     bool SignIn() override;
     bool IsSignedIn() const override { return local_.IsSignedIn(); }
-    // Keeps the score on the device's boards; a new best or a catch marks the run as worth
-    // sending, which `SubmitRun` does once its replay is complete.
+    // Keeps the score on the device's boards; the server learns of it from the run's replay.
     void ReportScore(int64_t score, const std::string& leaderboardId,
                      std::function<void(bool ok, const std::string& error)> done) override;
     void ShowLeaderboardUI() override;
 
     // Queues a finished run's replay for the server (committed before it returns).
     bool SubmitRun(const std::string& replay);
-    // True once a score was reported since the last `TakeRunWorthSending`: the current run set
-    // a new best or caught a creature.
-    bool TakeRunWorthSending();
 
     // Once a frame with the frame's real length: answers, then what to send next.
     void Tick(float seconds);
@@ -109,7 +105,6 @@ class ServerLeaderboardProvider final : public core::LeaderboardProvider {
     core::Ref<core::GameObject> screen_;
 
     bool online_ = false;
-    bool runWorthSending_ = false;
     std::string lastError_;
     // One exchange of each kind at a time.
     bool registering_ = false;

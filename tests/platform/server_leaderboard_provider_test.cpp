@@ -49,11 +49,8 @@ class ScoreServerGame : public ::testing::Test {
         }
         return false;
     }
-    // A run that set a new best, finished with this replay.
-    void FinishABest(const std::string& replay) {
-        services::GoogleServicesManager::Instance()->SubmitTumbletsToLeaderboard(2);
-        game->RunRecorded(replay);
-    }
+    // A finished run worth ranking, as this replay.
+    void FinishABest(const std::string& replay) { server().SubmitRun(replay); }
     core::Engine& engine() { return game->engine(); }
     platform::ServerLeaderboardProvider& server() { return *game->serverBoards(); }
     nlohmann::json Status() { return game->Dump()["leaderboards"]; }
