@@ -104,6 +104,10 @@ void Game::AddScoreServer(core::SqliteConnection db, std::unique_ptr<core::HttpC
            std::function<void()> close, const platform::ServerLeaderboardProvider::Screen& s) {
             scenes::BuildLeaderboardScreen(root, boards, std::move(close), {s.note, s.watch});
         });
+    serverBoards_->onReplay = [this](const std::string& text) {
+        std::string error;
+        if (!Watch(text, error)) engine_.log().Warning("This run can't be watched: " + error);
+    };
 }
 
 void Game::RunRecorded(const replay::Replay& run, bool newBest) {
@@ -155,7 +159,33 @@ void Game::SetReplayBuild(const std::string& build) {
     recorder_->SetBuild(build);
 }
 
+bool Game::Watch(const std::string& replayText, std::string& error) {
+    replay::Replay parsed;
+    if (!replay::Parse(replayText, parsed, error)) return false;
+    watching_.reset();
+    watching_ = std::make_unique<replay::Player>(parsed, data_, watchAudio_);
+    watchedEnd_ = 0;
+    engine_.log().Info("Watching a run of score " + std::to_string(parsed.result.score));
+    return true;
+}
+
+void Game::Render(core::RenderBackend& backend) {
+    if (watching_)
+        watching_->engine().Render(backend);
+    else
+        engine_.Render(backend);
+}
+
 void Game::Frame(const core::PlatformInput& platformInput, float seconds) {
+    if (watching_) {
+        // The replay plays at its own fixed step; the game waits where it was.
+        const bool stop = platformInput.tapBegan || platformInput.togglePause ||
+                          platformInput.back || !platformInput.keys.empty();
+        if (!watching_->Step()) ++watchedEnd_;
+        // A moment on its last frame, then back.
+        if (stop || watchedEnd_ > 90) watching_.reset();
+        return;
+    }
     core::PlatformInput input = platformInput;
     // A replay plays every frame at the fixed step.
     if (seconds != kFixedStep) recorder_->Abandon();
@@ -269,7 +299,8 @@ nlohmann::json Game::Dump() {
     if (serverBoards_) {
         out["leaderboards"] = {{"signedIn", serverBoards_->online()},
                                {"pending", serverBoards_->pending()},
-                               {"lastError", serverBoards_->lastError()}};
+                               {"lastError", serverBoards_->lastError()},
+                               {"watching", watching()}};
     }
 
     if (auto* manager = engine_.FindFirst<run::ManagerGame>()) {

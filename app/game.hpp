@@ -15,6 +15,7 @@
 #include "core/http.hpp"
 #include "core/sqlite_connection.hpp"
 #include "home/home_session.hpp"
+#include "replay/player.hpp"
 #include "replay/recorder.hpp"
 #include "scenes/game_data.hpp"
 #include "scenes/pause_panel.hpp"
@@ -79,6 +80,14 @@ class Game {
     // The id recorded runs carry: this build's, for the tuning file the game was given.
     void SetReplayBuild(const std::string& build);
 
+    // Plays a replay (one fetched by the leaderboard's Watch) in place of the game until it ends
+    // or a tap, a key or a pad's button stops it; the game stands still meanwhile. False with
+    // `error` when the text is not a replay.
+    bool Watch(const std::string& replayText, std::string& error);
+    bool watching() const { return static_cast<bool>(watching_); }
+    // Draws the game, or the replay being watched.
+    void Render(core::RenderBackend& backend);
+
     // The state the headless script prints; `log` holds the lines since the previous dump.
     nlohmann::json Dump();
 
@@ -114,6 +123,10 @@ class Game {
     core::Engine engine_;
     SaveNotice saveNotice_{engine_};
     std::unique_ptr<replay::Recorder> recorder_;
+    // The replay being watched, silent, and the frames it has stood at its end.
+    core::NullAudioBackend watchAudio_;
+    std::unique_ptr<replay::Player> watching_;
+    int watchedEnd_ = 0;
     // The splash and the greeting come once per launch of the game, not per visit home.
     home::HomeSession homeSession_;
     scenes::PausePanel panel_;

@@ -141,7 +141,7 @@ int PlayHeadless(app::Game& game, const app::Options& options, const std::string
         return true;
     };
     hooks.savePng = [&](const std::string& path, std::string& why) {
-        game.engine().Render(*offscreen);
+        game.Render(*offscreen);
         return offscreen->SavePng(path, why);
     };
     return RunScriptFrom(options, scriptText, game, hooks).exitCode;

@@ -58,7 +58,7 @@ void PlayFrame(float seconds) {
     core::PlatformInput frame;
     s.input->Poll(frame);
     s.game->Frame(frame, seconds);
-    s.game->engine().Render(*s.render);
+    s.game->Render(*s.render);
     // Each committed write reaches the browser's storage at the end of its frame.
     platform::WebSave::FlushIfChanged();
     // The pause panel's Quit: a page cannot close itself, so the game stops and says so.
@@ -93,7 +93,7 @@ int RunScripted(Session& s, const std::string& scriptText) {
             frame.tapPosition = scripted.tapPosition;
         }
         s.game->Frame(frame);
-        s.game->engine().Render(*s.render);
+        s.game->Render(*s.render);
         platform::WebSave::FlushIfChanged();
         platform::WebPage::WaitForAnimationFrame();
         return !s.game->quitRequested();

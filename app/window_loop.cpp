@@ -32,7 +32,7 @@ bool WindowLoop::Step(const core::PlatformInput& scripted, bool byScript) {
     const float dt = byScript ? kFixedStep : static_cast<float>(std::min(start - last_, 0.1));
     last_ = start;
     game_.Frame(frame, dt);
-    if (!render_.Hidden()) game_.engine().Render(render_);
+    if (!render_.Hidden()) game_.Render(render_);
     if (!render_.Vsync() || render_.Hidden()) {
         const double budget = 1.0 / game_.engine().clock().targetFrameRate;
         const double spent = platform::NowSeconds() - start;

@@ -40,10 +40,14 @@ std::string ErrorOf(const core::HttpResponse& r) {
     return "the server answered " + std::to_string(r.status);
 }
 
-// Names the server takes: 1 to 20 printable characters.
+// Names the server takes: 1 to 20 printable characters (UTF-8, no control characters).
 bool UsableName(const std::string& name) {
-    if (name.empty() || name.size() > 20) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    int characters = 0;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f) return false;
+        if ((c & 0xc0) != 0x80) ++characters;  // not a continuation byte
+    }
+    return characters >= 1 && characters <= 20;
 }
 
 // Chosen apart from the game's own generator, which belongs to the replayed session.
@@ -309,14 +313,14 @@ void ServerLeaderboardProvider::FetchBoards() {
                     gathered->error = "the board could not be read: " + ErrorOf(r);
             });
     }
-    if (!self.empty())
-        ask("/api/v1/boards/score/around/" + Segment(self),
-            [gathered, self](const core::HttpResponse& r) {
+    for (int b = 0; b < 2 && !self.empty(); ++b)
+        ask("/api/v1/boards/" + std::string(kServerBoards[b]) + "/around/" + Segment(self),
+            [gathered, self, b](const core::HttpResponse& r) {
                 // A player with no verified run yet has no place: not an error.
                 std::vector<core::LeaderboardEntry> around;
                 if (r.status != 200 || !ParseEntries(r.body, self, around)) return;
                 for (core::LeaderboardEntry& e : around)
-                    if (e.own) gathered->boards[0].own.push_back(e);
+                    if (e.own) gathered->boards[b].own.push_back(e);
             });
 }
 
@@ -332,7 +336,7 @@ void ServerLeaderboardProvider::Watch(const std::string& run) {
                        engine_.log().Info("A replay was fetched, but this game can't play it");
                        return;
                    }
-                   CloseLeaderboard();
+                   // The screen stays, to come back to when the run has been watched.
                    onReplay(r.body);
                });
 }

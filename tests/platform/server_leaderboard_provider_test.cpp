@@ -118,8 +118,7 @@ TEST_F(ScoreServerGame, WatchFetchesTheEntrysReplayForTheGameToPlay) {
     ASSERT_TRUE(Press(engine(), "Watch0_0"));
     ASSERT_TRUE(FramesUntil([&] { return !watched.empty(); }));
     EXPECT_EQ(watched, "score:7 creatures:1");
-    Frames(engine(), 1);
-    EXPECT_FALSE(server().showing());
+    EXPECT_TRUE(server().showing());
 }
 
 // The queue is in the save: a game closed (or killed) offline sends it on its next start.

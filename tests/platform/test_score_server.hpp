@@ -2,7 +2,8 @@
 
 // A score server for the tests, on 127.0.0.1 (a free port of 18200-18299): it speaks the API the
 // game talks to (players, runs, the two boards, replays) and keeps everything in memory. It does
-// not play replays again: a test's replay is the text "score:N creatures:M", taken at its word.
+// not play replays again: a replay's result (or a test's text "score:N creatures:M") is taken
+// at its word.
 // `answer` makes the next run submissions get a chosen status instead.
 
 #include <fcntl.h>
@@ -19,6 +20,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "replay/replay.hpp"
 
 namespace testing_support {
 
@@ -93,8 +96,15 @@ class TestScoreServer {
             auto who = auth.rfind("Bearer ", 0) == 0 ? tokens_.find(auth.substr(7)) : tokens_.end();
             if (who == tokens_.end()) return Error(res, 401, "unknown token");
             int score = -1, creatures = 0;
-            if (std::sscanf(req.body.c_str(), "score:%d creatures:%d", &score, &creatures) < 1)
+            replay::Replay parsed;
+            std::string why;
+            if (replay::Parse(req.body, parsed, why)) {
+                score = parsed.result.score;
+                creatures = parsed.result.caught >= 0 ? 1 : 0;
+            } else if (std::sscanf(req.body.c_str(), "score:%d creatures:%d", &score, &creatures) <
+                       1) {
                 return Error(res, 400, "not a replay");
+            }
             for (const Run& r : runs)
                 if (r.replay == req.body) return Accepted(res, r);
             runs.push_back(
@@ -107,11 +117,13 @@ class TestScoreServer {
             ++requests["boards"];
             res.set_content(Board(req.matches[1] == "score", "").dump(), "application/json");
         });
-        server_.Get(R"(/api/v1/boards/score/around/([^/]+))",
+        server_.Get(R"(/api/v1/boards/(score|creatures)/around/([^/]+))",
                     [this](const httplib::Request& req, httplib::Response& res) {
                         std::lock_guard lock(mutex_);
                         ++requests["around"];
-                        res.set_content(Board(true, req.matches[1]).dump(), "application/json");
+                        json board = Board(req.matches[1] == "score", req.matches[2]);
+                        if (board["entries"].empty()) return Error(res, 404, "no entry");
+                        res.set_content(board.dump(), "application/json");
                     });
         server_.Get(R"(/api/v1/runs/([^/]+)/replay)",
                     [this](const httplib::Request& req, httplib::Response& res) {
