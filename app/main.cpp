@@ -191,6 +191,8 @@ int Run(int argc, char** argv) {
 
     const std::string settingsPath = app::DefaultSettingsPath();
     app::SettingsLoad settings = app::LoadSettings(settingsPath);
+    if (!options.leaderboardServer.empty())
+        settings.settings.leaderboardServer = options.leaderboardServer;
 
     // The device is opened even with the sound switched off: the pause panel can switch it on.
     std::unique_ptr<core::AudioBackend> audio;

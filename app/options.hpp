@@ -15,6 +15,8 @@ struct Options {
     std::optional<uint64_t> seed;
     std::string scene = "home";
     bool verbose = false;  // the platform log also goes to standard error
+    // The score server for this session, in place of the `leaderboardServer` setting.
+    std::string leaderboardServer;
     bool help = false;
     bool version = false;
 };

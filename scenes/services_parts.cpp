@@ -169,13 +169,13 @@ void BuildLeaderboardScreen(GameObject& root, const std::vector<core::Leaderboar
             const std::string date =
                 entry.date.empty() ? core::LeaderboardDate(entry.ticks) : entry.date;
             if (named) {
-                Text(root, key + "Rank" + n, std::to_string(rank) + ".", {190, ry}, 34, kMuted,
+                Text(root, key + "Rank" + n, std::to_string(rank) + ".", {175, ry}, 34, kMuted,
                      core::TextAlign::Right);
-                Text(root, key + "Name" + n, entry.name, {210, ry}, 34, kInk,
+                Text(root, key + "Name" + n, entry.name, {190, ry}, 34, kInk,
                      core::TextAlign::Left);
-                Text(root, key + "Score" + n, std::to_string(entry.score), {640, ry}, 36, kInk,
+                Text(root, key + "Score" + n, std::to_string(entry.score), {590, ry}, 36, kInk,
                      core::TextAlign::Right);
-                Text(root, key + "Date" + n, date, {830, ry}, 28, kMuted, core::TextAlign::Right);
+                Text(root, key + "Date" + n, date, {825, ry}, 28, kMuted, core::TextAlign::Right);
             } else {
                 Text(root, key + "Rank" + n, std::to_string(rank) + ".", {200, ry}, 36, kMuted,
                      core::TextAlign::Right);
