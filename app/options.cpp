@@ -56,8 +56,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
             if (!value(o.leaderboardServer)) return false;
             const std::string& url = o.leaderboardServer;
             if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
-                error = "--leaderboard-server takes an http:// or https:// address, not \"" +
-                        url + "\"";
+                error = "--leaderboard-server takes an http:// or https:// address, not \"" + url +
+                        "\"";
                 return false;
             }
         } else if (arg == "--seed") {

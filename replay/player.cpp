@@ -14,9 +14,7 @@ constexpr int kHome = 0, kRun = 1, kSession = 2;
 }  // namespace
 
 Player::Player(const Replay& replay, const scenes::GameData& data, core::AudioBackend& audio)
-    : frames_(replay.result.frames),
-      startFrame_(replay.start.frame),
-      leaderboards_(replay.start.signedIn) {
+    : frames_(replay.result.frames), leaderboards_(replay.start.signedIn) {
     std::vector<Input> adEvents;
     for (const Input& in : replay.inputs)
         (in.kind == InputKind::kAd ? adEvents : inputs_).push_back(in);

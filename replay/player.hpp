@@ -74,7 +74,6 @@ class Player {
     bool finished_ = false;
     bool over_ = false;
     bool quit_ = false;
-    std::uint64_t startFrame_;
     core::MemoryStore store_;
     Leaderboards leaderboards_;
     core::Ref<services::AdManager> outerAds_;
