@@ -27,7 +27,12 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-core::HttpResponse Perform(CURL* curl, const core::HttpRequest& request) {
+// Ends a transfer in progress once the game is closing, so quitting never waits on a server.
+int KeepGoing(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::stop_token*>(stop)->stop_requested() ? 1 : 0;
+}
+
+core::HttpResponse Perform(CURL* curl, const core::HttpRequest& request, std::stop_token& stop) {
     core::HttpResponse response;
     curl_easy_reset(curl);
     Answer answer;
@@ -47,6 +52,9 @@ core::HttpResponse Perform(CURL* curl, const core::HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, KeepGoing);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stop);
     if (request.method == "GET") {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else {
@@ -125,7 +133,7 @@ void CurlHttpClient::Work(std::stop_token stop) {
             waiting_.pop_front();
         }
         if (curl)
-            job.response = Perform(curl.get(), job.request);
+            job.response = Perform(curl.get(), job.request, stop);
         else
             job.response.error = "libcurl could not start";
         std::lock_guard lock(mutex_);

@@ -19,8 +19,8 @@ class CurlHttpClient final : public core::HttpClient {
     static constexpr size_t kMaxAnswerBytes = 4u << 20;
 
     CurlHttpClient();
-    // Stops after the request in progress (each is bounded by its timeout); the rest are
-    // dropped undelivered.
+    // Ends the request in progress at once; the rest are dropped undelivered (a run waits in the
+    // save's queue, so nothing is lost).
     ~CurlHttpClient() override;
     CurlHttpClient(const CurlHttpClient&) = delete;
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;

@@ -14,6 +14,7 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kOffline = "Offline: the boards of this device";
+constexpr const char* kReaching = "Reaching the score server...";
 constexpr int kShown = LocalLeaderboardProvider::kShown;
 
 // A path segment as the server's address must carry it, whatever it holds.
@@ -157,7 +158,8 @@ void ServerLeaderboardProvider::Unreachable(const std::string& why) {
     wait_ = std::min(kMaxBackoff, std::pow(2.0f, static_cast<float>(std::min(failures_, 8)) - 1)) *
             Jitter();
     if (was || failures_ == 1) engine_.log().Info("The score server can't be reached: " + why);
-    if (was && showing()) Rebuild();
+    // The screen says so at once: "Offline" in place of the boards or of "Reaching".
+    if ((was || failures_ == 1) && showing()) Rebuild();
 }
 
 void ServerLeaderboardProvider::Fail(const std::string& why) {
@@ -362,7 +364,8 @@ void ServerLeaderboardProvider::Rebuild() {
     if (online_ && haveServerBoards_)
         extras.watch = [this](const std::string& run) { Watch(run); };
     else
-        extras.note = kOffline;
+        // Until a first try has failed, the server may simply not have answered yet.
+        extras.note = failures_ == 0 && !config_.server.empty() ? kReaching : kOffline;
     build_(
         root, Tables(), [this] { CloseLeaderboard(); }, extras);
 }

@@ -6,9 +6,11 @@
 // at its word.
 // `answer` makes the next run submissions get a chosen status instead.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <httplib.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,7 +36,7 @@ class PortReservation {
             const std::string path = "/tmp/tumblet-test-port-" + std::to_string(p) + ".lock";
             const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             if (fd < 0) continue;
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && Free(p)) {
                 fd_ = fd;
                 port = p;
                 return;
@@ -51,6 +53,21 @@ class PortReservation {
     int port = 0;
 
   private:
+    // Nothing else on the machine listens there (a server started by hand, say).
+    static bool Free(int port) {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (s < 0) return false;
+        const int on = 1;
+        ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(static_cast<uint16_t>(port));
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool free = ::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+        ::close(s);
+        return free;
+    }
+
     int fd_ = -1;
 };
 
