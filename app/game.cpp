@@ -180,7 +180,8 @@ void Game::Frame(const core::PlatformInput& platformInput, float seconds) {
     if (watching_) {
         // The replay plays at its own fixed step; the game waits where it was.
         const bool stop = platformInput.tapBegan || platformInput.togglePause ||
-                          platformInput.back || !platformInput.keys.empty();
+                          platformInput.focusLost || platformInput.back ||
+                          !platformInput.keys.empty();
         if (!watching_->Step()) ++watchedEnd_;
         // A moment on its last frame, then back.
         if (stop || watchedEnd_ > 90) watching_.reset();
