@@ -199,6 +199,10 @@ struct Refusal {
     bool error;
 };
 
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << "status " << r.status;
+}
+
 class ScoreServerRefusal : public ScoreServerGame, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(ScoreServerRefusal, IsAnsweredAsItDeserves) {
