@@ -27,7 +27,9 @@
 #include "onboarding/narration.hpp"
 #include "onboarding/num_pad.hpp"
 #include "platform/house_ad_provider.hpp"
+#include "platform/http_clients.hpp"
 #include "platform/local_leaderboard_provider.hpp"
+#include "platform/server_leaderboard_provider.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
 #include "scenes/home_scene.hpp"
@@ -49,7 +51,8 @@ bool LoadGameData(const std::string& tuningPath, scenes::GameData& out, std::str
 }
 
 Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
-           const scenes::GameData& data, const Settings& settings, core::SqliteConnection db)
+           const scenes::GameData& data, const Settings& settings, core::SqliteConnection db,
+           std::unique_ptr<core::HttpClient> http)
     : data_(data), settings_(settings), engine_(store, audio, seed) {
     houseAds_ = std::make_unique<platform::HouseAdProvider>(engine_, scenes::HouseAdCards(data_));
     if (settings_.houseAdFailToLoad)
@@ -67,6 +70,7 @@ Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
             if (!replayDir_.empty() && std::filesystem::exists(replayDir_ + "/best.replay"))
                 scenes::AddWatchBestClimb(root, [this] { WatchBestClimb(); });
         });
+    if (!settings_.leaderboardServer.empty()) AddScoreServer(db, std::move(http));
 
     replayBuild_ = replay::BuildId();
     recorder_ = std::make_unique<replay::Recorder>(engine_, houseAds_.get(), replayBuild_);
@@ -86,10 +90,38 @@ Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
 
 Game::~Game() = default;
 
+void Game::AddScoreServer(core::SqliteConnection db, std::unique_ptr<core::HttpClient> http) {
+    http_ = http ? std::move(http) : platform::MakeHttpClient();
+    platform::ServerLeaderboardProvider::Config config;
+    config.server = settings_.leaderboardServer;
+    config.account = {settings_.leaderboardPlayer, settings_.leaderboardToken,
+                      settings_.leaderboardName};
+    config.keepAccount = [this](const platform::ServerLeaderboardProvider::Account& account) {
+        settings_.leaderboardPlayer = account.player;
+        settings_.leaderboardToken = account.token;
+        settings_.leaderboardName = account.name;
+        if (onAccountChanged) onAccountChanged(settings_);
+    };
+    serverBoards_ = std::make_unique<platform::ServerLeaderboardProvider>(
+        engine_, *http_, *leaderboards_, db, std::move(config),
+        [this](core::GameObject& root, const std::vector<core::LeaderboardTable>& boards,
+               std::function<void()> close, const platform::ServerLeaderboardProvider::Screen& s) {
+            scenes::BuildLeaderboardScreen(root, boards, std::move(close), {s.note, s.watch});
+            if (!replayDir_.empty() && std::filesystem::exists(replayDir_ + "/best.replay"))
+                scenes::AddWatchBestClimb(root, [this] { WatchBestClimb(); });
+        });
+    serverBoards_->onReplay = [this](const std::string& text) {
+        std::string error;
+        if (!Watch(text, error)) engine_.log().Warning("This run can't be watched: " + error);
+    };
+}
+
 scenes::ServiceProviders Game::Services() {
     scenes::ServiceProviders services;
     services.ads = recorder_->adProvider();
-    services.leaderboards = leaderboards_.get();
+    services.leaderboards = serverBoards_
+                                ? static_cast<core::LeaderboardProvider*>(serverBoards_.get())
+                                : leaderboards_.get();
     services.ids = {settings_.googlePlayId, settings_.adUnitId, settings_.leaderboardHighscore,
                     settings_.leaderboardTumblet};
     return services;
@@ -169,7 +201,11 @@ void Game::SetAudioSwitches(bool soundOn, bool musicOn) {
 
 nlohmann::json Game::Dump() {
     using nlohmann::json;
-    if (watch_) return DumpWatch();
+    if (watch_) {
+        json out = DumpWatch();
+        if (serverBoards_) out["leaderboards"] = DumpScoreServer();
+        return out;
+    }
     json out;
     out["frame"] = engine_.clock().frameCount;
     out["scene"] = engine_.sceneName();
@@ -217,16 +253,28 @@ nlohmann::json Game::Dump() {
     }
     if (services::GoogleServicesManager* games = services::GoogleServicesManager::Instance()) {
         json boards = json::array();
-        for (const core::LeaderboardTable& t : leaderboards_->Tables()) {
+        for (const core::LeaderboardTable& t :
+             serverBoards_ ? serverBoards_->Tables() : leaderboards_->Tables()) {
             json entries = json::array();
-            for (const core::LeaderboardEntry& e : t.entries)
-                entries.push_back({{"score", e.score}, {"date", core::LeaderboardDate(e.ticks)}});
-            boards.push_back({{"id", t.id}, {"title", t.title}, {"entries", entries}});
+            for (const core::LeaderboardEntry& e : t.entries) {
+                json entry = {{"score", e.score},
+                              {"date", e.date.empty() ? core::LeaderboardDate(e.ticks) : e.date}};
+                if (e.rank > 0) entry["rank"] = e.rank;
+                if (!e.name.empty()) entry["name"] = e.name;
+                if (!e.run.empty()) entry["run"] = e.run;
+                if (e.own) entry["own"] = true;
+                entries.push_back(entry);
+            }
+            json board = {{"id", t.id}, {"title", t.title}, {"entries", entries}};
+            if (!t.own.empty()) board["ownRank"] = t.own.front().rank;
+            boards.push_back(board);
         }
-        out["leaderboard"] = {{"signedIn", games->isConnectedToGoogleServices},
-                              {"showing", leaderboards_->showing()},
-                              {"boards", boards}};
+        out["leaderboard"] = {
+            {"signedIn", games->isConnectedToGoogleServices},
+            {"showing", serverBoards_ ? serverBoards_->showing() : leaderboards_->showing()},
+            {"boards", boards}};
     }
+    if (serverBoards_) out["leaderboards"] = DumpScoreServer();
 
     if (auto* manager = engine_.FindFirst<run::ManagerGame>()) {
         json r;
@@ -299,6 +347,14 @@ nlohmann::json Game::Dump() {
                                  {"showing", out["ad"]["showing"]}};
     }
     return out;
+}
+
+// The score server's side; the account's token is never part of it.
+nlohmann::json Game::DumpScoreServer() {
+    return {{"signedIn", serverBoards_->online()},
+            {"pending", serverBoards_->pending()},
+            {"lastError", serverBoards_->lastError()},
+            {"watching", watching()}};
 }
 
 nlohmann::json Game::DumpHome(home::HomeManager& manager) {

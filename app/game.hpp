@@ -12,6 +12,7 @@
 #include "app/save_notice.hpp"
 #include "app/settings.hpp"
 #include "core/engine.hpp"
+#include "core/http.hpp"
 #include "core/sqlite_connection.hpp"
 #include "home/home_session.hpp"
 #include "replay/player.hpp"
@@ -23,6 +24,7 @@
 namespace platform {
 class HouseAdProvider;
 class LocalLeaderboardProvider;
+class ServerLeaderboardProvider;
 }  // namespace platform
 
 namespace home {
@@ -41,15 +43,21 @@ bool LoadGameData(const std::string& tuningPath, scenes::GameData& out, std::str
 class Game {
   public:
     // The leaderboards live in `db`, the save file's connection; without one they are kept in
-    // memory for the session.
+    // memory for the session. With a `leaderboardServer` set they are also the server's, reached
+    // through `http` (the machine's client when none is given).
     Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
          const scenes::GameData& data, const Settings& settings = {},
-         core::SqliteConnection db = {});
+         core::SqliteConnection db = {}, std::unique_ptr<core::HttpClient> http = nullptr);
     ~Game();
 
     core::Engine& engine() { return engine_; }
     platform::HouseAdProvider& houseAds() { return *houseAds_; }
     platform::LocalLeaderboardProvider& leaderboards() { return *leaderboards_; }
+    // The score server's boards, while a `leaderboardServer` is set.
+    platform::ServerLeaderboardProvider* serverBoards() { return serverBoards_.get(); }
+    // The score server registered the player (or forgot it): the account fields of the settings
+    // to keep.
+    std::function<void(const Settings&)> onAccountChanged;
     void Start(int scene);
     // One frame. Before the engine's, the frame's pause requests are answered: a lost window
     // focus pauses, Escape / P / Start toggle the pause, a pad's B resumes.
@@ -102,11 +110,16 @@ class Game {
   private:
     nlohmann::json DumpHome(home::HomeManager& manager);
     nlohmann::json DumpWatch();
+    nlohmann::json DumpScoreServer();
     void WatchFrame(const core::PlatformInput& input);
+    // A run ended: handed to `onRunRecorded`, queued for the score server when it set a new best
+    // or caught a creature, and kept as last.replay (and best.replay).
     void KeepRun(const replay::Replay& run, bool newBest);
     void WatchBestClimb();
     // The menus' part of `home`: pages, the selection, the store's items, the open pad.
     void DumpMenus(nlohmann::json& home);
+    // The score server's provider beside the device's boards.
+    void AddScoreServer(core::SqliteConnection db, std::unique_ptr<core::HttpClient> http);
     // Every scene gets the pause panel on top of what its builder makes.
     void RegisterScene(int index, const std::string& name, core::Engine::SceneBuilder build);
 
@@ -115,6 +128,8 @@ class Game {
     // Made before the engine and gone after it: the engine's objects call into them to the end.
     std::unique_ptr<platform::HouseAdProvider> houseAds_;
     std::unique_ptr<platform::LocalLeaderboardProvider> leaderboards_;
+    std::unique_ptr<core::HttpClient> http_;
+    std::unique_ptr<platform::ServerLeaderboardProvider> serverBoards_;
     core::WebBrowser* browser_ = nullptr;
     core::RecordingWebBrowser recordingBrowser_;
     core::Engine engine_;

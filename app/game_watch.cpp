@@ -5,6 +5,7 @@
 #include "app/game.hpp"
 #include "app/replay_files.hpp"
 #include "core/render.hpp"
+#include "platform/server_leaderboard_provider.hpp"
 #include "scenes/services_parts.hpp"
 
 namespace app {
@@ -21,6 +22,9 @@ void Game::SetReplayDir(const std::string& dir) {
 }
 
 void Game::KeepRun(const replay::Replay& run, bool newBest) {
+    // The server ranks a best and counts a catch; other runs have nothing to tell it.
+    if (serverBoards_ && (newBest || run.result.caught >= 0))
+        serverBoards_->SubmitRun(replay::Write(run));
     if (onRunRecorded) onRunRecorded(run, newBest);
     if (replayDir_.empty()) return;
     const std::string text = replay::Write(run);

@@ -258,6 +258,8 @@ int Run(int argc, char** argv) {
 
     const std::string settingsPath = app::DefaultSettingsPath();
     app::SettingsLoad settings = app::LoadSettings(settingsPath);
+    if (!options.leaderboardServer.empty())
+        settings.settings.leaderboardServer = options.leaderboardServer;
 
     // The device is opened even with the sound switched off: the pause panel can switch it on.
     std::unique_ptr<core::AudioBackend> audio;
@@ -294,6 +296,12 @@ int Run(int argc, char** argv) {
     game.onSwitchesChanged = [&] {
         settings.settings.sound = game.engine().soundOn();
         settings.settings.music = game.engine().musicOn();
+        KeepSettings(settingsPath, settings.settings, game.engine().log());
+    };
+    game.onAccountChanged = [&](const app::Settings& account) {
+        settings.settings.leaderboardName = account.leaderboardName;
+        settings.settings.leaderboardPlayer = account.leaderboardPlayer;
+        settings.settings.leaderboardToken = account.leaderboardToken;
         KeepSettings(settingsPath, settings.settings, game.engine().log());
     };
     platform::SdlWebBrowser browser;

@@ -165,8 +165,12 @@ int Run(int argc, char** argv) {
     if (!s.render) return Fail(error);
     s.render->SetKeepFrameCopy(false);
 
-    // The page has no settings file of its own: the defaults, as on a fresh desktop.
-    app::SettingsLoad settings = app::LoadSettings(app::DefaultSettingsPath());
+    // The page keeps no settings but the score server's account, beside the save (so in the
+    // browser's storage); otherwise the defaults, as on a fresh desktop.
+    const std::string accountPath = std::string(kSaveDir) + "/settings.json";
+    app::SettingsLoad settings = app::LoadSettings(accountPath);
+    if (!options.leaderboardServer.empty())
+        settings.settings.leaderboardServer = options.leaderboardServer;
     // The browser lets the sound start at the first tap or key. The device is opened even with
     // the sound switched off: the pause panel can switch it on.
     s.audio = platform::SdlAudioBackend::Create(error);
@@ -197,6 +201,13 @@ int Run(int argc, char** argv) {
         s.game->onRunRecorded = [](const replay::Replay& run, bool) {
             std::cout << "replay " << replay::Write(run) << std::endl;
         };
+    s.game->onAccountChanged = [accountPath](const app::Settings& account) {
+        std::string note, error;
+        if (!app::SaveSettings(accountPath, account, note, error))
+            std::cerr << "tumblet: warning: the score server's account was not kept: " << error
+                      << "\n";
+        platform::WebSave::FlushIfChanged();
+    };
     s.game->Start(options.scene == "home" ? app::kHomeScene : app::kRunScene);
 
     s.input = std::make_unique<platform::SdlInput>(*s.render);

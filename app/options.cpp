@@ -6,8 +6,8 @@ namespace app {
 
 std::string Usage() {
     return "usage: tumblet [--headless] [--script FILE] [--save-dir DIR] [--seed N]\n"
-           "               [--scene home|run] [--replay FILE] [--verify FILE] [--verbose]\n"
-           "               [--help] [--version]\n"
+           "               [--scene home|run] [--replay FILE] [--verify FILE]\n"
+           "               [--leaderboard-server URL] [--verbose] [--help] [--version]\n"
            "  --headless       play without a window, at a fixed step of 1/60 s\n"
            "  --script FILE    drive the game by the commands in FILE ('-' reads standard input);\n"
            "                   without --headless it drives the real window\n"
@@ -19,6 +19,9 @@ std::string Usage() {
            "  --verify FILE    play the replay in FILE without a window as fast as it goes and\n"
            "                   print whether it comes to the result it claims (exit 0 if so,\n"
            "                   1 if not, 2 when it cannot be read or is from another build)\n"
+           "  --leaderboard-server URL\n"
+           "                   rank runs on the score server at URL (http:// or https://) this\n"
+           "                   session, in place of the leaderboardServer setting\n"
            "  --verbose        also print the game's log on standard error\n"
            "  --help           show this text\n"
            "  --version        show the game's version\n";
@@ -56,6 +59,14 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
             if (!value(o.scene)) return false;
             if (o.scene != "home" && o.scene != "run") {
                 error = "--scene takes home or run, not \"" + o.scene + "\"";
+                return false;
+            }
+        } else if (arg == "--leaderboard-server") {
+            if (!value(o.leaderboardServer)) return false;
+            const std::string& url = o.leaderboardServer;
+            if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+                error = "--leaderboard-server takes an http:// or https:// address, not \"" + url +
+                        "\"";
                 return false;
             }
         } else if (arg == "--seed") {

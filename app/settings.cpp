@@ -121,6 +121,19 @@ class Reader {
         }
         Warn(field, "should be a non-empty text", secret ? "" : "\"" + value + "\"");
     }
+    // A web address of the score server, or empty for none.
+    void Server(const char* field, std::string& value) {
+        const json* v = Find(field);
+        if (!v) return;
+        if (v->is_string()) {
+            const std::string url = v->get<std::string>();
+            if (url.empty() || url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) {
+                value = url;
+                return;
+            }
+        }
+        Warn(field, "should be an http:// or https:// address, or empty", "(none)");
+    }
     void GiftCode(const char* field, std::string& value) {
         const json* v = Find(field);
         if (!v) return;
@@ -222,6 +235,15 @@ SettingsLoad ParseSettings(const std::string& text, const std::string& source) {
     r.Choice("renderer", s.renderer, {"auto", "software", "accelerated"});
     r.Flag("houseAdFailToLoad", s.houseAdFailToLoad);
     r.Flag("houseAdFailToShow", s.houseAdFailToShow);
+    r.Server("leaderboardServer", s.leaderboardServer);
+    r.Text("leaderboardName", s.leaderboardName);
+    r.Text("leaderboardPlayer", s.leaderboardPlayer);
+    // Without the token the player id is no use: both or neither.
+    r.Text("leaderboardToken", s.leaderboardToken, true);
+    if (s.leaderboardPlayer.empty() || s.leaderboardToken.empty()) {
+        s.leaderboardPlayer.clear();
+        s.leaderboardToken.clear();
+    }
     static const std::set<std::string> kKnown = {"googlePlayId",
                                                  "adUnitId",
                                                  "leaderboardHighscore",
@@ -237,7 +259,11 @@ SettingsLoad ParseSettings(const std::string& text, const std::string& source) {
                                                  "windowY",
                                                  "renderer",
                                                  "houseAdFailToLoad",
-                                                 "houseAdFailToShow"};
+                                                 "houseAdFailToShow",
+                                                 "leaderboardServer",
+                                                 "leaderboardName",
+                                                 "leaderboardPlayer",
+                                                 "leaderboardToken"};
     for (const auto& [key, value] : root.items()) {
         if (kKnown.count(key)) continue;
         const std::string name = Shown(key);
@@ -339,6 +365,18 @@ bool SaveSettings(const std::string& path, const Settings& settings, std::string
         root["windowX"] = *settings.windowX;
         root["windowY"] = *settings.windowY;
     }
+
+    // A registered account replaces the file's; a dropped one (the server forgot it) goes.
+    if (!settings.leaderboardName.empty()) root["leaderboardName"] = settings.leaderboardName;
+    if (!settings.leaderboardToken.empty()) {
+        root["leaderboardPlayer"] = settings.leaderboardPlayer;
+        root["leaderboardToken"] = settings.leaderboardToken;
+    } else {
+        root.erase("leaderboardPlayer");
+        root.erase("leaderboardToken");
+    }
+    // The score server's token is the owner's alone, whatever the file allowed before.
+    if (root.contains("leaderboardToken")) mode = 0600;
     std::string text = Render(root);
     if (text.size() > kMaxSettingsBytes) {
         // Never written back bigger than it may be read.

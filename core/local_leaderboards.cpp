@@ -108,7 +108,10 @@ bool LocalLeaderboards::Record(const std::string& board, int64_t score, uint64_t
                                std::string& error) {
     if (impl_->store) {
         const uint64_t number = impl_->nextUnsaved++;
-        impl_->unsaved[number] = {board, {score, ticks}};
+        LeaderboardEntry entry;
+        entry.score = score;
+        entry.ticks = ticks;
+        impl_->unsaved[number] = {board, entry};
         // The statement is the table's own; the row's number lets its saving clear it.
         std::weak_ptr<Impl*> owner = impl_->self;
         impl_->store->StageWrite(
@@ -132,8 +135,10 @@ std::vector<LeaderboardEntry> LocalLeaderboards::Top(const std::string& board, i
     sqlite3_bind_text64(s, 1, board.data(), board.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     sqlite3_bind_int(s, 2, count);
     while (sqlite3_step(s) == SQLITE_ROW) {
-        rows.push_back(
-            {sqlite3_column_int64(s, 0), static_cast<uint64_t>(sqlite3_column_int64(s, 1))});
+        LeaderboardEntry row;
+        row.score = sqlite3_column_int64(s, 0);
+        row.ticks = static_cast<uint64_t>(sqlite3_column_int64(s, 1));
+        rows.push_back(std::move(row));
     }
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);

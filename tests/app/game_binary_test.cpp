@@ -93,9 +93,13 @@ TEST(GameBinaryTest, TheSameSeedPlaysTheSameRun) {
 TEST(GameBinaryTest, BadCommandLinesPrintTheUsageAndExitWithTwo) {
     TempDir dir;
     const std::vector<std::vector<std::string>> cases = {
-        {"--fly"},           {"--seed", "abc"}, {"--seed"},
-        {"--scene", "moon"}, {"--script"},  // needs a file
-        {"--headless"},                     // needs a script
+        {"--fly"},
+        {"--seed", "abc"},
+        {"--seed"},
+        {"--scene", "moon"},
+        {"--script"},    // needs a file
+        {"--headless"},  // needs a script
+        {"--leaderboard-server", "file:///etc/passwd"},
     };
     for (const auto& args : cases) {
         auto o = RunGame(args, "", dir);

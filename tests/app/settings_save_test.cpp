@@ -46,6 +46,33 @@ TEST(SettingsSave, WhatThePlayerChangedComesBackNextTime) {
     EXPECT_EQ(back.settings.windowY, 45);
 }
 
+// The file holds the score server's token, so only its owner may read it; an account the
+// server forgot is taken out of the file.
+TEST(SettingsSave, TheAccountIsKeptInAFileOnlyItsOwnerReads) {
+    TempDir dir;
+    const std::string path = dir / "settings.json";
+    std::ofstream(path) << R"({"leaderboardServer": "http://127.0.0.1:18200"})";
+    std::filesystem::permissions(path, std::filesystem::perms::all);
+    Settings s;
+    s.leaderboardName = "Tester";
+    s.leaderboardPlayer = "p1";
+    s.leaderboardToken = "s3cret";
+    std::string note, error;
+    ASSERT_TRUE(SaveSettings(path, s, note, error)) << error;
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    SettingsLoad back = LoadSettings(path);
+    EXPECT_EQ(back.settings.leaderboardServer, "http://127.0.0.1:18200");
+    EXPECT_EQ(back.settings.leaderboardToken, "s3cret");
+    EXPECT_EQ(back.settings.leaderboardPlayer, "p1");
+
+    s.leaderboardPlayer.clear();
+    s.leaderboardToken.clear();
+    ASSERT_TRUE(SaveSettings(path, s, note, error)) << error;
+    EXPECT_EQ(ReadFile(path).find("s3cret"), std::string::npos);
+    EXPECT_EQ(LoadSettings(path).settings.leaderboardName, "Tester");
+}
+
 TEST(SettingsSave, SavingKeepsTheOtherFieldsAsTheyWere) {
     TempDir dir;
     const std::string path = dir / "settings.json";

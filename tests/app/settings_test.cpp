@@ -19,7 +19,9 @@ bool SameSettings(const app::Settings& a, const app::Settings& b) {
            a.giftCodeCreature == b.giftCodeCreature && a.sound == b.sound && a.music == b.music &&
            a.fullscreen == b.fullscreen && a.windowWidth == b.windowWidth &&
            a.windowHeight == b.windowHeight && a.houseAdFailToLoad == b.houseAdFailToLoad &&
-           a.houseAdFailToShow == b.houseAdFailToShow && a.renderer == b.renderer;
+           a.houseAdFailToShow == b.houseAdFailToShow && a.renderer == b.renderer &&
+           a.leaderboardServer == b.leaderboardServer && a.leaderboardName == b.leaderboardName &&
+           a.leaderboardPlayer == b.leaderboardPlayer && a.leaderboardToken == b.leaderboardToken;
 }
 
 TEST(Settings, AMissingFileIsTheDefaultsQuietly) {
@@ -173,7 +175,30 @@ INSTANTIATE_TEST_SUITE_P(
         BadField{
             R"("renderer": "opengl")",
             R"(cfg.json: "renderer" should be one of "auto", "software", "accelerated"; using the default "auto")"},
+        BadField{
+            R"("leaderboardServer": "file:///etc/passwd")",
+            R"(cfg.json: "leaderboardServer" should be an http:// or https:// address, or empty; using the default (none))"},
+        BadField{R"("leaderboardToken": 7)",
+                 R"(cfg.json: "leaderboardToken" should be a non-empty text; using the default)"},
         BadField{R"("volume": 3)", R"(cfg.json: "volume" is not a setting; ignored)"}));
+
+// The score server's account: a token without its player (or the other way round) is no
+// account, and the token never appears in a warning.
+TEST(Settings, TheScoreServersAccountIsReadWholeOrNotAtAll) {
+    auto load = app::ParseSettings(R"({"leaderboardServer": "http://127.0.0.1:18200",
+        "leaderboardName": "Zoë", "leaderboardPlayer": "ab12", "leaderboardToken": "s3cret"})",
+                                   "cfg.json");
+    EXPECT_TRUE(load.warnings.empty());
+    EXPECT_EQ(load.settings.leaderboardServer, "http://127.0.0.1:18200");
+    EXPECT_EQ(load.settings.leaderboardName, "Zoë");
+    EXPECT_EQ(load.settings.leaderboardPlayer + load.settings.leaderboardToken, "ab12s3cret");
+    auto half = app::ParseSettings(R"({"leaderboardToken": "s3cret"})", "cfg.json");
+    EXPECT_EQ(half.settings.leaderboardToken, "");
+    auto bad =
+        app::ParseSettings(R"({"leaderboardPlayer": "ab12", "leaderboardToken": ""})", "cfg.json");
+    ASSERT_EQ(bad.warnings.size(), 1u);
+    EXPECT_EQ(bad.settings.leaderboardPlayer, "");
+}
 
 TEST(Settings, TheFileLivesInTheConfigFolder) {
     const char* savedConfig = getenv("XDG_CONFIG_HOME");
