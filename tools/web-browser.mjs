@@ -1,5 +1,6 @@
 // Drives Debian's headless Chromium over the DevTools protocol for the web build's tests and
-// pictures. Node 20 (with --experimental-websocket) and nothing else: a small static server for
+// pictures. Node 18 or later and nothing else: the protocol goes over a pipe to the browser
+// (--remote-debugging-pipe), so no WebSocket client is needed; a small static server for
 // build-web/out, the browser, and pages whose console lines are collected.
 
 import { spawn } from 'node:child_process';
@@ -39,62 +40,70 @@ function chromiumPath() {
 }
 
 export class Browser {
-  static async launch({ width = 540, height = 960 } = {}) {
+  static async launch({ width = 540, height = 960, extraArgs = [] } = {}) {
     const profile = mkdtempSync(join(tmpdir(), 'tumblet-chromium-'));
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                   '--disable-background-networking', '--disable-component-update',
-                  '--disable-sync', `--user-data-dir=${profile}`, '--remote-debugging-port=0',
-                  `--window-size=${width},${height}`, 'about:blank'];
+                  '--disable-sync', `--user-data-dir=${profile}`, '--remote-debugging-pipe',
+                  `--window-size=${width},${height}`, ...extraArgs, 'about:blank'];
     // Chromium's sandbox refuses to start as root; anyone else keeps it.
     if (process.geteuid() === 0) args.unshift('--no-sandbox');
-    // Its own process group, so that closing ends its helper processes too.
-    const child = spawn(chromiumPath(), args, { stdio: ['ignore', 'ignore', 'pipe'],
+    // Its own process group, so that closing ends its helper processes too. The protocol:
+    // commands written to its fd 3, answers and events read from its fd 4, each message ended
+    // by a NUL byte.
+    const child = spawn(chromiumPath(), args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'],
                                                 detached: true });
-    const endpoint = await new Promise((resolve, reject) => {
-      let text = '';
-      const timer = setTimeout(() => reject(new Error('chromium did not start: ' + text)), 30000);
-      child.on('error', e => reject(new Error('chromium could not start: ' + e.message)));
-      child.stderr.on('data', chunk => {
-        text += chunk;
-        const m = /DevTools listening on (ws:\/\/\S+)/.exec(text);
-        if (m) {
-          clearTimeout(timer);
-          resolve(m[1]);
-        }
-      });
-    });
-    const b = new Browser(child, profile, new WebSocket(endpoint));
+    let said = '';
+    child.stderr.on('data', chunk => { said = (said + chunk).slice(-4000); });
+    const b = new Browser(child, profile);
     await new Promise((resolve, reject) => {
-      b.ws.onopen = resolve;
-      b.ws.onerror = () => reject(new Error('no DevTools connection'));
+      const timer = setTimeout(() => reject(new Error('chromium did not start: ' + said)), 30000);
+      child.on('error', e => reject(new Error('chromium could not start: ' + e.message)));
+      child.on('exit', code => reject(new Error(`chromium ended (${code}): ${said}`)));
+      b.send('Browser.getVersion').then(() => { clearTimeout(timer); resolve(); }, reject);
     });
     return b;
   }
 
-  constructor(child, profile, ws) {
+  constructor(child, profile) {
     this.child = child;
     this.profile = profile;
-    this.ws = ws;
     this.nextId = 1;
     this.waiting = new Map();
     this.listeners = [];
-    ws.onmessage = event => {
-      const message = JSON.parse(event.data);
-      if (message.id && this.waiting.has(message.id)) {
-        const { resolve, reject } = this.waiting.get(message.id);
-        this.waiting.delete(message.id);
-        if (message.error) reject(new Error(JSON.stringify(message.error)));
-        else resolve(message.result);
-      } else if (message.method) {
-        for (const listen of this.listeners) listen(message);
+    this.toBrowser = child.stdio[3];
+    let pending = Buffer.alloc(0);
+    child.stdio[4].on('data', chunk => {
+      pending = Buffer.concat([pending, chunk]);
+      for (let end = pending.indexOf(0); end >= 0; end = pending.indexOf(0)) {
+        const text = pending.subarray(0, end).toString('utf8');
+        pending = pending.subarray(end + 1);
+        this.receive(JSON.parse(text));
       }
-    };
+    });
+    // A browser that went away answers nothing more: every waiting call fails at once.
+    child.on('exit', () => {
+      for (const { reject } of this.waiting.values()) reject(new Error('chromium ended'));
+      this.waiting.clear();
+    });
+  }
+
+  receive(message) {
+    if (message.id && this.waiting.has(message.id)) {
+      const { resolve, reject } = this.waiting.get(message.id);
+      this.waiting.delete(message.id);
+      if (message.error) reject(new Error(JSON.stringify(message.error)));
+      else resolve(message.result);
+    } else if (message.method) {
+      for (const listen of this.listeners) listen(message);
+    }
   }
 
   send(method, params = {}, sessionId = undefined) {
     const id = this.nextId++;
-    this.ws.send(JSON.stringify({ id, method, params, sessionId }));
-    return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
+    const promise = new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
+    this.toBrowser.write(JSON.stringify({ id, method, params, sessionId }) + '\0');
+    return promise;
   }
 
   // A new tab showing `url`.
@@ -113,7 +122,7 @@ export class Browser {
   // Ends the browser and its helpers, then removes its profile (they write there until they
   // exit).
   async close() {
-    this.ws.close();
+    this.toBrowser.end();
     if (this.child.exitCode === null) {
       const exited = new Promise(resolve => this.child.once('exit', resolve));
       process.kill(-this.child.pid, 'SIGTERM');

@@ -1,7 +1,7 @@
 // The browser test of the web build: in headless Chromium, from an empty save, a scripted run
 // is played and its dumps checked; a reload finds the save carried over; a second tab is kept
 // away from the save; a damaged save is set aside as on the desktop.
-//   node --experimental-websocket tools/web-test.mjs OUT_DIR [--pictures DIR]
+//   node tools/web-test.mjs OUT_DIR [--pictures DIR]
 // With --pictures it also writes web-garden.png and web-run.png to DIR and prints the time to
 // the first frame and the frame rate.
 
