@@ -213,6 +213,9 @@ void Engine::Click(Button& button) {
 void Engine::DispatchInput(const PlatformInput& platformInput) {
     input_.tapBegan = platformInput.tapBegan;
     input_.tapPosition = platformInput.tapPosition;
+    input_.pointerDown = platformInput.pointerDown;
+    input_.pointerPosition = platformInput.pointerPosition;
+    input_.keys = platformInput.keys;
     // Keys move the focus of the window on top and press its focused control; with no window
     // up, Confirm and Up are a tap at the screen's centre. A click in the same frame wins.
     Ref<Button> pressed;

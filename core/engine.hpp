@@ -50,6 +50,10 @@ struct Template {
 struct Input {
     bool tapBegan = false;
     Vec2 tapPosition;  // logical screen pixels
+    // A finger or the mouse button held, and where (a drag).
+    bool pointerDown = false;
+    Vec2 pointerPosition;
+    std::vector<UiKey> keys;  // pressed this frame, in order
 };
 
 class Engine {
