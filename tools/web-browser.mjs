@@ -7,31 +7,57 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { extname, join, normalize, resolve as resolvePath, sep } from 'node:path';
 
 const kTypes = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
+  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
-// Serves `root` on 127.0.0.1 at a free port; resolves to { url, close }.
-export function serve(root) {
+// Serves `root` on 127.0.0.1 (at `port`, else a free one); resolves to { url, close, sent }.
+// A file with a gzipped copy beside it (name.gz) goes out as that copy to a browser that takes
+// gzip, with Content-Encoding saying so; `sent` counts the bytes each path went out as.
+export function serve(root, port = 0) {
+  root = resolvePath(root);
+  const sent = new Map();
   const server = createServer((req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    let path;
+    try {
+      path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    } catch {
+      res.writeHead(400).end();
+      return;
+    }
     // Only the files of the page itself, never a path outside it.
     const file = join(root, path === '/' ? 'index.html' : path);
-    if (!file.startsWith(root) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
+    if (!file.startsWith(root + sep) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': kTypes[extname(file)] || 'application/octet-stream',
-                         'Cache-Control': 'no-store' });
-    res.end(readFileSync(file));
+    const headers = { 'Content-Type': kTypes[extname(file)] || 'application/octet-stream',
+                      'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding' };
+    let body;
+    const gzipped = file + '.gz';
+    if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') &&
+        statSync(gzipped, { throwIfNoEntry: false })?.isFile()) {
+      headers['Content-Encoding'] = 'gzip';
+      body = readFileSync(gzipped);
+    } else {
+      body = readFileSync(file);
+    }
+    sent.set(path, body.length);
+    res.writeHead(200, headers);
+    res.end(req.method === 'HEAD' ? undefined : body);
   });
-  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve({
-    url: `http://127.0.0.1:${server.address().port}/`,
-    close: () => server.close(),
-  })));
+  return new Promise((resolve, reject) => {
+    server.on('error', reject);
+    server.listen(port, '127.0.0.1', () => resolve({
+      url: `http://127.0.0.1:${server.address().port}/`,
+      close: () => server.close(),
+      sent,
+    }));
+  });
 }
 
 // The chromium on PATH, or $TUMBLET_CHROMIUM.
@@ -45,6 +71,8 @@ export class Browser {
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                   '--disable-background-networking', '--disable-component-update',
                   '--disable-sync', `--user-data-dir=${profile}`, '--remote-debugging-pipe',
+                  // WebGL on the CPU, as a machine with no GPU has it, without the warning.
+                  '--enable-unsafe-swiftshader',
                   `--window-size=${width},${height}`, ...extraArgs, 'about:blank'];
     // Chromium's sandbox refuses to start as root; anyone else keeps it.
     if (process.geteuid() === 0) args.unshift('--no-sandbox');
@@ -106,15 +134,24 @@ export class Browser {
     return promise;
   }
 
-  // A new tab showing `url`.
-  async open(url, { width = 540, height = 960 } = {}) {
+  // A new tab showing `url`; `phone` emulates a phone: its pixel density (`scale`), a mobile
+  // viewport and touch events.
+  async open(url, { width = 540, height = 960, phone = false, scale = 3 } = {}) {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this, targetId, sessionId);
     await this.send('Runtime.enable', {}, sessionId);
     await this.send('Page.enable', {}, sessionId);
+    await this.send('Log.enable', {}, sessionId);
     await this.send('Emulation.setDeviceMetricsOverride',
-                    { width, height, deviceScaleFactor: 1, mobile: false }, sessionId);
+                    { width, height, deviceScaleFactor: phone ? scale : 1, mobile: phone },
+                    sessionId);
+    if (phone) {
+      await this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 },
+                      sessionId);
+      await this.send('Emulation.setEmitTouchEventsForMouse',
+                      { enabled: true, configuration: 'mobile' }, sessionId);
+    }
     await page.navigate(url);
     return page;
   }
@@ -142,11 +179,20 @@ export class Page {
     this.targetId = targetId;
     this.sessionId = sessionId;
     this.lines = [];
+    // The console's warnings and errors, and the browser's own (a file not found), as
+    // { level, text }.
+    this.complaints = [];
     this.waiters = [];
     browser.listeners.push(message => {
       if (message.sessionId !== sessionId) return;
-      if (message.method === 'Runtime.consoleAPICalled') {
+      if (message.method === 'Log.entryAdded') {
+        const { level, text, url, source } = message.params.entry;
+        if (level === 'error' || level === 'warning')
+          this.complaints.push({ level, source, text: text + (url ? ' ' + url : '') });
+      } else if (message.method === 'Runtime.consoleAPICalled') {
         const text = message.params.args.map(a => a.value ?? a.description ?? '').join(' ');
+        const level = message.params.type;
+        if (level === 'error' || level === 'warning') this.complaints.push({ level, text });
         this.lines.push(text);
         if (process.env.TUMBLET_WEB_VERBOSE) console.error('  [page] ' + text);
         for (const w of [...this.waiters]) w();
@@ -164,12 +210,35 @@ export class Page {
 
   async navigate(url) {
     this.lines = [];
+    this.complaints = [];
     await this.send('Page.navigate', { url });
   }
 
-  async reload() {
+  // `ignoreCache` also passes the service worker by.
+  async reload({ ignoreCache = true } = {}) {
     this.lines = [];
-    await this.send('Page.reload', { ignoreCache: true });
+    this.complaints = [];
+    await this.send('Page.reload', { ignoreCache });
+  }
+
+  // The live game's dump, as the script's `dump` gives it.
+  async dump() {
+    return JSON.parse(await this.evaluate('UTF8ToString(_tumbletDump())'));
+  }
+
+  // A finger down at (x, y), moved through `path`, lifted at its last point: CSS pixels.
+  async touch(x, y, path = []) {
+    const point = (px, py) => [{ x: px, y: py, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+    await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(x, y) });
+    let last = [x, y];
+    for (const [px, py] of path) {
+      await new Promise(r => setTimeout(r, 34));
+      await this.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(px, py) });
+      last = [px, py];
+    }
+    await new Promise(r => setTimeout(r, 34));
+    await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    return last;
   }
 
   // Resolves to the first console line (from `from` on) that `test` accepts.
