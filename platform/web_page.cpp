@@ -110,7 +110,12 @@ bool WebPage::TakeWasHidden() {
 }
 
 bool WebPage::DrawingLost() {
-    return EM_ASM_INT({ return Module.tumbletContextLost ? 1 : 0; }) != 0;
+    // The context says so at once; the page's event comes a moment later.
+    // clang-format off
+    return EM_ASM_INT({
+        return Module.tumbletContextLost || (Module.ctx && Module.ctx.isContextLost()) ? 1 : 0;
+    }) != 0;
+    // clang-format on
 }
 
 bool WebPage::TakeDrawingRestored() {
