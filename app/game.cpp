@@ -129,6 +129,7 @@ scenes::ServiceProviders Game::Services() {
 
 void Game::RegisterScene(int index, const std::string& name, core::Engine::SceneBuilder build) {
     engine_.RegisterScene(index, name, [this, build](core::Engine& e) {
+        scenes::BuildPauseButton(e, [this] { Pause(); });
         build(e);
         scenes::PausePanelActions actions;
         actions.resume = [this] { Resume(); };
@@ -211,6 +212,10 @@ nlohmann::json Game::Dump() {
     out["scene"] = engine_.sceneName();
     out["timeScale"] = engine_.clock().timeScale;
     out["paused"] = paused();
+    const core::AudioBackend::State audio = engine_.audio().DeviceState();
+    out["audio"] = audio == core::AudioBackend::State::Running     ? "running"
+                   : audio == core::AudioBackend::State::Suspended ? "suspended"
+                                                                   : "none";
     core::Button* focused = engine_.focus().Focused();
     out["focus"] = focused ? json(focused->name) : json(nullptr);
 

@@ -696,6 +696,15 @@ Image IconPlay(float px) {
     return b.Build();
 }
 
+Image IconPause(float px) {
+    const float s = px;
+    MeshBuilder b;
+    // Two upright bars with round ends.
+    for (float x : {-0.17f * s, 0.17f * s})
+        b.Stroke({x, -0.28f * s}, {x, 0.28f * s}, 0.2f * s, kWhite);
+    return b.Build();
+}
+
 Image IconHome(float px) {
     const float s = px;
     MeshBuilder b;

@@ -88,6 +88,7 @@ Image CoinBag(float px);   // px = height of the sack
 
 // White icons in a px x px box, for tinting.
 Image IconPlay(float px);
+Image IconPause(float px);
 Image IconHome(float px);
 Image IconCharacter(float px);
 Image IconLeaderboard(float px);

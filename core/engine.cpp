@@ -234,6 +234,9 @@ void Engine::DispatchInput(const PlatformInput& platformInput) {
     // A modal window takes every tap from what lies under it, also when its click closes it.
     if (UiWindow* top = focus_->TopWindow(); top && top->modal)
         tapTakers_.push_back(UiStackKey::Of(top->gameObject()));
+    input_.pointerDown = platformInput.pointerDown;
+    input_.pointerPosition = platformInput.pointerPosition;
+    input_.keys = platformInput.keys;
     // Keys move the focus of the window on top and press its focused control; with no window
     // up, Confirm and Up are a tap at the screen's centre. A click in the same frame wins.
     Ref<Button> pressed;

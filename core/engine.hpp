@@ -53,6 +53,10 @@ struct Input {
     Vec2 tapPosition;  // logical screen pixels
     // The tap pressed a control (clicked, or a key pressed the focused one).
     bool pressedControl = false;
+    // A finger or the mouse button held, and where (a drag).
+    bool pointerDown = false;
+    Vec2 pointerPosition;
+    std::vector<UiKey> keys;  // pressed this frame, in order
 };
 
 class Engine {

@@ -67,6 +67,9 @@ class Button final : public Component {
     Vec2 size;  // pixels, centred on the object
     std::function<void()> onClick;
     bool interactable = true;
+    // False for a control the pointer alone is meant for (the on-screen Pause, which the keys
+    // reach as Escape): the keyboard focus passes it by.
+    bool focusable = true;
 
     bool Contains(Vec2 screen) const;
     Vec2 Center() const;      // screen pixels

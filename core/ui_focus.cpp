@@ -85,6 +85,7 @@ std::vector<Button*> UiFocus::Controls() const {
     if (!top) return controls;
     for (Button* b : engine_.ShownButtons()) {
         if (b->name.empty()) continue;  // a catcher of stray taps, no control of its own
+        if (!b->focusable) continue;
         UiWindow* owner = WindowOf(*b);
         if (owner == top || (!owner && !top->modal)) controls.push_back(b);
     }

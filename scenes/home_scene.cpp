@@ -381,6 +381,7 @@ Ref<GameObject> AgeWindow(GameObject& ui, const GameData& data, Ref<core::AudioS
     GameObject& knob = Child(track, "knob", {-320, 0, 0});
     knob.Add<core::SpriteRenderer>(art::SliderKnob(80));
     slider.handle = &knob;
+    slider.keySteps = 15;  // a year a key, from "Less than 5" to "More than 18"
     slider.SetValue(0);
     Ref<core::Slider> sliderRef(slider);
     MakeButton(window, "ConfirmAge", {540, 1230}, {420, 140}, kGreen, nullptr, "OK", [ageRef, tap] {

@@ -1,6 +1,6 @@
 // The browser test's replay pass: a run recorded in the page verifies with the desktop binary,
 // and a run recorded by the desktop binary verifies in the page, to the same result.
-//   node --experimental-websocket tools/web-replay-test.mjs OUT_DIR TUMBLET_BINARY
+//   node tools/web-replay-test.mjs OUT_DIR TUMBLET_BINARY
 
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';

@@ -73,7 +73,8 @@ TEST(GameBinaryTest, AWholeRunSavesItsResultsAndPlayAgainStartsAFreshRun) {
     EXPECT_EQ(again.at("run").at("score"), 0);
     EXPECT_TRUE(again.at("run").at("player").at("active").get<bool>());
     EXPECT_EQ(again.at("store").at(keys::kHighscore), score);
-    EXPECT_TRUE(again.at("controls").empty());
+    // Only the on-screen Pause is left of the windows.
+    EXPECT_EQ(again.at("controls"), nlohmann::json::array({"Pause"}));
 }
 
 TEST(GameBinaryTest, TheSameSeedPlaysTheSameRun) {

@@ -242,6 +242,30 @@ TEST_F(WindowFocus, AClickOnResumeIsNoHop) {
     EXPECT_EQ(manager().score, 1);
 }
 
+// Touch has no Escape: the on-screen Pause opens the same panel, and its tap is no hop.
+TEST_F(WindowFocus, TheOnScreenPauseButtonOpensThePanelWithoutAHop) {
+    StartPlaying();
+    Frames(engine(), 5);
+    const core::Vec3 at = player().gameObject().position();
+    core::Button* pause = nullptr;
+    for (core::Button* b : engine().ShownButtons())
+        if (b->name == "Pause") pause = b;
+    ASSERT_NE(pause, nullptr);
+    core::PlatformInput tap;
+    tap.tapBegan = true;
+    tap.tapPosition = pause->Center();
+    game->Frame(tap);
+    ASSERT_TRUE(game->paused());
+    EXPECT_EQ(Focused(), "Resume");
+    EXPECT_FALSE(player().isJumping);
+    EXPECT_FLOAT_EQ(player().gameObject().position().y, at.y);
+    // The keys pass it by: it is the pointer's way to the panel.
+    Settle();
+    Keys({UiKey::Confirm});
+    EXPECT_FALSE(game->paused());
+    EXPECT_EQ(Focused(), "");
+}
+
 TEST_F(WindowFocus, PauseKeysToggleThePanelAndItsSwitchesFlipTheSound) {
     StartPlaying();
     core::PlatformInput toggle;
