@@ -16,8 +16,8 @@ HttpServer::HttpServer(Api& api, HttpOptions options)
     server_->set_write_timeout(10, 0);
     server_->set_keep_alive_max_count(1000);
 
-    server_->set_pre_routing_handler([this](const httplib::Request& in, httplib::Response& out) {
-        if (!in.path.starts_with("/api/")) return httplib::Server::HandlerResponse::Unhandled;
+    // Every method reaches the API, which answers 405 where one does not belong.
+    auto handle = [this](const httplib::Request& in, httplib::Response& out) {
         Request request;
         request.method = in.method;
         request.path = in.path;
@@ -29,8 +29,13 @@ HttpServer::HttpServer(Api& api, HttpOptions options)
         out.status = response.status;
         out.set_content(response.body, response.contentType.c_str());
         if (response.status == 429) out.set_header("Retry-After", "10");
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    };
+    const std::string paths = "/api/.*";
+    server_->Get(paths, handle);
+    server_->Post(paths, handle);
+    server_->Put(paths, handle);
+    server_->Delete(paths, handle);
+    server_->Patch(paths, handle);
     // httplib's own refusals (too large, unreadable) in the API's form.
     server_->set_error_handler([](const httplib::Request&, httplib::Response& out) {
         if (!out.body.empty()) return;
