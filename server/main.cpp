@@ -17,8 +17,14 @@
 #include "server/replay_verifier.hpp"
 #include "server/store_pool.hpp"
 #include "server/tokens.hpp"
+#include "server/verifier_pool.hpp"
 
 int main(int argc, char** argv) {
+    // One of the server's own replay players (VerifierPool), fed on standard input.
+    if (argc == 2 && std::string(argv[1]) == "--verify-worker") {
+        std::unique_ptr<server::Verifier> player = server::MakeReplayVerifier();
+        return server::RunVerifyWorker(*player);
+    }
     std::string error;
     std::optional<server::ServerOptions> options =
         server::ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc), error);
@@ -55,8 +61,14 @@ int main(int argc, char** argv) {
 
     try {
         server::StorePool stores(options->database, options->http.threads + 2);
-        std::unique_ptr<server::Verifier> verifier = server::MakeReplayVerifier();
-        server::Api api(stores, *verifier, options->api);
+        std::shared_ptr<server::Verifier> checker = server::MakeReplayVerifier();
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) throw std::runtime_error("cannot find its own program to start its workers");
+        server::VerifierPool verifier(
+            {std::string(self, static_cast<std::size_t>(n)), "--verify-worker"}, options->verifiers,
+            [checker](std::string_view r) { return checker->Check(r); });
+        server::Api api(stores, verifier, options->api);
         server::HttpServer http(api, options->http);
         if (!http.Bind(error)) {
             std::cerr << "tumblet-server: " << error << "\n";

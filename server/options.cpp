@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <thread>
 
 namespace server {
 
@@ -14,6 +15,7 @@ const char* const kServerUsage =
     "  --port N                the port (default 8080)\n"
     "  --web DIR               also serve the web build from DIR\n"
     "  --threads N             request threads (default: the number of cores)\n"
+    "  --verifiers N           replays played at once (default: the number of cores)\n"
     "  --worker NAME           this server's name among those on one database\n"
     "  --max-frames N          the longest replay verified, in frames (default 216000)\n"
     "  --verify-seconds S      the time one verification may take (default 20)\n"
@@ -51,6 +53,7 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
                                                 std::string& error) {
     ServerOptions o;
     o.database = "sqlite:" + DefaultDatabasePath();
+    o.http.threads = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (flag == "--help" || flag == "-h") {
@@ -78,6 +81,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
             ok = !value.empty();
         } else if (flag == "--threads") {
             ok = Number(value, o.http.threads, 1, 256);
+        } else if (flag == "--verifiers") {
+            ok = Number(value, o.verifiers, 1, 256);
         } else if (flag == "--worker") {
             o.api.worker = value;
             ok = !value.empty() && value.size() <= 64;
@@ -101,6 +106,7 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
             return std::nullopt;
         }
     }
+    if (o.verifiers == 0) o.verifiers = o.http.threads;
     return o;
 }
 

@@ -15,6 +15,7 @@ struct ServerOptions {
     std::string database;  // sqlite:PATH or postgresql://...
     HttpOptions http;
     ApiOptions api;
+    int verifiers = 0;  // replay players in processes of their own
     bool help = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -33,6 +34,9 @@ class FakeVerifier final : public server::Verifier {
         if (v.outcome != server::VerifyOutcome::kVerified) return v;
         const auto j = nlohmann::json::parse(replay);
         if (j.value("overBudget", false)) return {server::VerifyOutcome::kOverBudget, "slow", {}};
+        // For the worker processes: a replay that hangs the game, or stops it.
+        if (j.value("hang", false)) std::this_thread::sleep_for(std::chrono::seconds(30));
+        if (j.value("crash", false)) std::abort();
         const int claimed = j["claimed"].get<int>();
         const int plays = j.value("plays", claimed);
         if (plays != claimed) {

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "server/verifier_pool.hpp"
+#include "tests/server/fake_verifier.hpp"
 #include "tests/server/pg_scratch.hpp"
 
 namespace {
@@ -53,6 +55,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--pg-scratch-stop") == 0) {
         server_test::StopPgScratch(argv[2]);
         return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--fake-verify-worker") == 0) {
+        server_test::FakeVerifier verifier;
+        return server::RunVerifyWorker(verifier);
     }
     testing::InitGoogleTest(&argc, argv);
     testing::AddGlobalTestEnvironment(new OwnPostgres);
