@@ -322,8 +322,10 @@ std::optional<BoardEntry> Store::EntryOf(Board board, const std::string& playerI
                            {playerId});
     if (rows.empty()) return std::nullopt;
     const std::int64_t v = rows[0].Int(0), t = rows[0].Int(1);
+    // Two counts over index ranges: one OR across them would walk the whole board.
     Rows ahead =
-        db_->Query("SELECT COUNT(*) FROM " + table + " WHERE " + value + " > $1 OR (" + value +
+        db_->Query("SELECT (SELECT COUNT(*) FROM " + table + " WHERE " + value +
+                       " > $1) + (SELECT COUNT(*) FROM " + table + " WHERE " + value +
                        " = $1 AND (" + time + " < $2 OR (" + time + " = $2 AND player_id < $3)))",
                    {v, t, playerId});
     return BoardEntry{static_cast<int>(ahead.at(0).Int(0)) + 1, playerId, rows[0].Text(3), v,
@@ -334,17 +336,62 @@ std::vector<BoardEntry> Store::Around(Board board, const std::string& playerId, 
     std::optional<BoardEntry> me = EntryOf(board, playerId);
     if (!me) return {};
     const BoardSql b = SqlOf(board);
-    const int first = std::max(1, me->rank - span);
-    Rows rows = db_->Query("SELECT b.player_id, p.name, b." + std::string(b.value) +
-                               ", b.day FROM " + std::string(b.table) +
-                               " b JOIN players p ON p.id = b.player_id ORDER BY b." +
-                               std::string(b.value) + " DESC, b." + std::string(b.time) +
-                               ", b.player_id LIMIT $1 OFFSET $2",
-                           {std::int64_t{me->rank - first + span + 1}, std::int64_t{first - 1}});
+    const std::string value(b.value), time(b.time), table(b.table);
+    const std::int64_t t =
+        db_->Query("SELECT " + time + " FROM " + table + " WHERE player_id = $1", {playerId})
+            .at(0)
+            .Int(0);
+    // The neighbours from the index on each side of the player (an OFFSET would walk the
+    // board up to the player's place): the nearest first.
+    struct Near {
+        std::int64_t value, time;
+        std::string player, name, day;
+    };
+    auto fetch = [&](const std::string& where, const std::string& order, bool sameValue) {
+        std::vector<Near> out;
+        const std::string limit = sameValue ? "$4" : "$2";
+        std::vector<Value> params = {me->value};
+        if (sameValue) {
+            params.push_back(t);
+            params.push_back(playerId);
+        }
+        params.push_back(std::int64_t{span});
+        Rows rows =
+            db_->Query("SELECT b." + value + ", b." + time + ", b.player_id, p.name, b.day FROM " +
+                           table + " b JOIN players p ON p.id = b.player_id WHERE " + where +
+                           " ORDER BY " + order + " LIMIT " + limit,
+                       params);
+        for (const Row& r : rows) {
+            out.push_back({r.Int(0), r.Int(1), r.Text(2), r.Text(3), r.Text(4)});
+        }
+        return out;
+    };
+    // Those of the same value are nearer than those of another.
+    auto nearest = [span](std::vector<Near> same, const std::vector<Near>& other) {
+        same.insert(same.end(), other.begin(), other.end());
+        if (static_cast<int>(same.size()) > span) same.resize(span);
+        return same;
+    };
+    const std::vector<Near> ahead =
+        nearest(fetch("b." + value + " = $1 AND (b." + time + " < $2 OR (b." + time +
+                          " = $2 AND b.player_id < $3))",
+                      "b." + time + " DESC, b.player_id DESC", true),
+                fetch("b." + value + " > $1",
+                      "b." + value + " ASC, b." + time + " DESC, b.player_id DESC", false));
+    const std::vector<Near> behind = nearest(
+        fetch("b." + value + " = $1 AND (b." + time + " > $2 OR (b." + time +
+                  " = $2 AND b.player_id > $3))",
+              "b." + time + ", b.player_id", true),
+        fetch("b." + value + " < $1", "b." + value + " DESC, b." + time + ", b.player_id", false));
     std::vector<BoardEntry> out;
-    for (const Row& r : rows) {
-        out.push_back(
-            {first + static_cast<int>(out.size()), r.Text(0), r.Text(1), r.Int(2), r.Text(3)});
+    for (int i = static_cast<int>(ahead.size()) - 1; i >= 0; --i) {
+        const Near& n = ahead[i];
+        out.push_back({me->rank - 1 - i, n.player, n.name, n.value, n.day});
+    }
+    out.push_back(*me);
+    for (std::size_t i = 0; i < behind.size(); ++i) {
+        const Near& n = behind[i];
+        out.push_back({me->rank + 1 + static_cast<int>(i), n.player, n.name, n.value, n.day});
     }
     return out;
 }

@@ -73,19 +73,32 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         }
         const std::string value = argv[++i];
         try {
-            if (flag == "--server") o.server = value;
-            else if (flag == "--database") o.database = value;
-            else if (flag == "--replays") o.replays = value;
-            else if (flag == "--port") o.port = std::stoi(value);
-            else if (flag == "--players") o.players = std::stoi(value);
-            else if (flag == "--runs") o.runs = std::stoi(value);
-            else if (flag == "--clients") o.clients = std::stoi(value);
-            else if (flag == "--verifiers") o.verifiers = std::stoi(value);
-            else if (flag == "--prefill") o.prefill = std::stol(value);
-            else if (flag == "--kill-every") o.killEvery = std::stod(value);
-            else if (flag == "--time-limit") o.timeLimit = std::stod(value);
-            else if (flag == "--record-seconds") o.recordSeconds = std::stod(value);
-            else if (flag == "--seed") o.seed = std::stoull(value);
+            if (flag == "--server")
+                o.server = value;
+            else if (flag == "--database")
+                o.database = value;
+            else if (flag == "--replays")
+                o.replays = value;
+            else if (flag == "--port")
+                o.port = std::stoi(value);
+            else if (flag == "--players")
+                o.players = std::stoi(value);
+            else if (flag == "--runs")
+                o.runs = std::stoi(value);
+            else if (flag == "--clients")
+                o.clients = std::stoi(value);
+            else if (flag == "--verifiers")
+                o.verifiers = std::stoi(value);
+            else if (flag == "--prefill")
+                o.prefill = std::stol(value);
+            else if (flag == "--kill-every")
+                o.killEvery = std::stod(value);
+            else if (flag == "--time-limit")
+                o.timeLimit = std::stod(value);
+            else if (flag == "--record-seconds")
+                o.recordSeconds = std::stod(value);
+            else if (flag == "--seed")
+                o.seed = std::stoull(value);
             else {
                 error = "unknown option " + flag;
                 return false;
@@ -95,14 +108,22 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
-    if (o.server.empty() || o.database.empty()) error = "--server and --database are needed";
-    else if (o.port < 1024 || o.port > 65535) error = "--port is 1024 to 65535";
-    else if (o.players < 1 || o.players > 100000) error = "--players is 1 to 100000";
-    else if (o.runs < 1 || o.runs > 100) error = "--runs is 1 to 100";
-    else if (o.clients < 1 || o.clients > 128) error = "--clients is 1 to 128";
-    else if (o.prefill < 0 || o.prefill > 5000000) error = "--prefill is 0 to 5000000";
-    else if (o.timeLimit <= 0 || o.timeLimit > 7200) error = "--time-limit is up to 7200 s";
-    else if (o.recordSeconds <= 0 || o.recordSeconds > 600) error = "--record-seconds is up to 600";
+    if (o.server.empty() || o.database.empty())
+        error = "--server and --database are needed";
+    else if (o.port < 1024 || o.port > 65535)
+        error = "--port is 1024 to 65535";
+    else if (o.players < 1 || o.players > 100000)
+        error = "--players is 1 to 100000";
+    else if (o.runs < 1 || o.runs > 100)
+        error = "--runs is 1 to 100";
+    else if (o.clients < 1 || o.clients > 128)
+        error = "--clients is 1 to 128";
+    else if (o.prefill < 0 || o.prefill > 5000000)
+        error = "--prefill is 0 to 5000000";
+    else if (o.timeLimit <= 0 || o.timeLimit > 7200)
+        error = "--time-limit is up to 7200 s";
+    else if (o.recordSeconds <= 0 || o.recordSeconds > 600)
+        error = "--record-seconds is up to 600";
     return error.empty();
 }
 
@@ -114,13 +135,11 @@ class ServerProcess {
     ~ServerProcess() { Stop(SIGTERM); }
 
     bool Start() {
-        std::vector<std::string> args = {o_.server,         "--database",
-                                         o_.database,       "--bind",
-                                         "127.0.0.1",       "--port",
-                                         std::to_string(o_.port),
+        std::vector<std::string> args = {o_.server, "--database", o_.database, "--bind",
+                                         "127.0.0.1", "--port", std::to_string(o_.port),
                                          // Every client is on this one address.
-                                         "--posts-per-minute", "100000000",
-                                         "--runs-per-minute", "100000000"};
+                                         "--posts-per-minute", "100000000", "--runs-per-minute",
+                                         "100000000"};
         if (o_.verifiers > 0) {
             args.push_back("--verifiers");
             args.push_back(std::to_string(o_.verifiers));
@@ -170,7 +189,8 @@ class ServerProcess {
         double workers = 0;
         // A worker is in the children list of the thread that started it.
         std::error_code ec;
-        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ec)) {
+        for (const auto& task :
+             fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ec)) {
             std::ifstream list(task.path() / "children");
             int child;
             while (list >> child) workers += CpuOf(child);
@@ -215,7 +235,9 @@ struct Latencies {
         std::lock_guard lock(mutex);
         if (ms.empty()) return "none";
         std::sort(ms.begin(), ms.end());
-        auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * ms.size()))]; };
+        auto at = [&](double q) {
+            return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * ms.size()))];
+        };
         char text[128];
         std::snprintf(text, sizeof text, "p50 %.2f ms, p99 %.2f ms (%zu requests)", at(0.5),
                       at(0.99), ms.size());
@@ -333,7 +355,8 @@ int main(int argc, char** argv) {
                     for (;;) {
                         if (overTime()) break;
                         const auto t = Clock::now();
-                        auto r = client.Post("/api/v1/runs", auth, replays[index], "application/json");
+                        auto r =
+                            client.Post("/api/v1/runs", auth, replays[index], "application/json");
                         if (r && r->status == 201) {
                             posts.Add(MsSince(t));
                             json j = json::parse(r->body);
@@ -367,11 +390,12 @@ int main(int argc, char** argv) {
             std::mt19937 random(static_cast<unsigned>(o.seed + r));
             while (loading) {
                 const int kind = static_cast<int>(random() % 3);
-                const std::string path =
-                    kind == 0   ? "/api/v1/boards/score?limit=10"
-                    : kind == 1 ? "/api/v1/boards/creatures?limit=10"
-                                : "/api/v1/boards/score/around/" +
-                                      load::PrefillPlayerId(static_cast<long>(random() % std::max(1L, o.prefill / 10)));
+                const std::string path = kind == 0 ? "/api/v1/boards/score?limit=10"
+                                         : kind == 1
+                                             ? "/api/v1/boards/creatures?limit=10"
+                                             : "/api/v1/boards/score/around/" +
+                                                   load::PrefillPlayerId(static_cast<long>(
+                                                       random() % std::max(1L, o.prefill / 10)));
                 const auto t = Clock::now();
                 auto res = client.Get(path);
                 if (res && res->status == 200) reads.Add(MsSince(t));
@@ -385,7 +409,8 @@ int main(int argc, char** argv) {
             std::mt19937_64 random(o.seed);
             std::uniform_real_distribution<double> gap(0.3 * o.killEvery, 1.7 * o.killEvery);
             while (loading) {
-                const auto wakeAt = Clock::now() + std::chrono::milliseconds(static_cast<long>(gap(random) * 1000));
+                const auto wakeAt =
+                    Clock::now() + std::chrono::milliseconds(static_cast<long>(gap(random) * 1000));
                 while (loading && Clock::now() < wakeAt) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
@@ -431,7 +456,8 @@ int main(int argc, char** argv) {
                 : i % 3 == 1 ? "/api/v1/boards/creatures?limit=10"
                              : "/api/v1/boards/score/around/" +
                                    (i % 2 ? ids[random() % ids.size()]
-                                          : load::PrefillPlayerId(static_cast<long>(random() % std::max(1L, o.prefill / 10))));
+                                          : load::PrefillPlayerId(static_cast<long>(
+                                                random() % std::max(1L, o.prefill / 10))));
             const auto t = Clock::now();
             auto res = client.Get(path);
             if (res && res->status == 200) quietReads.Add(MsSince(t));
@@ -472,9 +498,18 @@ int main(int argc, char** argv) {
     long rankedRuns = 0, pending = 0, verifiedJobs = 0;
     try {
         server::Store store(server::OpenDb(o.database));
-        rankedRuns = store.db().Query("SELECT COUNT(*) FROM runs WHERE verified_by <> 'prefill'").at(0).Int(0);
-        pending = store.db().Query("SELECT COUNT(*) FROM jobs WHERE state = 'pending'").at(0).Int(0);
-        verifiedJobs = store.db().Query("SELECT COUNT(*) FROM jobs WHERE state = 'verified' AND replay_hash NOT LIKE 'seed%'").at(0).Int(0);
+        rankedRuns = store.db()
+                         .Query("SELECT COUNT(*) FROM runs WHERE verified_by <> 'prefill'")
+                         .at(0)
+                         .Int(0);
+        pending =
+            store.db().Query("SELECT COUNT(*) FROM jobs WHERE state = 'pending'").at(0).Int(0);
+        verifiedJobs = store.db()
+                           .Query(
+                               "SELECT COUNT(*) FROM jobs WHERE state = 'verified' AND replay_hash "
+                               "NOT LIKE 'seed%'")
+                           .at(0)
+                           .Int(0);
     } catch (const std::exception& e) {
         std::cerr << "tumblet-load: reading the database: " << e.what() << "\n";
         return 1;
@@ -484,17 +519,25 @@ int main(int argc, char** argv) {
     const bool passed = ok == static_cast<std::size_t>(total) && lost == 0 && wrongBest == 0 &&
                         rankedRuns == static_cast<long>(ok) && verifiedJobs == rankedRuns &&
                         pending == 0 && refused == 0;
-    std::printf("database           %s\n", o.database.starts_with("sqlite:") ? "SQLite" : "PostgreSQL");
-    std::printf("players x runs     %d x %d, %d clients, %ld runs stored before\n", o.players, o.runs, o.clients, o.prefill);
-    std::printf("accepted           %zu of %d in %.1f s: %.1f runs/s\n", ok, total, loadSeconds, ok / loadSeconds);
-    std::printf("verification       %.1f runs per CPU-second of the replay workers, %.1f per CPU-second of server and workers\n",
-                workerCpu > 0 ? ok / workerCpu : 0.0, ok / std::max(1e-9, serverCpu + workerCpu));
+    std::printf("database           %s\n",
+                o.database.starts_with("sqlite:") ? "SQLite" : "PostgreSQL");
+    std::printf("players x runs     %d x %d, %d clients, %ld runs stored before\n", o.players,
+                o.runs, o.clients, o.prefill);
+    std::printf("accepted           %zu of %d in %.1f s: %.1f runs/s\n", ok, total, loadSeconds,
+                ok / loadSeconds);
+    std::printf(
+        "verification       %.1f runs per CPU-second of the replay workers, %.1f per CPU-second of "
+        "server and workers\n",
+        workerCpu > 0 ? ok / workerCpu : 0.0, ok / std::max(1e-9, serverCpu + workerCpu));
     std::printf("POST /runs         %s\n", posts.Summary().c_str());
     std::printf("board reads, load  %s\n", reads.Summary().c_str());
     std::printf("board reads, quiet %s\n", quietReads.Summary().c_str());
-    std::printf("kills              %d (SIGKILL), %d sends retried\n", kills.load(), retries.load());
-    std::printf("after restart      %d answered runs missing, %d players' best wrong, %ld ranked (expected %zu), %ld still pending, %d refused\n",
-                lost, wrongBest, rankedRuns, ok, pending, refused.load());
+    std::printf("kills              %d (SIGKILL), %d sends retried\n", kills.load(),
+                retries.load());
+    std::printf(
+        "after restart      %d answered runs missing, %d players' best wrong, %ld ranked (expected "
+        "%zu), %ld still pending, %d refused\n",
+        lost, wrongBest, rankedRuns, ok, pending, refused.load());
     std::printf("result             %s\n", passed ? "PASS" : "FAIL");
     return passed ? 0 : 1;
 }

@@ -162,6 +162,26 @@ TEST_P(StoreTest, AroundShowsTheNeighboursAtTheEdgesToo) {
     EXPECT_TRUE(store_->Around(Board::kScore, "nobody", 5).empty());
 }
 
+TEST_P(StoreTest, AroundAgreesWithTheBoardThroughTies) {
+    // Three players share each score; the older best is ahead, then the smaller id.
+    for (int i = 0; i < 24; ++i) {
+        const std::string id = "q" + std::to_string(100 + (i * 7) % 24);
+        store_->CreatePlayer(id, id, "t" + id);
+        Rank(id, 100 - i / 3, -1, 50 + (i % 2));
+    }
+    const auto board = store_->Top(Board::kScore, 100);
+    ASSERT_EQ(board.size(), 24u);
+    for (int i = 0; i < 24; ++i) {
+        const auto around = store_->Around(Board::kScore, board[i].player, 4);
+        const int first = std::max(0, i - 4), last = std::min(23, i + 4);
+        ASSERT_EQ(around.size(), static_cast<std::size_t>(last - first + 1)) << i;
+        for (int k = first; k <= last; ++k) {
+            EXPECT_EQ(around[k - first].player, board[k].player) << i << " " << k;
+            EXPECT_EQ(around[k - first].rank, k + 1);
+        }
+    }
+}
+
 TEST_P(StoreTest, BytesOfAnyKindComeBackAsTheyWent) {
     std::string bytes;
     for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
