@@ -62,7 +62,11 @@ Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
             {settings_.leaderboardTumblet, scenes::kTumbletBoardTitle}},
         scenes::BuildLeaderboardScreen);
 
-    RegisterScene(kRunScene, "run", [this](core::Engine& e) { scenes::BuildRunScene(e, data_); });
+    recorder_ = std::make_unique<replay::Recorder>(engine_, houseAds_.get(), replay::BuildId());
+    RegisterScene(kRunScene, "run", [this](core::Engine& e) {
+        recorder_->BeginRun(paused());
+        scenes::BuildRunScene(e, data_);
+    });
     RegisterScene(kHomeScene, "home", [this](core::Engine& e) {
         scenes::AddServiceManagers(e, Services());
         scenes::HomeExtras extras;
@@ -77,7 +81,7 @@ Game::~Game() = default;
 
 scenes::ServiceProviders Game::Services() {
     scenes::ServiceProviders services;
-    services.ads = houseAds_.get();
+    services.ads = recorder_->adProvider();
     services.leaderboards = leaderboards_.get();
     services.ids = {settings_.googlePlayId, settings_.adUnitId, settings_.leaderboardHighscore,
                     settings_.leaderboardTumblet};
@@ -111,7 +115,15 @@ void Game::Start(int scene) {
     engine_.LoadSceneNow(scene);
 }
 
-void Game::Frame(const core::PlatformInput& input, float seconds) {
+void Game::SetReplayBuild(const std::string& build) {
+    recorder_->SetBuild(build);
+}
+
+void Game::Frame(const core::PlatformInput& platformInput, float seconds) {
+    core::PlatformInput input = platformInput;
+    // A replay plays every frame at the fixed step.
+    if (seconds != kFixedStep) recorder_->Abandon();
+    recorder_->BeforeFrame(input);
     if (input.focusLost) Pause();
     if (input.togglePause) {
         if (paused())
@@ -123,6 +135,10 @@ void Game::Frame(const core::PlatformInput& input, float seconds) {
     }
     engine_.Frame(seconds, input);
     saveNotice_.Update(seconds);
+    if (recorder_->AfterFrame(quitRequested_) && onRunRecorded) {
+        const replay::Replay& run = recorder_->finished();
+        onRunRecorded(run, engine_.store().GetInt(keys::kHighscore) > recorder_->bestBefore());
+    }
 }
 
 void Game::Pause() {

@@ -14,6 +14,7 @@
 #include "core/engine.hpp"
 #include "core/sqlite_connection.hpp"
 #include "home/home_session.hpp"
+#include "replay/recorder.hpp"
 #include "scenes/game_data.hpp"
 #include "scenes/pause_panel.hpp"
 #include "scenes/services_parts.hpp"
@@ -65,6 +66,11 @@ class Game {
     void SetAudioSwitches(bool soundOn, bool musicOn);
     std::function<void()> onSwitchesChanged;
 
+    // Every run is recorded; when one ends, this hears of it (`newBest`: it set the saved best).
+    std::function<void(const replay::Replay& run, bool newBest)> onRunRecorded;
+    // The id recorded runs carry: this build's, for the tuning file the game was given.
+    void SetReplayBuild(const std::string& build);
+
     // The state the headless script prints; `log` holds the lines since the previous dump.
     nlohmann::json Dump();
 
@@ -92,6 +98,7 @@ class Game {
     core::RecordingWebBrowser recordingBrowser_;
     core::Engine engine_;
     SaveNotice saveNotice_{engine_};
+    std::unique_ptr<replay::Recorder> recorder_;
     // The splash and the greeting come once per launch of the game, not per visit home.
     home::HomeSession homeSession_;
     scenes::PausePanel panel_;

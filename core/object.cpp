@@ -7,6 +7,7 @@
 #include "core/engine.hpp"
 #include "core/physics.hpp"
 #include "core/render.hpp"
+#include "core/same_math.hpp"
 
 namespace core {
 
@@ -117,7 +118,7 @@ void GameObject::Refresh() const {
         Vec3 pp = parent_->position();
         Vec3 ps = parent_->lossyScale();
         float pr = parent_->rotation();
-        float c = std::cos(pr * kDegToRad), s = std::sin(pr * kDegToRad);
+        float c = core::Cos(pr * kDegToRad), s = core::Sin(pr * kDegToRad);
         float x = localPosition_.x * ps.x, y = localPosition_.y * ps.y;
         worldPosition_ = {pp.x + x * c - y * s, pp.y + x * s + y * c, pp.z + localPosition_.z};
         worldScale_ = {ps.x * localScale_.x, ps.y * localScale_.y, ps.z * localScale_.z};
@@ -149,7 +150,7 @@ void GameObject::SetPosition(Vec3 world) {
     Vec3 pp = parent_->position();
     Vec3 ps = parent_->lossyScale();
     float pr = parent_->rotation();
-    float c = std::cos(-pr * kDegToRad), s = std::sin(-pr * kDegToRad);
+    float c = core::Cos(-pr * kDegToRad), s = core::Sin(-pr * kDegToRad);
     float dx = world.x - pp.x, dy = world.y - pp.y;
     float x = dx * c - dy * s, y = dx * s + dy * c;
     SetLocalPosition({ps.x != 0 ? x / ps.x : 0, ps.y != 0 ? y / ps.y : 0, world.z - pp.z});
@@ -158,14 +159,14 @@ void GameObject::SetPosition(Vec3 world) {
 void GameObject::MoveAlongRight(float distance) {
     float angle = rotation() * kDegToRad;
     Vec3 p = position();
-    SetPosition({p.x + std::cos(angle) * distance, p.y + std::sin(angle) * distance, p.z});
+    SetPosition({p.x + core::Cos(angle) * distance, p.y + core::Sin(angle) * distance, p.z});
 }
 
 Vec3 GameObject::TransformPoint(Vec3 local) const {
     Vec3 p = position();
     Vec3 s = lossyScale();
     float r = rotation();
-    float c = std::cos(r * kDegToRad), sn = std::sin(r * kDegToRad);
+    float c = core::Cos(r * kDegToRad), sn = core::Sin(r * kDegToRad);
     float x = local.x * s.x, y = local.y * s.y;
     return {p.x + x * c - y * sn, p.y + x * sn + y * c, p.z + local.z};
 }

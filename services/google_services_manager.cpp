@@ -12,6 +12,13 @@ GoogleServicesManager* GoogleServicesManager::Instance() {
     return instance_.get();
 }
 
+core::Ref<GoogleServicesManager> GoogleServicesManager::ReplaceInstance(
+    core::Ref<GoogleServicesManager> next) {
+    core::Ref<GoogleServicesManager> previous = instance_;
+    instance_ = next;
+    return previous;
+}
+
 void GoogleServicesManager::Awake() {
     if (GoogleServicesManager* existing = Instance(); existing && existing != this) {
         engine().Destroy(gameObject());
