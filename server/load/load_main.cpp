@@ -49,8 +49,8 @@ const char* const kUsage =
     "  --runs N             runs each (default 10, at most 100)\n"
     "  --clients N          client threads (default 32, at most 128)\n"
     "  --prefill N          runs stored before the load (default 1000000, at most 5000000)\n"
-    "  --replays DIR        replays to send, one a file (default: recorded now, see below)\n"
-    "  --record-seconds S   the length of the runs recorded when --replays is not given (60)\n"
+    "  --replays DIR        the replays to send, one a file; what it lacks is recorded first\n"
+    "  --record-seconds S   about how long the recorded runs last (default 60)\n"
     "  --kill-every S       kill the server (SIGKILL) at random moments about S seconds apart\n"
     "  --verifiers N        the server's replay players (default: its own default)\n"
     "  --time-limit S       give up after S seconds (default 1800)\n"
@@ -108,8 +108,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
-    if (o.server.empty() || o.database.empty())
-        error = "--server and --database are needed";
+    if (o.server.empty() || o.database.empty() || o.replays.empty())
+        error = "--server, --database and --replays are needed";
     else if (o.port < 1024 || o.port > 65535)
         error = "--port is 1024 to 65535";
     else if (o.players < 1 || o.players > 100000)
@@ -274,14 +274,15 @@ int main(int argc, char** argv) {
 
     // The replays: one for every run, all different.
     std::vector<std::string> replays;
-    if (!o.replays.empty()) {
-        replays = load::ReadReplays(o.replays, total, error);
-    } else {
-        std::cout << "recording " << total << " runs of up to " << o.recordSeconds << " s...\n";
+    {
         const auto t = Clock::now();
-        replays = load::RecordReplays(total, o.seed, o.recordSeconds,
-                                      std::max(1u, std::thread::hardware_concurrency() / 2), error);
-        std::cout << "  recorded in " << MsSince(t) / 1000 << " s\n";
+        const int processes =
+            static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 4));
+        std::cout << "recording what " << o.replays << " lacks of " << total << " runs...\n";
+        if (load::RecordReplays(o.replays, total, o.seed, o.recordSeconds, processes, error) > 0) {
+            replays = load::ReadReplays(o.replays, total, error);
+        }
+        std::cout << "  " << replays.size() << " replays ready in " << MsSince(t) / 1000 << " s\n";
     }
     if (replays.size() < static_cast<std::size_t>(total)) {
         std::cerr << "tumblet-load: " << (error.empty() ? "too few replays" : error) << "\n";
@@ -487,11 +488,16 @@ int main(int argc, char** argv) {
             auto r = client.Get("/api/v1/boards/score/around/" + ids[p]);
             bool found = false;
             if (r && r->status == 200) {
-                for (const auto& e : json::parse(r->body)["entries"]) {
+                const json answer = json::parse(r->body);
+                for (const auto& e : answer["entries"]) {
                     if (e["player"] == ids[p]) found = e["value"] == best;
                 }
             }
-            if (!found) ++wrongBest;
+            if (!found) {
+                ++wrongBest;
+                std::cerr << "player " << p << " best " << best << ": "
+                          << (r ? r->body : "no answer") << "\n";
+            }
         }
     }
     server.Stop(SIGTERM);
