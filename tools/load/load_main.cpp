@@ -27,10 +27,10 @@
 #include <thread>
 #include <vector>
 
-#include "server/load/prefill.hpp"
-#include "server/load/replay_source.hpp"
 #include "server/store.hpp"
 #include "server/tokens.hpp"
+#include "tools/load/prefill.hpp"
+#include "tools/load/replay_source.hpp"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "server/load/replay_source.hpp"
+#include "tools/load/replay_source.hpp"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "server/load/prefill.hpp"
+#include "tools/load/prefill.hpp"
 
 #include "server/store.hpp"
 
