@@ -178,57 +178,61 @@ Response Api::SubmitRun(const Request& request) {
         return Error(401, "sign in: Authorization: Bearer TOKEN");
     }
     const std::string token = request.authorization.substr(kBearer.size());
-    auto store = stores_.Acquire();
-    const std::optional<Player> player = store->PlayerByTokenHash(Sha256Hex(token));
+    // A connection is held only while it is used: never across a verification.
+    std::optional<Player> player = stores_.Acquire()->PlayerByTokenHash(Sha256Hex(token));
     if (!player) return Error(401, "unknown token");
     if (!perPlayer_.Allow(player->id)) return Error(429, "too many runs; slow down");
     if (request.body.size() > kMaxBodyBytes) return Error(413, "the replay is over 1 MB");
 
     const std::string hash = Sha256Hex(request.body);
-    std::optional<Job> job = store->JobByReplayHash(hash);
+    std::optional<Job> job = stores_.Acquire()->JobByReplayHash(hash);
     if (!job) {
         const Verification check = verifier_.Check(request.body);
         if (check.outcome == VerifyOutcome::kMalformed) {
             return Error(400, "not a replay: " + check.reason);
         }
         if (check.outcome != VerifyOutcome::kVerified) return Error(422, check.reason);
-        job = store->Submit(player->id, hash, request.body, Now());
+        job = stores_.Acquire()->Submit(player->id, hash, request.body, Now());
     }
     // Someone plays it: this server when it gets the job, else the one holding it.
     const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(LeaseSeconds());
     while (job->state == JobState::kPending) {
-        if (store->Claim(job->id, options_.worker, Now(), LeaseSeconds())) {
-            Play(*store, *job);
+        if (stores_.Acquire()->Claim(job->id, options_.worker, Now(), LeaseSeconds())) {
+            Play(*job);
         } else {
             if (std::chrono::steady_clock::now() > waitUntil) {
                 return Error(503, "the run is still being verified; send it again later");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        job = store->JobById(job->id);
+        job = stores_.Acquire()->JobById(job->id);
         // A run whose verification ran out of time is forgotten, to be tried afresh.
-        if (!job) return Error(422, "the replay took longer to verify than the server allows");
+        if (!job) {
+            return Error(422, "the replay could not be verified in the time the server allows");
+        }
     }
+    auto store = stores_.Acquire();
     return Answer(*store, *job);
 }
 
-void Api::Play(Store& store, const Job& job) {
+void Api::Play(const Job& job) {
     ++verifications_;
     const Verification v = verifier_.Verify(job.replay, options_.budget);
     const std::int64_t now = Now();
+    auto store = stores_.Acquire();
     switch (v.outcome) {
         case VerifyOutcome::kVerified:
-            store.FinishVerified(job.id, options_.worker, RandomHex(12), v.result, now);
+            store->FinishVerified(job.id, options_.worker, RandomHex(12), v.result, now);
             break;
         case VerifyOutcome::kOverBudget:
-            Log("a replay ran over the verifier's time budget: " + v.reason);
-            store.Release(job.id, options_.worker);
+            Log("a replay could not be verified in time: " + v.reason);
+            store->Release(job.id, options_.worker);
             break;
         case VerifyOutcome::kMalformed:
-            store.FinishRejected(job.id, options_.worker, 400, "not a replay: " + v.reason, now);
+            store->FinishRejected(job.id, options_.worker, 400, "not a replay: " + v.reason, now);
             break;
         default:
-            store.FinishRejected(job.id, options_.worker, 422, v.reason, now);
+            store->FinishRejected(job.id, options_.worker, 422, v.reason, now);
     }
 }
 
@@ -242,10 +246,10 @@ Response Api::Answer(Store& store, const Job& job) {
 }
 
 bool Api::VerifyAbandoned() {
-    auto store = stores_.Acquire();
-    std::optional<Job> job = store->ClaimAbandoned(options_.worker, Now(), LeaseSeconds());
+    std::optional<Job> job =
+        stores_.Acquire()->ClaimAbandoned(options_.worker, Now(), LeaseSeconds());
     if (!job) return false;
-    Play(*store, *job);
+    Play(*job);
     return true;
 }
 

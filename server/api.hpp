@@ -62,7 +62,7 @@ class Api {
     Response ReadAround(Board board, const std::string& player, const Request& request);
     Response ReadReplay(const std::string& run);
     // Plays a job this server holds and files the verdict.
-    void Play(Store& store, const Job& job);
+    void Play(const Job& job);
     Response Answer(Store& store, const Job& job);
     std::int64_t Now() const;
     std::int64_t LeaseSeconds() const;

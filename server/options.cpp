@@ -14,7 +14,8 @@ const char* const kServerUsage =
     "  --bind ADDR             the address to listen on (default 127.0.0.1)\n"
     "  --port N                the port (default 8080)\n"
     "  --web DIR               also serve the web build from DIR\n"
-    "  --threads N             request threads (default: the number of cores)\n"
+    "  --threads N             request threads (default: 4 a core, 32 at least)\n"
+    "  --connections N         database connections (default 16)\n"
     "  --verifiers N           replays played at once (default: the number of cores)\n"
     "  --worker NAME           this server's name among those on one database\n"
     "  --max-frames N          the longest replay verified, in frames (default 216000)\n"
@@ -53,7 +54,9 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
                                                 std::string& error) {
     ServerOptions o;
     o.database = "sqlite:" + DefaultDatabasePath();
-    o.http.threads = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+    // Most request threads wait on a verification; the rest must still serve the boards.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    o.http.threads = std::min(256, std::max(32, 4 * cores));
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (flag == "--help" || flag == "-h") {
@@ -81,6 +84,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
             ok = !value.empty();
         } else if (flag == "--threads") {
             ok = Number(value, o.http.threads, 1, 256);
+        } else if (flag == "--connections") {
+            ok = Number(value, o.connections, 1, 256);
         } else if (flag == "--verifiers") {
             ok = Number(value, o.verifiers, 1, 256);
         } else if (flag == "--worker") {
@@ -106,7 +111,7 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
             return std::nullopt;
         }
     }
-    if (o.verifiers == 0) o.verifiers = o.http.threads;
+    if (o.verifiers == 0) o.verifiers = cores;
     return o;
 }
 

@@ -16,6 +16,7 @@ struct ServerOptions {
     HttpOptions http;
     ApiOptions api;
     int verifiers = 0;  // replay players in processes of their own
+    int connections = 16;
     bool help = false;
 };
 

@@ -1,6 +1,8 @@
 #include <sqlite3.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "server/db.hpp"
@@ -8,9 +10,23 @@
 namespace server {
 namespace {
 
+// One writer at a time per file within the process, queued here: SQLite's own busy handler
+// would have the others sleep in steps of up to 100 ms.
+std::shared_ptr<std::mutex> WriterLock(const std::string& path) {
+    static std::mutex registry;
+    static std::map<std::string, std::weak_ptr<std::mutex>> locks;
+    std::lock_guard lock(registry);
+    std::shared_ptr<std::mutex> found = locks[path].lock();
+    if (!found) {
+        found = std::make_shared<std::mutex>();
+        locks[path] = found;
+    }
+    return found;
+}
+
 class SqliteDb final : public Db {
   public:
-    explicit SqliteDb(const std::string& path) {
+    explicit SqliteDb(const std::string& path) : writer_(WriterLock(path)) {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -43,8 +59,13 @@ class SqliteDb final : public Db {
             throw DbError(std::string("SQLite: ") + sqlite3_errmsg(db_));
         }
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(stmt, sqlite3_finalize);
+        std::unique_lock<std::mutex> writing;
+        if (!transaction_.owns_lock() && stmt && !sqlite3_stmt_readonly(stmt)) {
+            writing = std::unique_lock(*writer_);
+        }
         for (std::size_t i = 0; i < params.size(); ++i) {
-            const std::string name = "$" + std::to_string(i + 1);
+            std::string name = "$";
+            name += std::to_string(i + 1);
             const int index = sqlite3_bind_parameter_index(stmt, name.c_str());
             if (index == 0) continue;
             const Value& v = params[i];
@@ -96,14 +117,28 @@ class SqliteDb final : public Db {
         return rows;
     }
 
-    void Begin() override { Query("BEGIN IMMEDIATE"); }
-    void Commit() override { Query("COMMIT"); }
+    void Begin() override {
+        transaction_ = std::unique_lock(*writer_);
+        try {
+            Query("BEGIN IMMEDIATE");
+        } catch (...) {
+            transaction_.unlock();
+            throw;
+        }
+    }
+    void Commit() override {
+        Query("COMMIT");
+        if (transaction_.owns_lock()) transaction_.unlock();
+    }
     void Rollback() override {
         if (!sqlite3_get_autocommit(db_)) Query("ROLLBACK");
+        if (transaction_.owns_lock()) transaction_.unlock();
     }
 
   private:
     sqlite3* db_ = nullptr;
+    std::shared_ptr<std::mutex> writer_;
+    std::unique_lock<std::mutex> transaction_;
 };
 
 }  // namespace

@@ -61,6 +61,17 @@ constexpr std::string_view kMigrations[] = {
          reached_at BIGINT NOT NULL,
          day TEXT NOT NULL);
        CREATE INDEX creature_counts_rank ON creature_counts (count DESC, reached_at, player_id);)",
+    // 2: how many players hold each value of each board (0 score, 1 creatures), so a rank is a
+    // sum over the values above it rather than a count over the players.
+    R"(CREATE TABLE board_counts (
+         board INTEGER NOT NULL,
+         value BIGINT NOT NULL,
+         players BIGINT NOT NULL,
+         PRIMARY KEY (board, value));
+       INSERT INTO board_counts (board, value, players)
+         SELECT 0, score, COUNT(*) FROM best_scores GROUP BY score;
+       INSERT INTO board_counts (board, value, players)
+         SELECT 1, count, COUNT(*) FROM creature_counts GROUP BY count;)",
 };
 
 std::string ForDialect(std::string_view sql, Dialect dialect) {
@@ -258,29 +269,56 @@ bool Store::FinishVerified(std::int64_t jobId, const std::string& worker, const 
         "day) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
         {runId, jobId, player, std::int64_t{result.score}, std::int64_t{result.caught},
          result.frames, worker, now, day});
+    // Another server ranking this player's runs waits here, so the counts below see the
+    // values they change (SQLite's write lock already holds every other writer off).
+    if (db_->dialect() == Dialect::kPostgres) {
+        db_->Query("SELECT id FROM players WHERE id = $1 FOR UPDATE", {player});
+    }
     // A player's best stays until a higher score beats it; an equal one keeps the older date.
-    db_->Query(
-        "INSERT INTO best_scores (player_id, score, run_id, achieved_at, day) "
-        "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (player_id) DO UPDATE SET "
-        "score = excluded.score, run_id = excluded.run_id, achieved_at = excluded.achieved_at, "
-        "day = excluded.day WHERE best_scores.score < excluded.score",
-        {player, std::int64_t{result.score}, runId, now, day});
+    Rows best = db_->Query("SELECT score FROM best_scores WHERE player_id = $1", {player});
+    const std::optional<std::int64_t> before =
+        best.empty() ? std::nullopt : std::optional(best[0].Int(0));
+    if (!before || *before < result.score) {
+        db_->Query(
+            "INSERT INTO best_scores (player_id, score, run_id, achieved_at, day) "
+            "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (player_id) DO UPDATE SET "
+            "score = excluded.score, run_id = excluded.run_id, achieved_at = "
+            "excluded.achieved_at, day = excluded.day",
+            {player, std::int64_t{result.score}, runId, now, day});
+        Move(Board::kScore, before, result.score);
+    }
     if (result.caught >= 0) {
         Rows added = db_->Query(
             "INSERT INTO caught_creatures (player_id, creature, run_id) VALUES ($1, $2, $3) "
             "ON CONFLICT (player_id, creature) DO NOTHING RETURNING creature",
             {player, std::int64_t{result.caught}, runId});
         if (!added.empty()) {
-            db_->Query(
+            Rows counted = db_->Query(
                 "INSERT INTO creature_counts (player_id, count, reached_at, day) "
                 "VALUES ($1, 1, $2, $3) ON CONFLICT (player_id) DO UPDATE SET "
                 "count = creature_counts.count + 1, reached_at = excluded.reached_at, "
-                "day = excluded.day",
+                "day = excluded.day RETURNING count",
                 {player, now, day});
+            const std::int64_t count = counted.at(0).Int(0);
+            Move(Board::kCreatures, count > 1 ? std::optional(count - 1) : std::nullopt, count);
         }
     }
     tx.Commit();
     return true;
+}
+
+void Store::Move(Board board, std::optional<std::int64_t> from, std::int64_t to) {
+    const std::int64_t b = board == Board::kScore ? 0 : 1;
+    // Values only rise, so the rows are always taken in ascending order: no two transactions
+    // can wait on each other.
+    if (from) {
+        db_->Query("UPDATE board_counts SET players = players - 1 WHERE board = $1 AND value = $2",
+                   {b, *from});
+    }
+    db_->Query(
+        "INSERT INTO board_counts (board, value, players) VALUES ($1, $2, 1) "
+        "ON CONFLICT (board, value) DO UPDATE SET players = board_counts.players + 1",
+        {b, to});
 }
 
 bool Store::FinishRejected(std::int64_t jobId, const std::string& worker, int status,
@@ -322,12 +360,14 @@ std::optional<BoardEntry> Store::EntryOf(Board board, const std::string& playerI
                            {playerId});
     if (rows.empty()) return std::nullopt;
     const std::int64_t v = rows[0].Int(0), t = rows[0].Int(1);
-    // Two counts over index ranges: one OR across them would walk the whole board.
-    Rows ahead =
-        db_->Query("SELECT (SELECT COUNT(*) FROM " + table + " WHERE " + value +
-                       " > $1) + (SELECT COUNT(*) FROM " + table + " WHERE " + value +
-                       " = $1 AND (" + time + " < $2 OR (" + time + " = $2 AND player_id < $3)))",
-                   {v, t, playerId});
+    // The players of higher values from their counts, then those ahead among equals.
+    const std::int64_t boardNumber = board == Board::kScore ? 0 : 1;
+    Rows ahead = db_->Query(
+        "SELECT (SELECT COALESCE(SUM(players), 0) FROM board_counts WHERE board = $4 AND value > "
+        "$1) + (SELECT COUNT(*) FROM " +
+            table + " WHERE " + value + " = $1 AND (" + time + " < $2 OR (" + time +
+            " = $2 AND player_id < $3)))",
+        {v, t, playerId, boardNumber});
     return BoardEntry{static_cast<int>(ahead.at(0).Int(0)) + 1, playerId, rows[0].Text(3), v,
                       rows[0].Text(2)};
 }
@@ -350,12 +390,9 @@ std::vector<BoardEntry> Store::Around(Board board, const std::string& playerId, 
     auto fetch = [&](const std::string& where, const std::string& order, bool sameValue) {
         std::vector<Near> out;
         const std::string limit = sameValue ? "$4" : "$2";
-        std::vector<Value> params = {me->value};
-        if (sameValue) {
-            params.push_back(t);
-            params.push_back(playerId);
-        }
-        params.push_back(std::int64_t{span});
+        const std::vector<Value> params =
+            sameValue ? std::vector<Value>{me->value, t, playerId, std::int64_t{span}}
+                      : std::vector<Value>{me->value, std::int64_t{span}};
         Rows rows =
             db_->Query("SELECT b." + value + ", b." + time + ", b.player_id, p.name, b.day FROM " +
                            table + " b JOIN players p ON p.id = b.player_id WHERE " + where +

@@ -92,6 +92,8 @@ class Store {
 
   private:
     void Migrate();
+    // One player moved on a board from one value (none: new on it) to a higher one.
+    void Move(Board board, std::optional<std::int64_t> from, std::int64_t to);
     std::string ForUpdate() const;
 
     std::unique_ptr<Db> db_;

@@ -82,6 +82,11 @@ TEST_P(ManyServersTest, EachRunIsVerifiedAndRankedOnce) {
     json entries = json::parse(servers[1].api->Handle(board).body)["entries"];
     ASSERT_EQ(entries.size(), static_cast<std::size_t>(kPlayers));
     EXPECT_EQ(entries[0]["value"], kPlayers * kRunsEach - 1);
+    // The counts ranks are summed from stayed true through the concurrent rankings.
+    for (server::Board board : {server::Board::kScore, server::Board::kCreatures}) {
+        const auto top = store->Top(board, 100);
+        for (const auto& e : top) EXPECT_EQ(store->EntryOf(board, e.player)->rank, e.rank);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ManyServersTest,

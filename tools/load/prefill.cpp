@@ -39,6 +39,13 @@ void Prefill(const std::string& databaseUrl, long runs) {
         "INSERT INTO creature_counts (player_id, count, reached_at, day) "
         "SELECT id, 1 + CAST(SUBSTR(id, 3) AS INTEGER) % 12, 0, '2026-12-01' FROM players "
         "WHERE id LIKE 'fe%'");
+    db.Query("DELETE FROM board_counts");
+    db.Query(
+        "INSERT INTO board_counts (board, value, players) SELECT 0, score, COUNT(*) FROM "
+        "best_scores GROUP BY score");
+    db.Query(
+        "INSERT INTO board_counts (board, value, players) SELECT 1, count, COUNT(*) FROM "
+        "creature_counts GROUP BY count");
     tx.Commit();
 }
 
