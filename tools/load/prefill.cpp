@@ -25,8 +25,12 @@ void Prefill(const std::string& databaseUrl, long runs) {
         "created_at, finished_at, claimed_by) " +
             numbers +
             "SELECT 'seed' || CAST(i AS TEXT), 'fe' || CAST(i % $2 AS TEXT), $3, 'verified', "
-            "'fd' || CAST(i AS TEXT), (i * 7919) % 5003, 201, i, i, 'prefill' FROM n",
+            "'fd' || CAST(i AS TEXT), (CAST(i AS BIGINT) * 7919) % 5003, 201, i, i, 'prefill' FROM "
+            "n",
         {std::int64_t{runs}, players, server::Blob{"{\"stored\": true}"}});
+    // PostgreSQL checks each run's references with a plan made for the tables as they were:
+    // empty, so by scanning them, unless it learns their size first.
+    if (db.dialect() == server::Dialect::kPostgres) db.Query("ANALYZE players, jobs");
     db.Query(
         "INSERT INTO runs (id, job_id, player_id, score, caught, frames, verified_by, "
         "created_at, day) SELECT run_id, id, player_id, score, -1, 3600, 'prefill', "
