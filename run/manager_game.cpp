@@ -60,8 +60,8 @@ void SetText(const core::Ref<core::Label>& label, const std::string& text) {
 }
 
 // Gives a creature's picture to a body sprite and its colour to two leg sprites.
-void Dress(const common::CharacterInfo* info, int index, const core::Ref<core::SpriteRenderer>& body,
-           const core::Ref<core::SpriteRenderer>& leg,
+void Dress(const common::CharacterInfo* info, int index,
+           const core::Ref<core::SpriteRenderer>& body, const core::Ref<core::SpriteRenderer>& leg,
            const core::Ref<core::SpriteRenderer>& leg2) {
     if (!info || index < 0 || index >= info->Count()) return;
     if (body) body->image = info->characterSprites[index];
