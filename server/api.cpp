@@ -35,11 +35,13 @@ bool ValidId(std::string_view id) {
 json EntriesJson(const std::vector<BoardEntry>& entries) {
     json list = json::array();
     for (const BoardEntry& e : entries) {
-        list.push_back({{"rank", e.rank},
-                        {"player", e.player},
-                        {"name", e.name},
-                        {"value", e.value},
-                        {"date", e.date}});
+        json entry = {{"rank", e.rank},
+                      {"player", e.player},
+                      {"name", e.name},
+                      {"value", e.value},
+                      {"date", e.date}};
+        if (!e.run.empty()) entry["run"] = e.run;
+        list.push_back(std::move(entry));
     }
     return json{{"entries", list}};
 }

@@ -124,10 +124,13 @@ Job JobFrom(const Row& r) {
 
 struct BoardSql {
     std::string_view table, value, time;
+    // The run an entry was set by, to watch it: a best score has one, a count of creatures
+    // (gathered over many runs) none.
+    std::string_view run;
 };
 BoardSql SqlOf(Board board) {
-    if (board == Board::kScore) return {"best_scores", "score", "achieved_at"};
-    return {"creature_counts", "count", "reached_at"};
+    if (board == Board::kScore) return {"best_scores", "score", "achieved_at", "b.run_id"};
+    return {"creature_counts", "count", "reached_at", "''"};
 }
 
 }  // namespace
@@ -339,15 +342,16 @@ void Store::Release(std::int64_t jobId, const std::string& worker) {
 
 std::vector<BoardEntry> Store::Top(Board board, int limit) {
     const BoardSql b = SqlOf(board);
-    Rows rows = db_->Query(
-        "SELECT b.player_id, p.name, b." + std::string(b.value) + ", b.day FROM " +
-            std::string(b.table) + " b JOIN players p ON p.id = b.player_id ORDER BY b." +
-            std::string(b.value) + " DESC, b." + std::string(b.time) + ", b.player_id LIMIT $1",
-        {std::int64_t{limit}});
+    Rows rows = db_->Query("SELECT b.player_id, p.name, b." + std::string(b.value) + ", b.day, " +
+                               std::string(b.run) + " FROM " + std::string(b.table) +
+                               " b JOIN players p ON p.id = b.player_id ORDER BY b." +
+                               std::string(b.value) + " DESC, b." + std::string(b.time) +
+                               ", b.player_id LIMIT $1",
+                           {std::int64_t{limit}});
     std::vector<BoardEntry> out;
     for (const Row& r : rows) {
-        out.push_back(
-            {static_cast<int>(out.size()) + 1, r.Text(0), r.Text(1), r.Int(2), r.Text(3)});
+        out.push_back({static_cast<int>(out.size()) + 1, r.Text(0), r.Text(1), r.Int(2), r.Text(3),
+                       r.Text(4)});
     }
     return out;
 }
@@ -355,7 +359,8 @@ std::vector<BoardEntry> Store::Top(Board board, int limit) {
 std::optional<BoardEntry> Store::EntryOf(Board board, const std::string& playerId) {
     const BoardSql b = SqlOf(board);
     const std::string value(b.value), time(b.time), table(b.table);
-    Rows rows = db_->Query("SELECT b." + value + ", b." + time + ", b.day, p.name FROM " + table +
+    Rows rows = db_->Query("SELECT b." + value + ", b." + time + ", b.day, p.name, " +
+                               std::string(b.run) + " FROM " + table +
                                " b JOIN players p ON p.id = b.player_id WHERE b.player_id = $1",
                            {playerId});
     if (rows.empty()) return std::nullopt;
@@ -368,8 +373,12 @@ std::optional<BoardEntry> Store::EntryOf(Board board, const std::string& playerI
             table + " WHERE " + value + " = $1 AND (" + time + " < $2 OR (" + time +
             " = $2 AND player_id < $3)))",
         {v, t, playerId, boardNumber});
-    return BoardEntry{static_cast<int>(ahead.at(0).Int(0)) + 1, playerId, rows[0].Text(3), v,
-                      rows[0].Text(2)};
+    return BoardEntry{static_cast<int>(ahead.at(0).Int(0)) + 1,
+                      playerId,
+                      rows[0].Text(3),
+                      v,
+                      rows[0].Text(2),
+                      rows[0].Text(4)};
 }
 
 std::vector<BoardEntry> Store::Around(Board board, const std::string& playerId, int span) {
@@ -385,7 +394,7 @@ std::vector<BoardEntry> Store::Around(Board board, const std::string& playerId, 
     // board up to the player's place): the nearest first.
     struct Near {
         std::int64_t value, time;
-        std::string player, name, day;
+        std::string player, name, day, run;
     };
     auto fetch = [&](const std::string& where, const std::string& order, bool sameValue) {
         std::vector<Near> out;
@@ -394,12 +403,13 @@ std::vector<BoardEntry> Store::Around(Board board, const std::string& playerId, 
             sameValue ? std::vector<Value>{me->value, t, playerId, std::int64_t{span}}
                       : std::vector<Value>{me->value, std::int64_t{span}};
         Rows rows =
-            db_->Query("SELECT b." + value + ", b." + time + ", b.player_id, p.name, b.day FROM " +
-                           table + " b JOIN players p ON p.id = b.player_id WHERE " + where +
-                           " ORDER BY " + order + " LIMIT " + limit,
+            db_->Query("SELECT b." + value + ", b." + time + ", b.player_id, p.name, b.day, " +
+                           std::string(b.run) + " FROM " + table +
+                           " b JOIN players p ON p.id = b.player_id WHERE " + where + " ORDER BY " +
+                           order + " LIMIT " + limit,
                        params);
         for (const Row& r : rows) {
-            out.push_back({r.Int(0), r.Int(1), r.Text(2), r.Text(3), r.Text(4)});
+            out.push_back({r.Int(0), r.Int(1), r.Text(2), r.Text(3), r.Text(4), r.Text(5)});
         }
         return out;
     };
@@ -423,12 +433,13 @@ std::vector<BoardEntry> Store::Around(Board board, const std::string& playerId, 
     std::vector<BoardEntry> out;
     for (int i = static_cast<int>(ahead.size()) - 1; i >= 0; --i) {
         const Near& n = ahead[i];
-        out.push_back({me->rank - 1 - i, n.player, n.name, n.value, n.day});
+        out.push_back({me->rank - 1 - i, n.player, n.name, n.value, n.day, n.run});
     }
     out.push_back(*me);
     for (std::size_t i = 0; i < behind.size(); ++i) {
         const Near& n = behind[i];
-        out.push_back({me->rank + 1 + static_cast<int>(i), n.player, n.name, n.value, n.day});
+        out.push_back(
+            {me->rank + 1 + static_cast<int>(i), n.player, n.name, n.value, n.day, n.run});
     }
     return out;
 }

@@ -46,6 +46,7 @@ struct BoardEntry {
     std::string name;
     std::int64_t value = 0;
     std::string date;  // YYYY-MM-DD, UTC
+    std::string run;   // the run that set it, when one did (a best score)
 };
 
 // The newest migration this build knows.

@@ -120,7 +120,9 @@ TEST_P(ApiTest, AVerifiedRunIsRankedAndItsReplayKept) {
     EXPECT_EQ(score[0]["value"], 42);
     EXPECT_EQ(score[0]["rank"], 1);
     EXPECT_EQ(score[0]["date"].get<std::string>().size(), 10u);
+    EXPECT_EQ(score[0]["run"], run) << "a best names its run, to be watched";
     EXPECT_EQ(Board("creatures")[0]["value"], 1);
+    EXPECT_FALSE(Board("creatures")[0].contains("run")) << "a count has no one run";
 
     Response back = Call("GET", "/api/v1/runs/" + run + "/replay");
     EXPECT_EQ(back.status, 200);
