@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "app/data_dir.hpp"
+#include "core/json_nesting.hpp"
 
 namespace app {
 
@@ -31,29 +32,6 @@ using nlohmann::json;
 constexpr size_t kMaxSettingsBytes = 1 << 20;
 constexpr int kMaxSettingsDepth = 64;
 
-// Whether arrays and objects nest deeper than the limit anywhere outside strings.
-bool TooDeep(const std::string& text) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxSettingsDepth) return true;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return false;
-}
-
 // Parses settings text within the limits. False with `why` set, in words that never quote the
 // text: the parser's own message does ("last read: ..."), and the text may hold a gift code.
 bool ReadJson(const std::string& text, json& root, std::string& why) {
@@ -61,7 +39,7 @@ bool ReadJson(const std::string& text, json& root, std::string& why) {
         why = "is larger than " + std::to_string(kMaxSettingsBytes >> 10) + " KB";
         return false;
     }
-    if (TooDeep(text)) {
+    if (!core::JsonNestingWithin(text, kMaxSettingsDepth)) {
         why = "nests deeper than " + std::to_string(kMaxSettingsDepth) + " levels";
         return false;
     }

@@ -7,8 +7,8 @@
 #include "core/engine.hpp"
 #include "core/physics.hpp"
 #include "core/render.hpp"
-#include "core/ui_stack.hpp"
 #include "core/same_math.hpp"
+#include "core/ui_stack.hpp"
 
 namespace core {
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/json_nesting.hpp"
 #include "core/platform.hpp"
 #include "replay/player.hpp"
 #include "scenes/game_data.hpp"
@@ -43,29 +44,6 @@ std::string ReadFile(const std::string& path, bool& ok) {
     text << in.rdbuf();
     ok = static_cast<bool>(in) || in.eof();
     return text.str();
-}
-
-// nlohmann's parser recurses once per level: a file of a million brackets must not reach it.
-bool NestingWithin(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
 }
 
 // Reads a whole number in [lo, hi]; false when it is missing, fractional or out of range.
@@ -322,7 +300,7 @@ bool Parse(std::string_view text, Replay& out, std::string& error) {
         error = "the replay is larger than 1 MB";
         return false;
     }
-    if (!NestingWithin(text, kMaxDepth)) {
+    if (!core::JsonNestingWithin(text, kMaxDepth)) {
         error = "the replay nests too deeply";
         return false;
     }
