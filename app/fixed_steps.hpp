@@ -2,8 +2,9 @@
 
 // Real time paid out in the game's fixed steps. A run is only replayed exactly when every frame
 // took the same step, so the window and the page advance the game by whole steps of 1/60 s,
-// however long the display's frames are; a frame's input goes with the first step it pays for,
-// or waits for the next display frame that pays one.
+// however long the display's frames are; a frame's input goes with the first step it pays for.
+// Input that comes before a step is owed (a paused window only wakes for an event) takes one in
+// advance, paid back by the frames after it, so no press waits for the next one.
 
 #include <algorithm>
 
@@ -27,20 +28,34 @@ class FixedSteps {
             owed_ -= kFixedStep;
             ++steps;
         }
+        if (steps == 0 && HasEvent(pending_)) {
+            game.Frame(pending_, kFixedStep);
+            owed_ -= kFixedStep;
+            steps = 1;
+        }
         if (steps > 0) pending_ = {};
     }
 
   private:
+    static bool HasEvent(const core::PlatformInput& in) {
+        return in.tapBegan || !in.keys.empty() || !in.digits.empty() || in.togglePause || in.back ||
+               in.focusLost || in.quit;
+    }
+
     void Merge(const core::PlatformInput& in) {
         if (in.tapBegan) {
             pending_.tapBegan = true;
             pending_.tapPosition = in.tapPosition;
         }
         pending_.keys.insert(pending_.keys.end(), in.keys.begin(), in.keys.end());
+        pending_.digits.insert(pending_.digits.end(), in.digits.begin(), in.digits.end());
         pending_.togglePause = pending_.togglePause != in.togglePause;
         pending_.back = pending_.back || in.back;
         pending_.focusLost = pending_.focusLost || in.focusLost;
         pending_.quit = pending_.quit || in.quit;
+        // Where the finger is now, not where it was: a drag follows the latest.
+        pending_.pointerDown = in.pointerDown;
+        pending_.pointerPosition = in.pointerPosition;
     }
 
     double owed_ = 0;

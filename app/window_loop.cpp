@@ -13,7 +13,9 @@ bool WindowLoop::Step(const core::PlatformInput& scripted, bool byScript) {
     // Nothing moves while paused and nothing shows while hidden: no reason to draw until the
     // player does something.
     if (!byScript && (game_.paused() || render_.Hidden()) && !input_.WaitForEvent(kIdleWaitMs)) {
-        last_ = platform::NowSeconds();
+        const double now = platform::NowSeconds();
+        game_.engine().PassIdleTime(now - last_);
+        last_ = now;
         return true;  // nothing happened: nothing to draw
     }
     const double start = platform::NowSeconds();

@@ -160,8 +160,12 @@ class Engine {
     // Sources with a voice, so the switches reach what is playing.
     void RegisterAudioSource(AudioSource* source, bool playing);
     uint64_t frameNumber() const { return clock_.frameCount; }
-    // Seconds of frame time since the engine began, paused frames included.
+    // Seconds of frame time since the engine began, paused frames included, and the time a
+    // window stood idle between them (PassIdleTime).
     double realTime() const { return realTime_; }
+    // A paused or hidden window runs no frames until an event comes: the time it waited still
+    // passes for what counts real seconds (a new window's settling), though no frame ran.
+    void PassIdleTime(double seconds) { realTime_ += seconds; }
     // The UI stack's order may have changed (a UI object switched on or off, moved, a window
     // shown): what is drawn is sorted again.
     void UiStackChanged() { ++uiStackVersion_; }

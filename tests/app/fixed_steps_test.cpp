@@ -40,23 +40,34 @@ INSTANTIATE_TEST_SUITE_P(Displays, FixedStepsTest,
                                          Display{144, 0, 288, 119, 121},
                                          Display{30, 0, 60, 119, 121}));
 
-TEST(FixedStepsTest, AFramesTapWaitsForTheNextStepAndAStallIsCapped) {
+// A paused window wakes only for an event, and its frame is short: the press must be seen
+// at once, not at the next event (a Resume pressed by Enter waited for a second key).
+TEST(FixedStepsTest, AnInputTooEarlyForAStepTakesOneInAdvanceAndAStallIsCapped) {
     testing_support::RecordingGame g;
     g.Start(app::kRunScene);
     app::FixedSteps steps;
     core::PlatformInput tap;
     tap.tapBegan = true;
     tap.tapPosition = {270, 480};
-    // Too short a frame to pay a step: the tap is held, and goes with the next one.
+    tap.digits = {3};
+    tap.pointerDown = true;
+    tap.pointerPosition = {270, 480};
     const uint64_t start = g.game->engine().frameNumber();
     steps.Advance(*g.game, tap, 0.004);
-    EXPECT_EQ(g.game->engine().frameNumber(), start);
-    steps.Advance(*g.game, {}, 0.013);
     EXPECT_EQ(g.game->engine().frameNumber(), start + 1);
     EXPECT_TRUE(g.game->engine().input().tapBegan);
+    EXPECT_TRUE(g.game->engine().input().pointerDown);
+    // The step taken early is paid back: the next frame's time owes none.
+    steps.Advance(*g.game, {}, 0.013);
+    EXPECT_EQ(g.game->engine().frameNumber(), start + 1);
+    // Without an event, a frame too short for a step still waits for one.
+    steps.Advance(*g.game, {}, 0.004);
+    EXPECT_EQ(g.game->engine().frameNumber(), start + 1);
+    steps.Advance(*g.game, {}, 0.013);
+    EXPECT_EQ(g.game->engine().frameNumber(), start + 2);
     // A stall of two seconds is no more than six steps.
     steps.Advance(*g.game, {}, 2.0);
-    EXPECT_EQ(g.game->engine().frameNumber(), start + 1 + app::FixedSteps::kMaxSteps);
+    EXPECT_EQ(g.game->engine().frameNumber(), start + 2 + app::FixedSteps::kMaxSteps);
 }
 
 }  // namespace

@@ -266,6 +266,20 @@ TEST_F(WindowFocus, TheOnScreenPauseButtonOpensThePanelWithoutAHop) {
     EXPECT_EQ(Focused(), "");
 }
 
+// A paused window runs no frames while it waits for the player: the time it stood idle still
+// settles the panel, so the first Enter presses Resume.
+TEST_F(WindowFocus, ThePanelSettlesOverTimeTheWindowStoodIdle) {
+    StartPlaying();
+    game->Pause();
+    game->Frame({});
+    Keys({UiKey::Confirm});
+    ASSERT_TRUE(game->paused()) << "a panel just shown takes no Confirm";
+    engine().PassIdleTime(0.6);
+    Keys({UiKey::Confirm});
+    EXPECT_FALSE(game->paused());
+    EXPECT_EQ(manager().score, 0) << "the Enter that resumed also hopped";
+}
+
 TEST_F(WindowFocus, PauseKeysToggleThePanelAndItsSwitchesFlipTheSound) {
     StartPlaying();
     core::PlatformInput toggle;
