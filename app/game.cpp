@@ -151,7 +151,7 @@ nlohmann::json Game::Dump() {
     out["timeScale"] = engine_.clock().timeScale;
     out["paused"] = paused();
     core::Button* focused = engine_.focus().Focused();
-    out["focus"] = focused ? json(focused->name) : json(nullptr);
+    out["focus"] = focused ? json(focused->name()) : json(nullptr);
 
     json store = json::object();
     for (const auto& [key, value] : engine_.store().All()) {
@@ -173,10 +173,10 @@ nlohmann::json Game::Dump() {
     // An unnamed control catches the taps of a full-screen window: what lies under it is
     // covered, so only the controls above it are listed.
     for (core::Button* b : engine_.ShownButtons()) {
-        if (b->name.empty())
+        if (b->name().empty())
             controls = json::array();
         else
-            controls.push_back(b->name);
+            controls.push_back(b->name());
     }
     out["controls"] = controls;
     json labels = json::object();
@@ -307,7 +307,7 @@ nlohmann::json Game::DumpHome(home::HomeManager& manager) {
         if (self.childCount() > home::GardenCreatureLayout::kBody) {
             core::GameObject& body = *self.child(home::GardenCreatureLayout::kBody);
             core::Vec2 offset =
-                body.Get<core::Collider>() ? body.Get<core::Collider>()->offset : core::Vec2{};
+                body.Get<core::Collider>() ? body.Get<core::Collider>()->offset() : core::Vec2{};
             core::Vec2 tap = engine_.WorldToScreen(body.TransformPoint({offset.x, offset.y, 0}));
             one["screen"] = {{"x", tap.x}, {"y", tap.y}};
         }

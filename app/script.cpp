@@ -163,7 +163,7 @@ ScriptResult RunScript(std::istream& in, std::ostream& out, std::ostream& err, G
             if (args != 1) return fail("press takes the name of one control");
             core::Button* target = nullptr;
             for (core::Button* b : game.engine().ShownButtons())
-                if (b->name == w[1]) target = b;
+                if (b->name() == w[1]) target = b;
             if (!target) {
                 err << "script line " << number << ": no control named " << w[1] << " is shown\n";
                 continue;

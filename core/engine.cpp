@@ -64,7 +64,8 @@ GameObject& Engine::CreateUiRoot(std::string name) {
     return root;
 }
 
-GameObject& Engine::Instantiate(const Template& prefab, Vec3 position, GameObject* parent) {
+GameObject& Engine::Instantiate(const Template& prefab, Vec3 position, GameObject* parent,
+                                const std::function<void(GameObject&)>& dress) {
     TUMBLET_ASSERT(prefab, "instantiating an empty template");
     GameObject& root = CreateObject(prefab.name, parent);
     // Built switched off so no hook sees a half-made tree.
@@ -72,6 +73,7 @@ GameObject& Engine::Instantiate(const Template& prefab, Vec3 position, GameObjec
     root.activeInHierarchy_ = false;
     ++buildDepth_;
     prefab.build(root);
+    if (dress) dress(root);
     --buildDepth_;
     if (parent)
         root.SetPosition(position);

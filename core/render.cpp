@@ -34,8 +34,13 @@ Vec2 Button::Center() const {
     return {p.x, p.y};
 }
 
+void Button::Rename(std::string name) {
+    TUMBLET_ASSERT(!IsLive(), "a shown button keeps its name");
+    name_ = std::move(name);
+}
+
 bool Button::Contains(Vec2 screen) const {
-    return ScreenBoxContains(gameObject(), size, screen);
+    return ScreenBoxContains(gameObject(), size(), screen);
 }
 
 // ---- the index ----

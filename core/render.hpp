@@ -56,12 +56,26 @@ class Label final : public Component {
 
 // A screen-space control bound to one operation. Its `name` is the operation's name, which the
 // headless script presses and the dump lists.
+struct ButtonDef {
+    std::string name{};
+    Vec2 size{};  // pixels, centred on the object
+    std::function<void()> onClick{};
+};
+
 class Button final : public Component {
   public:
+    using Def = ButtonDef;
+
+    explicit Button(ButtonDef def)
+        : onClick(std::move(def.onClick)), name_(std::move(def.name)), size_(def.size) {}
     Button(std::string name, Vec2 size, std::function<void()> onClick)
-        : name(std::move(name)), size(size), onClick(std::move(onClick)) {}
-    std::string name;
-    Vec2 size;  // pixels, centred on the object
+        : Button(ButtonDef{std::move(name), size, std::move(onClick)}) {}
+    const std::string& name() const { return name_; }
+    // Only while the button is not shown yet: a clone's control takes its entry's name
+    // ("SelectCharacter3") as it is dressed.
+    void Rename(std::string name);
+    Vec2 size() const { return size_; }
+    // What a press does and whether it can be pressed may change while the button lives.
     std::function<void()> onClick;
     bool interactable = true;
 
@@ -70,6 +84,10 @@ class Button final : public Component {
 
   protected:
     void OnLiveChanged(bool live) override;
+
+  private:
+    std::string name_;
+    const Vec2 size_;
 };
 
 // An orthographic camera at its object's x and y; `orthographicSize` is half the view height.

@@ -51,7 +51,8 @@ void UiFocus::RegisterWindow(UiWindow* window, bool live) {
 UiWindow* UiFocus::TopWindow() const {
     UiWindow* top = nullptr;
     for (UiWindow* w : windows_)
-        if (!top || w->layer > top->layer || (w->layer == top->layer && w->order() > top->order()))
+        if (!top || w->layer() > top->layer() ||
+            (w->layer() == top->layer() && w->order() > top->order()))
             top = w;
     return top;
 }
@@ -77,9 +78,9 @@ std::vector<Button*> UiFocus::Controls() const {
     UiWindow* top = TopWindow();
     if (!top) return controls;
     for (Button* b : engine_.ShownButtons()) {
-        if (b->name.empty()) continue;  // a catcher of stray taps, no control of its own
+        if (b->name().empty()) continue;  // a catcher of stray taps, no control of its own
         UiWindow* owner = WindowOf(*b);
-        if (owner == top || (!owner && !top->modal)) controls.push_back(b);
+        if (owner == top || (!owner && !top->modal())) controls.push_back(b);
     }
     std::stable_sort(controls.begin(), controls.end(),
                      [](Button* a, Button* b) { return a->Center().y < b->Center().y; });
@@ -108,7 +109,7 @@ void UiFocus::Refresh(const std::vector<Button*>& controls) {
     window_ = top;
     focused_ = controls.front();
     for (Button* b : controls)
-        if (b->name == top->mainControl) {
+        if (b->name() == top->mainControl()) {
             focused_ = b;
             break;
         }
@@ -168,7 +169,7 @@ void UiFocus::Clicked(Button& button) {
 
 bool UiFocus::Clickable(Button& button) const {
     UiWindow* top = TopWindow();
-    return !top || !top->modal || WindowOf(button) == top;
+    return !top || !top->modal() || WindowOf(button) == top;
 }
 
 void UiFocus::DrawHighlight(RenderBackend& backend) {
@@ -177,7 +178,7 @@ void UiFocus::DrawHighlight(RenderBackend& backend) {
     if (!b) return;
     const Vec2 c = b->Center();
     const Vec3 s = b->gameObject().lossyScale();
-    const float w = std::abs(b->size.x * s.x), h = std::abs(b->size.y * s.y);
+    const float w = std::abs(b->size().x * s.x), h = std::abs(b->size().y * s.y);
     vertices_.clear();
     indices_.clear();
     AppendFrame(c.x, c.y, w + 8, h + 8, 3, kRingEdge, vertices_, indices_);

@@ -13,16 +13,26 @@ namespace core {
 // presses the focused one. Shown buttons outside every window join it, unless it is `modal`:
 // then only its own controls take clicks and focus (the pause panel). The window on top is the
 // one with the highest `layer`, the latest made among equals.
+struct UiWindowDef {
+    std::string mainControl{};
+    int layer = 0;
+    bool modal = false;
+};
+
 class UiWindow final : public Component {
   public:
-    explicit UiWindow(std::string mainControl = "", int layer = 0, bool modal = false)
-        : mainControl(std::move(mainControl)), layer(layer), modal(modal) {}
-    std::string mainControl;
-    int layer;
-    bool modal;
+    using Def = UiWindowDef;
+
+    explicit UiWindow(UiWindowDef def = {}) : def_(std::move(def)) {}
+    const std::string& mainControl() const { return def_.mainControl; }
+    int layer() const { return def_.layer; }
+    bool modal() const { return def_.modal; }
 
   protected:
     void OnLiveChanged(bool live) override;
+
+  private:
+    const UiWindowDef def_;
 };
 
 }  // namespace core

@@ -58,15 +58,17 @@ void CharacterMenu::generateCharacterSelectionMenu() {
         core::Vec3 at{firstEntry.x + static_cast<float>(cell.column) * entryStep.x,
                       firstEntry.y + static_cast<float>(cell.row) * entryStep.y,
                       static_cast<float>(cell.row) * -0.1f};
-        core::GameObject& clone =
-            engine().Instantiate(charSelectionToSpawn, {}, charSelectionParent.get());
+        // Each entry's control is named after its creature ("SelectCharacter3").
+        core::GameObject& clone = engine().Instantiate(
+            charSelectionToSpawn, {}, charSelectionParent.get(), [i](core::GameObject& built) {
+                if (auto* button = built.Get<core::Button>())
+                    button->Rename(button->name() + std::to_string(i));
+            });
         clone.SetLocalPosition(at);
         auto* entry = clone.Get<CharacterSelect>();
         if (!entry) continue;
         entry->index = i;
         entry->menu = this;
-        // Each entry's control is named after its creature ("SelectCharacter3").
-        if (auto* button = clone.Get<core::Button>()) button->name += std::to_string(i);
         characterSelections.emplace_back(entry);
         if (entry->image) entry->image->image = info->characterSprites[i];
         if (Owned(i)) {

@@ -100,14 +100,18 @@ void TurtleStore::generateStoreItems() {
     }
     int coins = engine().store().GetInt(keys::kCoinCount);
     for (int i = 0; i < turtleInfo->Count(); ++i) {
-        core::GameObject& clone = engine().Instantiate(storeItemToSpawn, {}, storeItemParent.get());
+        core::GameObject& clone = engine().Instantiate(
+            storeItemToSpawn, {}, storeItemParent.get(), [i](core::GameObject& built) {
+                auto* item = built.Get<StoreSelect>();
+                if (item && item->button)
+                    item->button->Rename(item->button->name() + std::to_string(i));
+            });
         clone.SetLocalPosition(
             {firstItem.x, firstItem.y + static_cast<float>(Row(i)) * itemStep, firstItem.z});
         auto* item = clone.Get<StoreSelect>();
         if (!item) continue;
         item->index = i;
         item->store = this;
-        if (item->button) item->button->name += std::to_string(i);
         storeItems.emplace_back(item);
         if (item->turtle) item->turtle->image = turtleInfo->characterSprites[i];
         if (item->name) item->name->text = turtleInfo->characterNames[i];

@@ -99,7 +99,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     // ---- the rare creature ----
     GameObject& creature = engine.CreateObject("rareCharacter");
     creature.tag = tags::kRareCharacter;
-    core::Collider::Box(creature, {0.5f, 0.5f}, {0, -0.25f}, true);
+    core::Collider::Box(creature, {.size = {0.5f, 0.5f}, .offset = {0, -0.25f}, .moving = true});
     GameObject& look = Child(creature, "look", {0, 0, -0.01f});
     GameObject& feet = Child(look, "feet", {0, -0.5f, 0});
     Portrait rare = CreatureAt(feet, "creature", data, {0, 0, 0}, 1, 7);
@@ -119,7 +119,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     // ---- the purple star ----
     GameObject& star = engine.CreateObject("purpleStar");
     star.tag = tags::kPurpleStar;
-    core::Collider::Circle(star, 0.3f, {}, true);
+    core::Collider::Circle(star, {.radius = 0.3f, .moving = true});
     GameObject& starLook = Child(star, "look");
     starLook.Add<core::SpriteRenderer>(art::Star(0.32f), core::colors::White, 7);
     auto& twinkle = star.Add<core::Animator>();
@@ -152,7 +152,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
                "Let's go", [m] {
                    if (m) m->CloseSpottedWindow();
                });
-    spotted.Add<core::UiWindow>("CloseSpottedWindow");
+    spotted.Add<core::UiWindow>({.mainControl = "CloseSpottedWindow"});
     manager.spottedWindow = &spotted;
 
     GameObject& fiveStars = Window(ui, "spottedWindowPurpleStar", 760);
@@ -166,7 +166,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
                art::IconCheck(60), "Great", [m] {
                    if (m) m->ClosePurpleStarWindow();
                });
-    fiveStars.Add<core::UiWindow>("ClosePurpleStarWindow");
+    fiveStars.Add<core::UiWindow>({.mainControl = "ClosePurpleStarWindow"});
     manager.spottedWindowPurpleStar = &fiveStars;
 
     // ---- the caught window ----
@@ -186,7 +186,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     MakeButton(caught, "GoHome", {540, 1350}, {480, 130}, kRose, art::IconHome(60), "Garden", [m] {
         if (m) m->GoHome();
     });
-    caught.Add<core::UiWindow>("Restart");
+    caught.Add<core::UiWindow>({.mainControl = "Restart"});
     manager.caughtWindow = &caught;
 }
 

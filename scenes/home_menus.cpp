@@ -50,7 +50,7 @@ GameObject& Frame(GameObject& ui, const std::string& name, const std::string& ti
                   const std::string& mainControl, Vec2 panel, float panelY = 930) {
     GameObject& root = Child(ui, name);
     // Keys and pads move between this window's controls only, starting on its main one.
-    root.Add<core::UiWindow>(mainControl, 0, true);
+    root.Add<core::UiWindow>({.mainControl = mainControl, .modal = true});
     TapCatcher(root);
     Sprite(root, "shade", FullScreen(kShade), {540, 960, 0});
     Sprite(root, "panel", art::Panel(panel.x, panel.y, kPanel), {540, panelY, 0});
@@ -193,7 +193,7 @@ core::Template ItemTemplate(const GameData& data) {
 
 core::Template BuyWindowTemplate(Ref<home::TurtleStore> store) {
     return {"buyWindow", [store](GameObject& root) {
-                root.Add<core::UiWindow>("Buy", 0, true);
+                root.Add<core::UiWindow>({.mainControl = "Buy", .modal = true});
                 TapCatcher(root);
                 Sprite(root, "shade", FullScreen(kShade), {540, 960, 0});
                 Sprite(root, "panel", art::Panel(820, 520, kPanel), {540, 960, 0});
@@ -251,7 +251,7 @@ void StoreWindow(GameObject& ui, const GameData& data, home::HomeManager& manage
 core::Template PadTemplate(const std::string& name, onboarding::NumPad::Gift gift,
                            const std::string& code, std::function<void()> close) {
     return {name, [gift, code, close](GameObject& root) {
-                root.Add<core::UiWindow>("1", 0, true);
+                root.Add<core::UiWindow>({.mainControl = "1", .modal = true});
                 TapCatcher(root);
                 Sprite(root, "shade", FullScreen(kShade), {540, 960, 0});
                 Sprite(root, "panel", art::Panel(760, 890, kPanel), {540, 875, 0});

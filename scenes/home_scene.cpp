@@ -89,46 +89,47 @@ void CreatureStates(core::Animator& anim, Pose pose) {
 
 core::Template CreatureTemplate(const GameData& data, Ref<GameObject> ladders[3]) {
     Ref<GameObject> l1 = ladders[0], l2 = ladders[1], l3 = ladders[2];
-    return {
-        "gardenCreature", [&data, l1, l2, l3](GameObject& root) {
-            auto& creature = root.Add<home::CharacterMovement>();
-            GameObject& look = Child(root, "look");
-            GameObject& figure = Child(look, "figure");
-            figure.SetLocalScale({kFigure, kFigure, 1});
-            auto& leg1 = Sprite(figure, "leg1", art::CreatureLeg(), {-0.12f, 0.16f, 0},
-                                core::colors::White, 7);
-            auto& leg2 = Sprite(figure, "leg2", art::CreatureLeg(), {0.12f, 0.16f, 0},
-                                core::colors::White, 7);
-            auto& body = Sprite(figure, "body", data.characters.characterSprites[0], {0, kBodyY, 0},
-                                core::colors::White, 8);
-            auto& anim = figure.Add<core::Animator>();
-            CreatureStates(anim, {&body.gameObject(), &leg1.gameObject(), &leg2.gameObject()});
+    return {"gardenCreature", [&data, l1, l2, l3](GameObject& root) {
+                auto& creature = root.Add<home::CharacterMovement>();
+                GameObject& look = Child(root, "look");
+                GameObject& figure = Child(look, "figure");
+                figure.SetLocalScale({kFigure, kFigure, 1});
+                auto& leg1 = Sprite(figure, "leg1", art::CreatureLeg(), {-0.12f, 0.16f, 0},
+                                    core::colors::White, 7);
+                auto& leg2 = Sprite(figure, "leg2", art::CreatureLeg(), {0.12f, 0.16f, 0},
+                                    core::colors::White, 7);
+                auto& body = Sprite(figure, "body", data.characters.characterSprites[0],
+                                    {0, kBodyY, 0}, core::colors::White, 8);
+                auto& anim = figure.Add<core::Animator>();
+                CreatureStates(anim, {&body.gameObject(), &leg1.gameObject(), &leg2.gameObject()});
 
-            // The tapped box, child 1, tagged like the run's creature.
-            GameObject& hit = Child(root, "body");
-            hit.tag = tags::kPlayer;
-            core::Collider::Box(hit, {0.55f * kFigure, 0.7f * kFigure}, {0, 0.42f * kFigure}, true);
-            GameObject& glow = Child(root, "glow", {0, 0.4f * kFigure, 0.01f});
-            glow.Add<core::SpriteRenderer>(data.garden.glow, core::colors::White, 9);
-            glow.SetLocalScale({kFigure * 1.3f, kFigure * 1.3f, 1});
-            auto& pulse = glow.Add<core::Animator>();
-            pulse.states["Pulse"] = {0.5f, true, [](GameObject& o, float t) {
-                                         float s = kFigure * 1.3f *
-                                                   (1 + 0.1f * std::sin(t / 0.5f * kTwoPi));
-                                         o.SetLocalScale({s, s, 1});
-                                     }};
-            pulse.defaultState = "Pulse";
-            glow.SetActive(false);
+                // The tapped box, child 1, tagged like the run's creature.
+                GameObject& hit = Child(root, "body");
+                hit.tag = tags::kPlayer;
+                core::Collider::Box(hit, {.size = {0.55f * kFigure, 0.7f * kFigure},
+                                          .offset = {0, 0.42f * kFigure},
+                                          .moving = true});
+                GameObject& glow = Child(root, "glow", {0, 0.4f * kFigure, 0.01f});
+                glow.Add<core::SpriteRenderer>(data.garden.glow, core::colors::White, 9);
+                glow.SetLocalScale({kFigure * 1.3f, kFigure * 1.3f, 1});
+                auto& pulse = glow.Add<core::Animator>();
+                pulse.states["Pulse"] = {0.5f, true, [](GameObject& o, float t) {
+                                             float s = kFigure * 1.3f *
+                                                       (1 + 0.1f * std::sin(t / 0.5f * kTwoPi));
+                                             o.SetLocalScale({s, s, 1});
+                                         }};
+                pulse.defaultState = "Pulse";
+                glow.SetActive(false);
 
-            creature.animator = &anim;
-            creature.ladder1 = l1;
-            creature.ladder2 = l2;
-            creature.ladder3 = l3;
-            creature.glowObj = &glow;
-            creature.body = &body;
-            creature.leg1 = &leg1;
-            creature.leg2 = &leg2;
-        }};
+                creature.animator = &anim;
+                creature.ladder1 = l1;
+                creature.ladder2 = l2;
+                creature.ladder3 = l3;
+                creature.glowObj = &glow;
+                creature.body = &body;
+                creature.leg1 = &leg1;
+                creature.leg2 = &leg2;
+            }};
 }
 
 // ---- coins and food ----
@@ -143,7 +144,7 @@ core::Template CoinIndicatorTemplate(const GameData& data, const char* tag, floa
                 coin.tag = tag;
                 coin.SetLocalScale({scale, scale, 1});
                 coin.Add<core::SpriteRenderer>(data.garden.coin, core::colors::White, 10);
-                core::Collider::Box(coin, {0.44f, 0.44f}, {}, true);
+                core::Collider::Box(coin, {.size = {0.44f, 0.44f}, .moving = true});
                 Ref<core::SpriteRenderer> sprite(coin.Get<core::SpriteRenderer>());
                 auto& anim = coin.Add<core::Animator>();
                 // Collected: it jumps up and spins away toward the coin counter.
@@ -341,7 +342,7 @@ Ref<GameObject> AgeWindow(GameObject& ui, const GameData& data, Ref<core::AudioS
     age.turtle = &turtle;
     age.window = &window;
     // Modal: while it asks, the garden's buttons take no focus.
-    window.Add<core::UiWindow>("ConfirmAge", 0, true);
+    window.Add<core::UiWindow>({.mainControl = "ConfirmAge", .modal = true});
     window.SetActive(false);
     return &window;
 }
@@ -404,8 +405,8 @@ void Feeding(core::Engine& engine, GameObject& ui, const GameData& data, home::H
     feed.info = &data.characters;
     feed.foodAnimToSpawn = FoodTemplate(data);
     feed.spawnPoints = garden.spawnPoints;
-    feed.feedSound = &object.Add<core::AudioSource>(data.sounds.bounce, 0.7f);
-    feed.eatSound = &object.Add<core::AudioSource>(data.sounds.perfect, 0.7f);
+    feed.feedSound = &object.Add<core::AudioSource>({.clip = data.sounds.bounce, .volume = 0.7f});
+    feed.eatSound = &object.Add<core::AudioSource>({.clip = data.sounds.perfect, .volume = 0.7f});
     feed.tapSound = tap;
 }
 
@@ -427,7 +428,7 @@ void BuildHomeScene(core::Engine& engine, const GameData& data, home::HomeSessio
     manager.session = &session;
     manager.info = &data.characters;
     manager.turtleInfo = &data.turtles;
-    auto& tap = cameraObject.Add<core::AudioSource>(data.sounds.button, 0.7f);
+    auto& tap = cameraObject.Add<core::AudioSource>({.clip = data.sounds.button, .volume = 0.7f});
     manager.tapSound = &tap;
     Ref<core::AudioSource> tapRef(tap);
 
@@ -456,7 +457,7 @@ void BuildHomeScene(core::Engine& engine, const GameData& data, home::HomeSessio
                                   });
     manager.playButton = &play;
     // The garden's own buttons are a window below every other, so keys and pads reach them.
-    ui.Add<core::UiWindow>("StartGame", -1);
+    ui.Add<core::UiWindow>({.mainControl = "StartGame", .layer = -1});
     Feeding(engine, ui, data, manager, garden, tapRef);
     InfoBox(ui, manager, data);
     BuildHomeMenus(engine, ui, data, manager, extras);

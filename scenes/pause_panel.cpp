@@ -50,7 +50,7 @@ PausePanel BuildPausePanel(core::Engine& engine, const PausePanelActions& action
     panel.soundCaption = &Text(sound, "soundCaption", "", {0, -2}, 48, kCream);
     panel.musicCaption = &Text(music, "musicCaption", "", {0, -2}, 48, kCream);
     panel.ShowSwitches(engine.soundOn(), engine.musicOn());
-    ui.Add<core::UiWindow>("Resume", kPauseLayer, true);
+    ui.Add<core::UiWindow>({.mainControl = "Resume", .layer = kPauseLayer, .modal = true});
     ui.SetActive(false);
     return panel;
 }

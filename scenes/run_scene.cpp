@@ -89,7 +89,7 @@ core::Template NormalGroundTemplate(const GameData& data, Ref<run::PlayerControl
                                       {-0.45f + 0.45f * static_cast<float>(i), 0, 0});
                 c.tag = tags::kCoin;
                 c.Add<core::SpriteRenderer>(pics.coin, core::colors::White, 4);
-                core::Collider::Circle(c, 0.17f);
+                core::Collider::Circle(c, {.radius = 0.17f});
                 coin[i] = &c;
             }
             coins.SetActive(false);
@@ -135,7 +135,7 @@ core::Template BoulderTemplate(const GameData& data, Ref<run::CamFollow> cam,
                                Ref<course::GroundSpawner> spawner, Ref<GameObject> bottomDisabler) {
     return {"boulder", [=](GameObject& root) {
                 root.tag = tags::kDie;
-                core::Collider::Circle(root, 0.4f, {}, true);
+                core::Collider::Circle(root, {.radius = 0.4f, .moving = true});
                 auto& boulder = root.Add<course::Boulder>();
                 GameObject& roller = Child(root, "roller", {0, 0, -0.05f});
                 roller.Add<core::SpriteRenderer>(data.course.boulder, core::colors::White, 5);
@@ -170,7 +170,7 @@ PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
     GameObject& player = engine.CreateObject("player");
     player.tag = tags::kPlayer;
     player.SetLocalPosition(at);
-    core::Collider::Box(player, {0.46f, 0.52f}, {0, -0.12f}, true);
+    core::Collider::Box(player, {.size = {0.46f, 0.52f}, .offset = {0, -0.12f}, .moving = true});
     auto& controller = player.Add<run::PlayerController>();
 
     GameObject& look = Child(player, "characterAnim", {0, 0, -0.05f});
@@ -246,8 +246,9 @@ PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
     controller.leg1 = &leg1Sprite;
     controller.leg2 = &leg2Sprite;
     controller.info = &data.characters;
-    controller.bounceSound = &player.Add<core::AudioSource>(data.sounds.bounce, 0.6f);
-    controller.zapSound = &player.Add<core::AudioSource>(data.sounds.zap, 0.8f);
+    controller.bounceSound =
+        &player.Add<core::AudioSource>({.clip = data.sounds.bounce, .volume = 0.6f});
+    controller.zapSound = &player.Add<core::AudioSource>({.clip = data.sounds.zap, .volume = 0.8f});
     if (controller.moveLeft) look.SetLocalScale({-1, 1, 1});
     return {&controller, &bodySprite, &leg1Sprite, &leg2Sprite};
 }
@@ -340,7 +341,7 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     });
     bag.SetActive(false);
     manager.gameOverBonusCoin = &bag;
-    screen.Add<core::UiWindow>("Restart");
+    screen.Add<core::UiWindow>({.mainControl = "Restart"});
     screen.SetActive(false);
     manager.gameOverScene = &screen;
 
@@ -383,7 +384,7 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     MakeButton(revive, "CancelRevive", {890, 380}, {110, 110}, kRose, art::IconClose(52), "", [m] {
         if (m) m->CancelRevive();
     });
-    revive.Add<core::UiWindow>("PayToRevive");
+    revive.Add<core::UiWindow>({.mainControl = "PayToRevive"});
     revive.SetActive(false);
     manager.reviveWindow = &revive;
     (void)engine;
@@ -415,12 +416,20 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     GameObject& managerObject = engine.CreateObject("gameManager");
     auto& manager = managerObject.Add<run::ManagerGame>();
     manager.info = &data.characters;
-    manager.collectCoinSound = &managerObject.Add<core::AudioSource>(data.sounds.coin, 0.7f);
-    manager.collectStarSound = &managerObject.Add<core::AudioSource>(data.sounds.catchTune, 0.8f);
-    manager.jumpSound = &managerObject.Add<core::AudioSource>(data.sounds.jump, 0.8f);
-    manager.hitSound = &managerObject.Add<core::AudioSource>(data.sounds.hit, 0.9f);
+    manager.collectCoinSound =
+        &managerObject.Add<core::AudioSource>({.clip = data.sounds.coin, .volume = 0.7f});
+    manager.collectStarSound =
+        &managerObject.Add<core::AudioSource>({.clip = data.sounds.catchTune, .volume = 0.8f});
+    manager.jumpSound =
+        &managerObject.Add<core::AudioSource>({.clip = data.sounds.jump, .volume = 0.8f});
+    manager.hitSound =
+        &managerObject.Add<core::AudioSource>({.clip = data.sounds.hit, .volume = 0.9f});
     GameObject& bgm = engine.CreateObject("bgm");
-    bgm.Add<core::AudioSource>(data.sounds.music, 0.35f, true, true).music = true;
+    bgm.Add<core::AudioSource>({.clip = data.sounds.music,
+                                .volume = 0.35f,
+                                .loop = true,
+                                .playOnAwake = true,
+                                .music = true});
     manager.bgm = &bgm;
 
     // The player comes first: the perfect lines of the starting steps point at it.
@@ -456,7 +465,7 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     auto& deadSprite = Sprite(dead, "sprite", data.characters.characterSprites[0], {0, -0.27f, 0},
                               core::colors::White, 8);
     deadSprite.gameObject().SetLocalScale({1, -1, 1});  // fallen on its back
-    auto& rb = dead.Add<core::Rigidbody>(1.0f, 0.5f);
+    auto& rb = dead.Add<core::Rigidbody>({.gravityScale = 1.0f, .mass = 0.5f});
     dead.SetActive(false);
 
     GameObject& cameraObject = engine.CreateObject("camera");

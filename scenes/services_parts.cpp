@@ -62,7 +62,7 @@ core::Template Card(const std::string& name, Color accent, CardText text,
                 GameObject& close = MakeButton(root, "CloseAd", {940, 110}, {120, 120}, kRose,
                                                art::IconClose(56), "", nullptr);
                 close.SetActive(false);
-                root.Add<core::UiWindow>("CloseAd", 0, true);
+                root.Add<core::UiWindow>({.mainControl = "CloseAd", .modal = true});
             }};
 }
 
@@ -134,7 +134,7 @@ void BuildLeaderboardScreen(GameObject& root, const std::vector<core::Leaderboar
     Text(root, "leaderboardTitle", "Leaderboards", {540, 345}, 72, kInk);
     MakeButton(root, "CloseLeaderboard", {885, 200}, {120, 120}, kRose, art::IconClose(56), "",
                std::move(close));
-    root.Add<core::UiWindow>("CloseLeaderboard", 0, true);
+    root.Add<core::UiWindow>({.mainControl = "CloseLeaderboard", .modal = true});
 
     const float rowH = 50;
     float y = 440;

@@ -24,12 +24,12 @@ class WindowFocus : public fixture::RealRun {
 
     std::vector<std::string> Order() {
         std::vector<std::string> names;
-        for (core::Button* b : engine().focus().Controls()) names.push_back(b->name);
+        for (core::Button* b : engine().focus().Controls()) names.push_back(b->name());
         return names;
     }
     std::string Focused() {
         core::Button* b = engine().focus().Focused();
-        return b ? b->name : "";
+        return b ? b->name() : "";
     }
     void Keys(std::vector<UiKey> keys) {
         core::PlatformInput input;

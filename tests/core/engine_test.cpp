@@ -108,9 +108,9 @@ TEST_F(EngineTest, AFrameRunsStartUpdateSequencesPhysicsThenDestroysAndLoads) {
     Build([&](Engine& e) {
         mover = &e.CreateObject("mover");
         mover->Add<Ordered>(journal);
-        Collider::Box(*mover, {1, 1}, {}, true);
+        Collider::Box(*mover, {.size = {1, 1}, .moving = true});
         mover->SetLocalPosition({-9, 0, 0});
-        Collider::Box(e.CreateObject("wall"), {1, 1});
+        Collider::Box(e.CreateObject("wall"), {.size = {1, 1}});
     });
     Frames(1);
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"Start", "Update"}));
@@ -297,11 +297,11 @@ TEST_F(EngineTest, TriggerEnterReachesBothObjectsAfterTheStep) {
     Build([&](Engine& e) {
         mover = &e.CreateObject("mover");
         mover->Add<Recorder>(journal, "m");
-        Collider::Box(*mover, {1, 1}, {}, true);
+        Collider::Box(*mover, {.size = {1, 1}, .moving = true});
         mover->SetLocalPosition({-5, 0, 0});
         GameObject& still = e.CreateObject("still");
         still.Add<Recorder>(journal, "s");
-        Collider::Circle(still, 0.5f);
+        Collider::Circle(still, {.radius = 0.5f});
     });
     Frames(2);
     journal.lines.clear();
@@ -320,10 +320,10 @@ TEST_F(EngineTest, StaticCollidersShareBodiesAndInactiveObjectsHoldNone) {
         for (int i = 0; i < 50; ++i) {
             GameObject& coin = e.CreateObject("coin");
             coin.SetLocalPosition({0, float(i), 0});
-            Collider::Circle(coin, 0.2f);
+            Collider::Circle(coin, {.radius = 0.2f});
             coins.push_back(&coin);
         }
-        Collider::Box(e.CreateObject("player"), {1, 1}, {}, true);
+        Collider::Box(e.CreateObject("player"), {.size = {1, 1}, .moving = true});
     });
     EXPECT_EQ(engine.physicsBodyCount(), 2u);
     EXPECT_EQ(engine.staticColliderCount(), 50u);
@@ -335,7 +335,7 @@ TEST_F(EngineTest, StaticColliderFollowsItsObjectWhenMoved) {
     GameObject* coin = nullptr;
     Build([&](Engine& e) {
         coin = &e.CreateObject("coin");
-        Collider::Circle(*coin, 0.2f);
+        Collider::Circle(*coin, {.radius = 0.2f});
     });
     coin->SetLocalPosition({3, 4, 0});
     Frames(1);
@@ -354,7 +354,7 @@ TEST_F(EngineTest, HitTestPicksTheObjectNearestTheCameraAndTapsReachIt) {
             GameObject& o = e.CreateObject(name);
             o.SetLocalPosition({0, 0, z});
             o.Add<Recorder>(journal, o.name);
-            Collider::Box(o, {2, 2});
+            Collider::Box(o, {.size = {2, 2}});
         }
     });
     EXPECT_EQ(engine.HitTest({0.1f, 0.1f})->name, "near");
@@ -369,7 +369,7 @@ TEST_F(EngineTest, HitTestAtEqualDepthPicksTheOlderCollider) {
         // The older one is moving, so it sits in a different part of Box2D's tree.
         for (const char* name : {"older", "newer", "newest"}) {
             GameObject& o = e.CreateObject(name);
-            Collider::Box(o, {2, 2}, {}, name[0] == 'o');
+            Collider::Box(o, {.size = {2, 2}, .moving = name[0] == 'o'});
         }
     });
     Frames(1);
@@ -409,14 +409,14 @@ TEST_F(EngineTest, AContactWhoseObjectAnEarlierHandlerSwitchedOffIsNotDelivered)
     Build([&](Engine& e) {
         mover = &e.CreateObject("mover");
         mover->Add<Recorder>(journal, "m");
-        Collider::Box(*mover, {1, 1}, {}, true);
+        Collider::Box(*mover, {.size = {1, 1}, .moving = true});
         mover->SetLocalPosition({-9, 0, 0});
         GameObject& first = e.CreateObject("first");
         first.Add<SwitchOffOnEnter>(journal, second);
-        Collider::Circle(first, 0.3f);
+        Collider::Circle(first, {.radius = 0.3f});
         second = &e.CreateObject("second");
         second->Add<Recorder>(journal, "s");
-        Collider::Circle(*second, 0.3f);
+        Collider::Circle(*second, {.radius = 0.3f});
     });
     Frames(1);
     journal.lines.clear();
@@ -435,11 +435,11 @@ TEST_F(EngineTest, ContactsOfOneStepArriveInTheCreationOrderOfTheColliders) {
         for (const char* name : {"c1", "c2", "c3", "c4", "c5"}) {
             GameObject& coin = e.CreateObject(name);
             coin.SetLocalPosition({(name[1] - '3') * -0.1f, 0, 0});
-            Collider::Circle(coin, 0.3f);
+            Collider::Circle(coin, {.radius = 0.3f});
         }
         mover = &e.CreateObject("mover");
         mover->Add<Recorder>(journal, "m");
-        Collider::Box(*mover, {1, 1}, {}, true);
+        Collider::Box(*mover, {.size = {1, 1}, .moving = true});
         mover->SetLocalPosition({-9, 0, 0});
     });
     Frames(1);

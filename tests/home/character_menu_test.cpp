@@ -184,7 +184,7 @@ TEST_F(CharacterMenuTest, ATapOnAWindowDoesNotReachTheGardenBehindIt) {
         core::GameObject& self = manager().characters[0]->gameObject();
         core::GameObject* body = self.child(GardenCreatureLayout::kBody);
         return engine().WorldToScreen(
-            body->TransformPoint({0, body->Get<core::Collider>()->offset.y, 0}));
+            body->TransformPoint({0, body->Get<core::Collider>()->offset().y, 0}));
     };
     // Without a window the tap shows the creature's info box...
     Tap(bodyOnScreen());

@@ -107,7 +107,7 @@ TEST_F(RealHome, TappingACreatureShowsItsInfo) {
     Frames(engine(), 1);
     CharacterMovement& c = *manager().characters[1];
     core::GameObject& body = *c.gameObject().child(GardenCreatureLayout::kBody);
-    TapWorld(body.TransformPoint({0, body.Get<core::Collider>()->offset.y, 0}));
+    TapWorld(body.TransformPoint({0, body.Get<core::Collider>()->offset().y, 0}));
     Advance(0.12);
     ASSERT_TRUE(manager().infoBox->activeSelf());
     EXPECT_EQ(manager().infoName->text,
