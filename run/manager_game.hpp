@@ -25,6 +25,8 @@ class CamFollow;
 
 class ManagerGame : public core::Behaviour {
   public:
+    // Purple stars collected that bring a rare creature.
+    static constexpr int kStarsForRare = 5;
     int score = 0;
     int coinCount = 0;
     int perfectJumpCount = 0;

@@ -79,10 +79,9 @@ GameObject& Window(GameObject& ui, const std::string& name, float height) {
 
 void BuildEncounterMeter(GameObject& ui, run::ManagerGame& manager) {
     GameObject& meter = Child(ui, "meter", {540, 420, 0});
-    meter.Add<core::SpriteRenderer>(art::Panel(300, 120, Color{0.93f, 0.88f, 1, 1}));
-    manager.meterText = &Text(meter, "meterText", "0", {-70, -4}, 64, Color{0.42f, 0.25f, 0.7f, 1});
-    manager.meterCaptionText =
-        &Text(meter, "meterCaption", "steps\nto go", {60, -4}, 34, Color{0.42f, 0.25f, 0.7f, 1});
+    meter.Add<core::SpriteRenderer>(art::Panel(300, 120, kStarPanel));
+    manager.meterText = &Text(meter, "meterText", "0", {-70, -4}, 64, kStarInk);
+    manager.meterCaptionText = &Text(meter, "meterCaption", "steps\nto go", {60, -4}, 34, kStarInk);
     meter.SetActive(false);
     manager.meter = &meter;
 }
@@ -144,8 +143,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     GameObject& spotted = Window(ui, "spottedWindow", 760);
     Text(spotted, "spottedTitle", "A rare Tumblet\nis on the hill!", {540, 680}, 72, kInk);
     // Which creature it is stays a surprise until it is caught.
-    Sprite(spotted, "mystery", art::CreatureSilhouette(210), {540, 890, 0},
-           Color{0.42f, 0.33f, 0.6f, 1});
+    Sprite(spotted, "mystery", art::CreatureSilhouette(210), {540, 890, 0}, kMystery);
     Text(spotted, "mysteryMark", "?", {540, 895}, 100, kCream);
     Text(spotted, "spottedHint", "Climb up and catch it!", {540, 1060}, 46, kInk);
     MakeButton(spotted, "CloseSpottedWindow", {540, 1180}, {420, 130}, kGreen, art::IconPlay(60),
@@ -158,8 +156,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     GameObject& fiveStars = Window(ui, "spottedWindowPurpleStar", 760);
     GameObject& bigStar = Sprite(fiveStars, "star", art::Star(0.5f), {540, 760, 0}).gameObject();
     bigStar.SetLocalScale({220, 220, 1});
-    Text(fiveStars, "purpleStarTitle", "Five purple stars!", {540, 920}, 70,
-         Color{0.42f, 0.25f, 0.7f, 1});
+    Text(fiveStars, "purpleStarTitle", "Five purple stars!", {540, 920}, 70, kStarInk);
     Text(fiveStars, "purpleStarHint", "They brought a rare Tumblet\nto the hill.", {540, 1040}, 40,
          kInk);
     MakeButton(fiveStars, "ClosePurpleStarWindow", {540, 1180}, {420, 130}, kGreen,
@@ -177,7 +174,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     manager.caughtRareCharacterLeg = portrait.leg1;
     manager.caughtRareCharacterLeg2 = portrait.leg2;
     manager.caughtCharacterNameText =
-        &Text(caught, "caughtCharacterNameText", "", {540, 960}, 64, Color{0.42f, 0.25f, 0.7f, 1});
+        &Text(caught, "caughtCharacterNameText", "", {540, 960}, 64, kStarInk);
     Text(caught, "caughtHint", "It will wait for you in your garden.", {540, 1050}, 40, kInk);
     MakeButton(caught, "Restart", {540, 1190}, {480, 140}, kGreen, art::IconPlay(64), "Play again",
                [m] {

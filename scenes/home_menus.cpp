@@ -34,14 +34,8 @@ using core::Vec2;
 using core::Vec3;
 
 using core::kTwoPi;
-constexpr Color kGiftGold{0.95f, 0.72f, 0.2f, 1};
-constexpr Color kGiftPink{0.9f, 0.5f, 0.75f, 1};
 // A creature not caught yet: a dark shape on a grey tile.
-constexpr Color kLockedShape{0.3f, 0.27f, 0.36f, 1};
-constexpr Color kLockedTile{0.72f, 0.7f, 0.78f, 1};
 // A pad key before it is pressed; pressed keys light up white.
-constexpr Color kKeyIdle{0.74f, 0.8f, 0.93f, 1};
-constexpr Color kPriceShort{1.0f, 0.32f, 0.3f, 1};
 
 // Every window: a shade over the garden that catches taps, a panel, a title and a close button.
 // The window's controls are made after this, so they lie above the catcher. Made shut.
@@ -170,7 +164,7 @@ constexpr float kFirstItemY = kListTop + kItemHeight / 2 + 10;
 core::Template ItemTemplate(const GameData& data) {
     return {"storeItem", [&data](GameObject& root) {
                 auto& item = root.Add<home::StoreSelect>();
-                Sprite(root, "card", art::Panel(840, kItemHeight, Color{1, 1, 1, 1}));
+                Sprite(root, "card", art::Panel(840, kItemHeight, kWhite));
                 GameObject& picture = Child(root, "picture", {-265, 10, 0});
                 picture.SetLocalScale({330, 330, 1});
                 item.turtle = &Sprite(picture, "turtle", data.turtles.characterSprites[0]);
@@ -343,14 +337,11 @@ Ref<home::HomeWindow> CreditsWindow(GameObject& ui, const GameData& data,
     // The posters: two creatures on the first page, a turtle on the second, the garden's
     // creatures together on the last.
     const Vec2 posterAt[4] = {{360, 770}, {720, 770}, {1080 + 540, 770}, {2160 + 540, 770}};
-    const Color fields[4] = {{0.75f, 0.88f, 0.98f, 1},
-                             {0.98f, 0.86f, 0.75f, 1},
-                             {0.8f, 0.93f, 0.78f, 1},
-                             {0.9f, 0.82f, 0.96f, 1}};
     for (int i = 0; i < 4; ++i) {
         GameObject& poster =
             Child(parent, "poster" + std::to_string(i), {posterAt[i].x, posterAt[i].y, 0});
-        poster.Add<core::SpriteRenderer>(art::PosterFrame(i < 2 ? 320 : 420, 440, fields[i]));
+        poster.Add<core::SpriteRenderer>(
+            art::PosterFrame(i < 2 ? 320 : 420, 440, kPosterFields[i]));
         if (i == 2) {
             GameObject& t = Child(poster, "turtle", {0, 40, 0});
             t.SetLocalScale({420, 420, 1});

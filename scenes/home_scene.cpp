@@ -254,7 +254,7 @@ void BuildTurtles(core::Engine& engine, const GameData& data, home::HomeManager&
 
 void Fade(GameObject& ui, home::HomeManager& manager) {
     GameObject& fade = Child(ui, "fadeToGame", {540, 960, 0});
-    auto& cover = fade.Add<core::SpriteRenderer>(FullScreen(Color{0.1f, 0.08f, 0.14f, 1}));
+    auto& cover = fade.Add<core::SpriteRenderer>(FullScreen(kNight));
     Ref<core::SpriteRenderer> coverRef(cover);
     auto& fadeIn = fade.Add<core::Animator>();
     fadeIn.states["FadeIn"] = {0.4f, false, [coverRef](GameObject&, float t) {
@@ -300,8 +300,7 @@ void Narrator(GameObject& ui, home::HomeManager& manager, const GameData& data,
            data.characters.characterColors[0]);
     Sprite(guide, "image", data.characters.characterSprites[0], {0, 0, 0});
     auto& line = Text(narrator, "narratorText", "", {570, 235}, 44, kInk);
-    Text(narrator, "narratorHint", "tap", {990, 327}, 28, Color{0.55f, 0.5f, 0.6f, 1},
-         core::TextAlign::Right);
+    Text(narrator, "narratorHint", "tap", {990, 327}, 28, kHint, core::TextAlign::Right);
     auto& narration = narrator.Add<onboarding::Narration>();
     narration.text = &line;
     narration.ageConfirmationWindow = ageWindow;
@@ -387,10 +386,9 @@ void Feeding(core::Engine& engine, GameObject& ui, const GameData& data, home::H
     Ref<home::FeedManager> feedRef(feed);
 
     GameObject& panel = Child(ui, "nextFeedText", {540, 1440, 0});
-    panel.Add<core::SpriteRenderer>(art::Panel(600, 120, Color{0.93f, 0.97f, 0.9f, 1}));
-    Sprite(panel, "clock", art::IconClock(64), {-240, 0, 0}, Color{0.45f, 0.6f, 0.4f, 1});
-    Text(panel, "nextFeedCaption", "Feed in", {-190, -2}, 40, Color{0.4f, 0.5f, 0.38f, 1},
-         core::TextAlign::Left);
+    panel.Add<core::SpriteRenderer>(art::Panel(600, 120, kFeedPanel));
+    Sprite(panel, "clock", art::IconClock(64), {-240, 0, 0}, kFeedIcon);
+    Text(panel, "nextFeedCaption", "Feed in", {-190, -2}, 40, kFeedInk, core::TextAlign::Left);
     feed.timerText = &Text(panel, "timerText", "", {270, -2}, 50, kInk, core::TextAlign::Right);
 
     GameObject& button = MakeButton(ui, "Feed", {540, 1440}, {520, 150}, kOrange, art::IconFeed(76),

@@ -24,7 +24,7 @@ void PausePanel::ShowSwitches(bool soundOn, bool musicOn) const {
 PausePanel BuildPausePanel(core::Engine& engine, const PausePanelActions& actions) {
     core::GameObject& ui = engine.CreateUiRoot("pausePanel");
     ui.SetLocalScale({kCanvasScale, kCanvasScale, 1});
-    Sprite(ui, "shade", FullScreen(core::Color{0, 0, 0, 0.55f}), {540, 960, 0});
+    Sprite(ui, "shade", FullScreen(art::kPauseShade), {540, 960, 0});
     Sprite(ui, "panel", art::Panel(760, 1120, kPanel), {540, 960, 0});
     Text(ui, "pauseTitle", "Paused", {540, 520}, 96, kInk);
 

@@ -38,22 +38,22 @@ using core::Vec2;
 using core::Vec3;
 
 Image Crown() {
-    Color gold{1, 0.8f, 0.15f, 1}, rim{0.78f, 0.5f, 0.05f, 1};
+    const Color gold = kCrownGold, rim = kCrownRim;
     return core::MeshBuilder()
         .Polygon({{-62, -34}, {62, -34}, {70, 40}, {-70, 40}}, rim)
         .Polygon({{-56, -28}, {56, -28}, {62, 30}, {-62, 30}}, gold)
         .Triangle({-62, 28}, {-30, 28}, {-52, 70}, gold)
         .Triangle({-18, 28}, {18, 28}, {0, 80}, gold)
         .Triangle({30, 28}, {62, 28}, {52, 70}, gold)
-        .Circle(0, 2, 10, core::Color{0.9f, 0.2f, 0.3f, 1})
+        .Circle(0, 2, 10, kCrownJewel)
         .Build();
 }
 
 // A bar whose pivot is its left end, so scaling x fills it from the left.
 Image MeterFill(float w, float h) {
     return core::MeshBuilder()
-        .RoundedRect(w / 2, 0, w, h, h / 2, Color{1, 0.84f, 0.2f, 1})
-        .RoundedRect(w / 2, h * 0.18f, w - h * 0.4f, h * 0.3f, h * 0.15f, Color{1, 0.95f, 0.6f, 1})
+        .RoundedRect(w / 2, 0, w, h, h / 2, kMeterFill)
+        .RoundedRect(w / 2, h * 0.18f, w - h * 0.4f, h * 0.3f, h * 0.15f, kMeterFillShine)
         .Build();
 }
 
@@ -213,7 +213,7 @@ PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
         auto& puff = burst.Add<core::Animator>();
         std::vector<Ref<GameObject>> leaves;
         for (int j = 0; j < 4; ++j) {
-            Color leaf = j % 2 ? Color{0.45f, 0.75f, 0.3f, 1} : Color{0.62f, 0.85f, 0.35f, 1};
+            Color leaf = j % 2 ? kPuffLeaf : kLeafBurstLight;
             leaves.emplace_back(
                 &Sprite(burst, "leaf", art::Leaf(leaf), {}, core::colors::White, 9).gameObject());
         }
@@ -292,7 +292,7 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     Sprite(screen, "shade", FullScreen(kShade), {540, 960, 0});
     Sprite(screen, "panel", art::Panel(880, 1200, kPanel), {540, 900, 0});
     manager.resultsTitleText = &Text(screen, "resultsTitle", "Nice climb!", {540, 400}, 60, kInk);
-    Color caption{0.45f, 0.4f, 0.5f, 1};
+    const Color caption = kMuted;
     Text(screen, "scoreCaption", "SCORE", {540, 510}, 44, caption);
     manager.endGameScoreText = &Text(screen, "endGameScoreText", "0", {540, 640}, 130, kInk);
     // Right of the widest score, inside the panel.
@@ -328,9 +328,9 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
 
     // The bonus bag: part of the results, shown in the runs the bonus countdown allows.
     GameObject& bag = Child(screen, "gameOverBonusCoin", {540, 1650, 0});
-    bag.Add<core::SpriteRenderer>(art::Panel(520, 170, Color{1, 0.93f, 0.7f, 1}));
+    bag.Add<core::SpriteRenderer>(art::Panel(520, 170, kBagPanel));
     Sprite(bag, "bag", art::CoinBag(120), {-170, 0, 0});
-    Text(bag, "bonusText", "+500", {30, -22}, 64, Color{0.8f, 0.55f, 0.05f, 1});
+    Text(bag, "bonusText", "+500", {30, -22}, 64, kBagInk);
     Sprite(bag, "adIcon", art::IconAd(48), {30, 40, 0}, kMuted);
     Text(bag, "bonusHint", "Watch", {130, 40}, 36, kMuted);
     auto& coinBag = bag.Add<run::CoinBag>();
@@ -369,7 +369,7 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     manager.reviveCharacterNameText =
         &Text(revive, "reviveCharacterNameText", "", {540, 840}, 60, kInk);
     manager.reviveStepCountText =
-        &Text(revive, "reviveStepCountText", "", {540, 930}, 64, Color{0.35f, 0.3f, 0.6f, 1});
+        &Text(revive, "reviveStepCountText", "", {540, 930}, 64, kReviveInk);
     Text(revive, "reviveHint", "A rare Tumblet is near!", {540, 1010}, 44, kMuted);
     manager.reviveAmountText = &Text(revive, "reviveAmountText", "", {540, 1090}, 56, kInk);
     MakeButton(revive, "PayToRevive", {540, 1210}, {520, 140}, kGreen, art::CoinIcon(64), "Revive",
@@ -393,7 +393,7 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
 // Covers the screen while the home scene loads. Made last, so it is drawn over every window.
 void BuildFade(GameObject& ui, run::ManagerGame& manager) {
     GameObject& fade = Child(ui, "fade", {540, 960, 0});
-    auto& cover = fade.Add<core::SpriteRenderer>(FullScreen(Color{0.1f, 0.08f, 0.14f, 1}));
+    auto& cover = fade.Add<core::SpriteRenderer>(FullScreen(kNight));
     Ref<core::SpriteRenderer> coverRef(cover);
     auto& fadeIn = fade.Add<core::Animator>();
     fadeIn.states["FadeIn"] = {0.5f, false, [coverRef](GameObject&, float t) {
@@ -470,8 +470,7 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
 
     GameObject& cameraObject = engine.CreateObject("camera");
     cameraObject.SetLocalPosition({0, kWalkHeight + 3, -10});
-    auto& camera =
-        cameraObject.Add<core::Camera>(tuning.orthographicSize, Color{0.62f, 0.82f, 0.98f, 1});
+    auto& camera = cameraObject.Add<core::Camera>(tuning.orthographicSize, kSkyCamera);
     auto& follow = cameraObject.Add<run::CamFollow>();
     follow.player = &player.controller->gameObject();
     follow.followSpeed = tuning.followSpeed;

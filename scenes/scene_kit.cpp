@@ -46,7 +46,7 @@ GameObject& MakeButton(GameObject& parent, const std::string& operation, Vec2 at
     if (!caption.empty()) {
         auto& label =
             Text(o, operation + "Caption", caption, {captionX, -2}, size.y * 0.36f, kCream);
-        label.style.outline = {0, 0, 0, 0.25f};
+        label.style.outline = kTextOutline;
     }
     o.Add<core::Button>(operation, size, std::move(onClick));
     return o;

@@ -14,8 +14,6 @@ using core::Vec2;
 
 namespace {
 
-constexpr Color kNight{0.1f, 0.08f, 0.14f, 1};
-
 // A creature of the catalogue standing with its feet at `feet` (canvas pixels).
 void Creature(GameObject& parent, const GameData& data, int index, Vec2 feet, float scale,
               bool facingLeft) {
@@ -150,8 +148,8 @@ void BuildLeaderboardScreen(GameObject& root, const std::vector<core::Leaderboar
             const float ry = y + rowH * static_cast<float>(i);
             const std::string n = std::to_string(i);
             if (i % 2 == 0)
-                Sprite(root, key + "Stripe" + n,
-                       art::RowStripe(820, rowH - 4, Color{0, 0, 0, 0.05f}), {540, ry, 0});
+                Sprite(root, key + "Stripe" + n, art::RowStripe(820, rowH - 4, kRowStripe),
+                       {540, ry, 0});
             Text(root, key + "Rank" + n, std::to_string(i + 1) + ".", {200, ry}, 36, kMuted,
                  core::TextAlign::Right);
             Text(root, key + "Score" + n, std::to_string(board.entries[i].score), {420, ry}, 38,
