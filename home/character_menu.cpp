@@ -9,6 +9,7 @@
 #include "home/character_select.hpp"
 #include "home/home_manager.hpp"
 #include "home/home_window.hpp"
+#include "home/paged_list.hpp"
 
 namespace home {
 
@@ -90,30 +91,15 @@ void CharacterMenu::generateCharacterSelectionMenu() {
 
 void CharacterMenu::Update() {
     if (!charSelectionParent) return;
-    // A page the menu has no position for leaves the list where it is.
-    float target;
-    if (charSelectionPgCount == 1)
-        target = charSelectionPg1Pos;
-    else if (charSelectionPgCount == 2)
-        target = charSelectionPg2Pos;
-    else
-        return;
-    core::Vec3 p = charSelectionParent->localPosition();
-    charSelectionParent->SetLocalPosition(
-        {p.x, core::PageEase(p.y, target, engine().clock().deltaTime), p.z});
-    ClipToView();
+    if (PagedList::EaseToPage(*charSelectionParent, {charSelectionPg1Pos, charSelectionPg2Pos},
+                              charSelectionPgCount, engine().clock().deltaTime))
+        ClipToView();
 }
 
 void CharacterMenu::ClipToView() {
     if (!charSelectionParent) return;
-    float offset = charSelectionParent->localPosition().y;
-    for (const auto& entry : characterSelections) {
-        if (!entry) continue;
-        core::GameObject& o = entry->gameObject();
-        float y = offset + o.localPosition().y;
-        bool inside = y - entryHalfHeight >= viewMinY && y + entryHalfHeight <= viewMaxY;
-        if (o.activeSelf() != inside) o.SetActive(inside);
-    }
+    PagedList::ClipToBand(*charSelectionParent, characterSelections,
+                          {viewMinY, viewMaxY, entryHalfHeight});
 }
 
 // ---- selection ----

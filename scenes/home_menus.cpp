@@ -121,25 +121,53 @@ core::Template EntryTemplate(const GameData& data) {
             }};
 }
 
-void CharacterMenuWindow(GameObject& ui, const GameData& data, home::HomeManager& manager,
-                         home::CharacterMenu& menu) {
-    Ref<home::CharacterMenu> m(menu);
-    GameObject& frame =
-        Frame(ui, "charSelectionWindow", "Pick a Tumblet", "CloseCharacterSelectionWindow",
-              [m] {
-                  if (m) m->CloseCharacterSelectionWindow();
-              },
-              "SelectCharacter0", {960, 1500});
+// The character menu and the store: a home window around a list that pages with two arrows.
+struct PagedWindowParts {
+    const char* name;
+    const char* title;
+    const char* close;
+    const char* mainControl;
+    const char* list;
+    const char* previous;
+    const char* next;
+};
+
+struct PagedWindowMade {
+    home::HomeWindow& window;
+    GameObject& list;  // the entries' parent, moved to show a page
+};
+
+PagedWindowMade PagedWindow(GameObject& ui, home::HomeManager& manager,
+                            const PagedWindowParts& parts, std::function<void()> close,
+                            std::function<void()> previous, std::function<void()> next) {
+    GameObject& frame = Frame(ui, parts.name, parts.title, parts.close, std::move(close),
+                              parts.mainControl, {960, 1500});
     auto& window = frame.Add<home::HomeWindow>();
     window.homeManager = &manager;
     window.window = &frame;
-    GameObject& list = Child(frame, "charSelectionParent");
-    ArrowButton(frame, "CharacterSelectionPreviousPage", {360, 1560}, 90, [m] {
-        if (m) m->CharacterSelectionPreviousPage();
-    });
-    ArrowButton(frame, "CharacterSelectionNextPage", {720, 1560}, -90, [m] {
-        if (m) m->CharacterSelectionNextPage();
-    });
+    GameObject& list = Child(frame, parts.list);
+    ArrowButton(frame, parts.previous, {360, 1560}, 90, std::move(previous));
+    ArrowButton(frame, parts.next, {720, 1560}, -90, std::move(next));
+    return {window, list};
+}
+
+void CharacterMenuWindow(GameObject& ui, const GameData& data, home::HomeManager& manager,
+                         home::CharacterMenu& menu) {
+    Ref<home::CharacterMenu> m(menu);
+    auto [window, list] = PagedWindow(
+        ui, manager,
+        {"charSelectionWindow", "Pick a Tumblet", "CloseCharacterSelectionWindow",
+         "SelectCharacter0", "charSelectionParent", "CharacterSelectionPreviousPage",
+         "CharacterSelectionNextPage"},
+        [m] {
+            if (m) m->CloseCharacterSelectionWindow();
+        },
+        [m] {
+            if (m) m->CharacterSelectionPreviousPage();
+        },
+        [m] {
+            if (m) m->CharacterSelectionNextPage();
+        });
 
     menu.homeManager = &manager;
     menu.info = &data.characters;
@@ -206,21 +234,19 @@ core::Template BuyWindowTemplate(Ref<home::TurtleStore> store) {
 void StoreWindow(GameObject& ui, const GameData& data, home::HomeManager& manager,
                  home::TurtleStore& store) {
     Ref<home::TurtleStore> s(store);
-    GameObject& frame = Frame(ui, "storeWindow", "Turtle Store", "CloseStoreWindow",
-                              [s] {
-                                  if (s) s->CloseStoreWindow();
-                              },
-                              "StoreItem0", {960, 1500});
-    auto& window = frame.Add<home::HomeWindow>();
-    window.homeManager = &manager;
-    window.window = &frame;
-    GameObject& list = Child(frame, "storeItemParent");
-    ArrowButton(frame, "StorePreviousPage", {360, 1560}, 90, [s] {
-        if (s) s->StorePreviousPage();
-    });
-    ArrowButton(frame, "StoreNextPage", {720, 1560}, -90, [s] {
-        if (s) s->StoreNextPage();
-    });
+    auto [window, list] = PagedWindow(
+        ui, manager,
+        {"storeWindow", "Turtle Store", "CloseStoreWindow", "StoreItem0", "storeItemParent",
+         "StorePreviousPage", "StoreNextPage"},
+        [s] {
+            if (s) s->CloseStoreWindow();
+        },
+        [s] {
+            if (s) s->StorePreviousPage();
+        },
+        [s] {
+            if (s) s->StoreNextPage();
+        });
 
     store.homeManager = &manager;
     store.turtleInfo = &data.turtles;

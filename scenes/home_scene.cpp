@@ -253,18 +253,7 @@ void BuildTurtles(core::Engine& engine, const GameData& data, home::HomeManager&
 // ---- the screens ----
 
 void Fade(GameObject& ui, home::HomeManager& manager) {
-    GameObject& fade = Child(ui, "fadeToGame", {540, 960, 0});
-    auto& cover = fade.Add<core::SpriteRenderer>(FullScreen(kNight));
-    Ref<core::SpriteRenderer> coverRef(cover);
-    auto& fadeIn = fade.Add<core::Animator>();
-    fadeIn.states["FadeIn"] = {0.4f, false, [coverRef](GameObject&, float t) {
-                                   if (coverRef)
-                                       coverRef->color = {1, 1, 1, core::Clamp01(t / 0.4f)};
-                               }};
-    fadeIn.defaultState = "FadeIn";
-    fadeIn.playOnEnable = true;
-    fade.SetActive(false);
-    manager.fadeToGame = &fade;
+    manager.fadeToGame = &FadeCover(ui, "fadeToGame", 0.4f);
 }
 
 void InfoBox(GameObject& ui, home::HomeManager& manager, const GameData& data) {

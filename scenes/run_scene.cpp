@@ -392,18 +392,7 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
 
 // Covers the screen while the home scene loads. Made last, so it is drawn over every window.
 void BuildFade(GameObject& ui, run::ManagerGame& manager) {
-    GameObject& fade = Child(ui, "fade", {540, 960, 0});
-    auto& cover = fade.Add<core::SpriteRenderer>(FullScreen(kNight));
-    Ref<core::SpriteRenderer> coverRef(cover);
-    auto& fadeIn = fade.Add<core::Animator>();
-    fadeIn.states["FadeIn"] = {0.5f, false, [coverRef](GameObject&, float t) {
-                                   if (coverRef)
-                                       coverRef->color = {1, 1, 1, core::Clamp01(t / 0.5f)};
-                               }};
-    fadeIn.defaultState = "FadeIn";
-    fadeIn.playOnEnable = true;
-    fade.SetActive(false);
-    manager.fade = &fade;
+    manager.fade = &FadeCover(ui, "fade", 0.5f);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "scenes/scene_kit.hpp"
 
 #include "art/art.hpp"
+#include "core/animator.hpp"
 #include "core/physics.hpp"
 #include "course/tags.hpp"
 
@@ -59,6 +60,21 @@ void TapCatcher(GameObject& parent, std::function<void()> onTap) {
 
 Image FullScreen(Color color) {
     return core::MeshBuilder().Rect(0, 0, 1080, 1920, color).Build();
+}
+
+GameObject& FadeCover(GameObject& ui, const std::string& name, float seconds) {
+    GameObject& fade = Child(ui, name, {540, 960, 0});
+    auto& cover = fade.Add<core::SpriteRenderer>(FullScreen(kNight));
+    core::Ref<core::SpriteRenderer> coverRef(cover);
+    auto& fadeIn = fade.Add<core::Animator>();
+    fadeIn.states["FadeIn"] = {seconds, false, [coverRef, seconds](GameObject&, float t) {
+                                   if (coverRef)
+                                       coverRef->color = {1, 1, 1, core::Clamp01(t / seconds)};
+                               }};
+    fadeIn.defaultState = "FadeIn";
+    fadeIn.playOnEnable = true;
+    fade.SetActive(false);
+    return fade;
 }
 
 // Step limits the creature turns at, or hill edges it falls from.

@@ -48,6 +48,8 @@ void TapCatcher(
     core::GameObject& parent, std::function<void()> onTap = [] {});
 // A 1080 x 1920 rectangle for the canvas: shades and fades.
 core::Image FullScreen(core::Color color);
+// A switched-off cover of the whole screen that fades in over `seconds` when switched on.
+core::GameObject& FadeCover(core::GameObject& ui, const std::string& name, float seconds);
 
 // Step limits the creature turns at ("LeftBoundary"/"RightBoundary"), or hill edges it falls
 // from ("OffHillLeft"/"OffHillRight"), at the walking height of a step.
