@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "app/save_notice.hpp"
@@ -77,6 +78,15 @@ class Game {
     const core::RecordingWebBrowser& recordedAddresses() const { return recordingBrowser_; }
 
   private:
+    // The sections of `dump`, each absent when there is nothing to show.
+    std::optional<nlohmann::json> DumpStore();
+    std::optional<nlohmann::json> DumpLog();
+    std::optional<nlohmann::json> DumpControls();
+    std::optional<nlohmann::json> DumpLabels();
+    std::optional<nlohmann::json> DumpAd();
+    std::optional<nlohmann::json> DumpLeaderboard();
+    std::optional<nlohmann::json> DumpRun();
+    std::optional<nlohmann::json> DumpHomeSection();
     nlohmann::json DumpHome(home::HomeManager& manager);
     // The menus' part of `home`: pages, the selection, the store's items, the open pad.
     void DumpMenus(nlohmann::json& home);
