@@ -241,8 +241,10 @@ struct HazardKind {
     void (*build)(const HazardSite& site);
 };
 
-// In the order the spawner's draw reads them: append a new kind at the end, or the same seed
-// lays a different hill.
+// In the order the spawner's draw reads them. The draw picks among all of them and the boulder
+// stretches, so any change here, appending a kind included, lays another hill for the same seed
+// (the stored replay hash in tests/app/replay_test.cpp notices); only the hills of earlier
+// builds are gone, each build still replays its own seeds.
 const HazardKind kHazardKinds[] = {
     {"spikeGround", &CourseExtras::spikeClack, false,
      [](const HazardSite& site) { PatternSpikes(site, false); }},
