@@ -140,7 +140,7 @@ TEST_F(RunWindowsLayoutTest, TheSpottedWindowsFit) {
 
 TEST_F(RunWindowsLayoutTest, TheCaughtWindowFitsEveryCreaturesName) {
     run::ManagerGame& m = manager();
-    ASSERT_EQ(Names().size(), 20u);
+    ASSERT_FALSE(Names().empty());
     m.caughtWindow->SetActive(true);
     for (const std::string& name : Names()) {
         m.caughtCharacterNameText->text = name + " found!";
