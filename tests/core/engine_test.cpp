@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -288,6 +289,76 @@ TEST_F(EngineTest, ChildrenFollowTheirParentsTransform) {
     child->SetPosition({5, 5, 0});
     EXPECT_FLOAT_EQ(child->localPosition().x, -1.5f);
     EXPECT_FLOAT_EQ(child->localPosition().y, 2);
+}
+
+struct RotatedCase {
+    const char* name;
+    float degrees;
+    Vec3 childWorld;  // of a child at local (1, 0.5) under a parent at (2, 3) scaled (2, 1)
+};
+void PrintTo(const RotatedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RotatedParent : public EngineTest, public ::testing::WithParamInterface<RotatedCase> {};
+
+// The parent scales the child's offset first, then turns it about z.
+TEST_P(RotatedParent, PutsTheChildWhereItsTransformSays) {
+    const RotatedCase& c = GetParam();
+    GameObject* parent = nullptr;
+    GameObject* child = nullptr;
+    Build([&](Engine& e) {
+        parent = &e.CreateObject("p");
+        child = &e.CreateObject("c", parent);
+    });
+    parent->SetLocalPosition({2, 3, 0});
+    parent->SetLocalScale({2, 1, 1});
+    parent->SetLocalRotation(c.degrees);
+    child->SetLocalPosition({1, 0.5f, 0});
+    EXPECT_NEAR(child->position().x, c.childWorld.x, 1e-5f);
+    EXPECT_NEAR(child->position().y, c.childWorld.y, 1e-5f);
+    EXPECT_NEAR(child->rotation(), c.degrees, 1e-4f);
+    // Placing it in the world again finds the same local offset.
+    child->SetPosition(child->position());
+    EXPECT_NEAR(child->localPosition().x, 1, 1e-5f);
+    EXPECT_NEAR(child->localPosition().y, 0.5f, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, RotatedParent,
+                         ::testing::Values(RotatedCase{"Unturned", 0, {4, 3.5f, 0}},
+                                           RotatedCase{"Quarter", 90, {1.5f, 5, 0}},
+                                           RotatedCase{"Half", 180, {0, 2.5f, 0}},
+                                           RotatedCase{"QuarterBack", -90, {2.5f, 1, 0}}),
+                         [](const ::testing::TestParamInfo<RotatedCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A child switched on under a hidden parent is active itself but not in the hierarchy: it wakes,
+// updates and draws only once the parent shows (the run's coin bag stays off screen mid-run).
+TEST_F(EngineTest, AChildSwitchedOnUnderAHiddenParentStaysHiddenUntilTheParentShows) {
+    GameObject* parent = nullptr;
+    GameObject* child = nullptr;
+    Build([&](Engine& e) {
+        parent = &e.CreateObject("p");
+        child = &e.CreateObject("c", parent);
+        child->Add<Recorder>(journal, "c");
+        child->SetActive(false);
+        parent->SetActive(false);
+    });
+    child->SetActive(true);
+    Frames(2);
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(journal.lines.empty());
+    parent->SetActive(true);
+    EXPECT_TRUE(child->activeInHierarchy());
+    Frames(1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"c.Awake", "c.Start", "c.Update"}));
+    // Hidden again with its parent, it keeps its own flag for the next showing.
+    parent->SetActive(false);
+    Frames(1);
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_EQ(journal.lines.size(), 3u);
 }
 
 // ---- physics ----
