@@ -93,9 +93,15 @@ TEST(GameBinaryTest, TheSameSeedPlaysTheSameRun) {
 TEST(GameBinaryTest, BadCommandLinesPrintTheUsageAndExitWithTwo) {
     TempDir dir;
     const std::vector<std::vector<std::string>> cases = {
-        {"--fly"},           {"--seed", "abc"}, {"--seed"},
-        {"--scene", "moon"}, {"--script"},  // needs a file
-        {"--headless"},                     // needs a script
+        {"--fly"},
+        {"--seed", "abc"},
+        {"--seed"},
+        {"--scene", "moon"},
+        {"--script"},    // needs a file
+        {"--headless"},  // needs a script
+        {"--save-dir", ""},
+        {"--script", ""},  // an empty path names no folder or file
+        {"--headless", "--script", "-", "--seed", "-1"},
     };
     for (const auto& args : cases) {
         auto o = RunGame(args, "", dir);
@@ -105,6 +111,18 @@ TEST(GameBinaryTest, BadCommandLinesPrintTheUsageAndExitWithTwo) {
     auto help = RunGame({"--help"}, "", dir);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--save-dir DIR"), std::string::npos);
+}
+
+// --version answers at once, with or without the flags a play needs, and starts no game.
+TEST(GameBinaryTest, VersionPrintsAndExitsWithZero) {
+    TempDir dir;
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--version"}, {"--headless", "--version"}, {"--version", "--headless"}}) {
+        auto o = RunGame(args, "", dir);
+        EXPECT_EQ(o.exitCode, 0) << args.size();
+        EXPECT_EQ(o.out.rfind("tumblet ", 0), 0u) << o.out;
+        EXPECT_EQ(o.err, "");
+    }
 }
 
 TEST(GameBinaryTest, AMalformedScriptLineStopsTheRunWithItsNumber) {

@@ -89,6 +89,39 @@ INSTANTIATE_TEST_SUITE_P(Spellings, ScriptNumberTest,
                                            Spelling{"-", false}, Spelling{"1,5", false},
                                            Spelling{"1e400", false}, Spelling{"2s", false}));
 
+struct FramesCase {
+    const char* line;
+    uint64_t frames;
+};
+
+class ScriptFramesTest : public ScriptTest, public ::testing::WithParamInterface<FramesCase> {};
+
+// Waits are rounded to whole frames of 1/60 s; a tap runs its own frame.
+TEST_P(ScriptFramesTest, RunsTheFramesItsTimeRoundsTo) {
+    uint64_t before = Frames();
+    auto r = Run(std::string(GetParam().line) + "\n");
+    EXPECT_EQ(r.exitCode, 0) << r.error;
+    EXPECT_EQ(Frames() - before, GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScriptFramesTest,
+                         ::testing::Values(FramesCase{"wait 0.01", 1}, FramesCase{"wait 0", 0},
+                                           FramesCase{"wait 0.008", 0}, FramesCase{"wait 1", 60},
+                                           FramesCase{"wait 0.5", 30}, FramesCase{"frames 0", 0},
+                                           FramesCase{"frames 7", 7}, FramesCase{"tap", 1},
+                                           FramesCase{"tap 540 960", 1}, FramesCase{"tap 0 0", 1}));
+
+// The screen is 540 wide and 960 high: X is bounded by the width, Y by the height.
+TEST_F(ScriptTest, TapBoundsAreTheWidthThenTheHeight) {
+    for (const char* outside : {"tap 541 10", "tap 10 961", "tap 960 10", "tap -1 10"}) {
+        auto r = Run(std::string(outside) + "\n");
+        EXPECT_EQ(r.exitCode, 2) << outside;
+        EXPECT_NE(r.error.find("540 x 960"), std::string::npos) << outside << ": " << r.error;
+    }
+    EXPECT_EQ(Run("tap 540 900\n").exitCode, 0);
+    EXPECT_EQ(Run("tap 10 960\n").exitCode, 0);
+}
+
 TEST_F(ScriptTest, TheLargestNumbersAreAccepted) {
     hooks.frameBudget = 5;  // the frames themselves are not the point
     EXPECT_EQ(Run("clock 3155760000\nframes 10000000\n").exitCode, 0) << err.str();
