@@ -47,7 +47,6 @@ class FeedManager : public core::Behaviour {
     // Seconds between feedings for a garden of `owned` creatures.
     static float FeedInterval(int owned);
     static constexpr float kLongestInterval = 10800;
-    float totalSec() const { return totalSec_; }
 
   private:
     core::Sequence FeedTime();

@@ -115,7 +115,6 @@ class ManagerGame : public core::Behaviour {
     bool revived() const { return revived_; }
     int reviveAmount() const { return reviveAmount_; }
     int perfectJump() const { return perfectJump_; }
-    float perfectCounter() const { return perfectCounter_; }
     float gameSpeed() const { return gameSpeed_; }
     int purpleStarCount() const { return purpleStarCount_; }
     // Creatures whose "Character" key is saved.
