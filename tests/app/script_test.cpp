@@ -62,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Rejected{"wait inf", "seconds"}, Rejected{"clock 1e300", "100 years"},
                       Rejected{"clock 3155760001", "100 years"}, Rejected{"clock -1", "100 years"},
                       Rejected{"clock nan", "100 years"}, Rejected{"tap nan 10", "X Y"},
-                      Rejected{"tap 10 -inf", "X Y"}));
+                      Rejected{"tap 10 -inf", "X Y"}, Rejected{"dump now", "dump takes nothing"},
+                      Rejected{"quit now", "quit takes nothing"}, Rejected{"press", "one control"},
+                      Rejected{"focus sideways", "in or out"},
+                      Rejected{"jump", "unknown command"}));
 
 struct Spelling {
     std::string number;
@@ -110,6 +113,16 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScriptFramesTest,
                                            FramesCase{"wait 0.5", 30}, FramesCase{"frames 0", 0},
                                            FramesCase{"frames 7", 7}, FramesCase{"tap", 1},
                                            FramesCase{"tap 540 960", 1}, FramesCase{"tap 0 0", 1}));
+
+// A bare tap lands at the screen's centre, one with X Y where it says.
+TEST_F(ScriptTest, ATapLandsAtTheCentreOrWhereItSays) {
+    ASSERT_EQ(Run("tap\n").exitCode, 0);
+    EXPECT_FLOAT_EQ(game.engine().input().tapPosition.x, 270);
+    EXPECT_FLOAT_EQ(game.engine().input().tapPosition.y, 480);
+    ASSERT_EQ(Run("tap 12 34.5\n").exitCode, 0);
+    EXPECT_FLOAT_EQ(game.engine().input().tapPosition.x, 12);
+    EXPECT_FLOAT_EQ(game.engine().input().tapPosition.y, 34.5f);
+}
 
 // The screen is 540 wide and 960 high: X is bounded by the width, Y by the height.
 TEST_F(ScriptTest, TapBoundsAreTheWidthThenTheHeight) {

@@ -318,6 +318,10 @@ TEST_P(RotatedParent, PutsTheChildWhereItsTransformSays) {
     EXPECT_NEAR(child->position().x, c.childWorld.x, 1e-5f);
     EXPECT_NEAR(child->position().y, c.childWorld.y, 1e-5f);
     EXPECT_NEAR(child->rotation(), c.degrees, 1e-4f);
+    // A point of the parent's own frame (a collider's offset) lands on the same place.
+    const Vec3 point = parent->TransformPoint({1, 0.5f, 0});
+    EXPECT_NEAR(point.x, c.childWorld.x, 1e-5f);
+    EXPECT_NEAR(point.y, c.childWorld.y, 1e-5f);
     // Placing it in the world again finds the same local offset.
     child->SetPosition(child->position());
     EXPECT_NEAR(child->localPosition().x, 1, 1e-5f);
@@ -359,6 +363,29 @@ TEST_F(EngineTest, AChildSwitchedOnUnderAHiddenParentStaysHiddenUntilTheParentSh
     Frames(1);
     EXPECT_TRUE(child->activeSelf());
     EXPECT_EQ(journal.lines.size(), 3u);
+}
+
+// Moved under a hidden parent, a shown object hides with it; moved out again, it shows.
+TEST_F(EngineTest, AnObjectMovedUnderAHiddenParentHidesWithIt) {
+    GameObject* hidden = nullptr;
+    GameObject* mover = nullptr;
+    Build([&](Engine& e) {
+        hidden = &e.CreateObject("hidden");
+        mover = &e.CreateObject("mover");
+        mover->Add<Recorder>(journal, "m");
+        hidden->SetActive(false);
+    });
+    Frames(1);
+    mover->SetParent(hidden);
+    EXPECT_TRUE(mover->activeSelf());
+    EXPECT_FALSE(mover->activeInHierarchy());
+    journal.lines.clear();
+    Frames(2);
+    EXPECT_TRUE(journal.lines.empty()) << "a hidden object updated";
+    mover->SetParent(nullptr);
+    EXPECT_TRUE(mover->activeInHierarchy());
+    Frames(1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"m.Update"}));
 }
 
 // ---- physics ----
