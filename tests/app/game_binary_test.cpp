@@ -95,6 +95,8 @@ TEST(GameBinaryTest, BadCommandLinesPrintTheUsageAndExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"--fly"},
         {"--seed", "abc"},
+        {"--seed", "12abc"},
+        {"--seed", "1.5"},
         {"--seed"},
         {"--scene", "moon"},
         {"--script"},    // needs a file

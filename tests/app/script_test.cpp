@@ -64,8 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Rejected{"clock nan", "100 years"}, Rejected{"tap nan 10", "X Y"},
                       Rejected{"tap 10 -inf", "X Y"}, Rejected{"dump now", "dump takes nothing"},
                       Rejected{"quit now", "quit takes nothing"}, Rejected{"press", "one control"},
-                      Rejected{"focus sideways", "in or out"},
-                      Rejected{"jump", "unknown command"}));
+                      Rejected{"focus sideways", "in or out"}, Rejected{"jump", "unknown command"},
+                      Rejected{"frames 5 6", "frames takes one whole number"},
+                      Rejected{"wait 1 2", "wait takes a number"},
+                      Rejected{"tap 1 2 3", "tap takes nothing or"},
+                      Rejected{"clock 1 2", "clock takes a number"}));
 
 struct Spelling {
     std::string number;
