@@ -110,9 +110,11 @@ TEST(GameBinaryTest, BadCommandLinesPrintTheUsageAndExitWithTwo) {
         EXPECT_EQ(o.exitCode, 2) << args[0];
         EXPECT_NE(o.err.find("usage: tumblet"), std::string::npos) << args[0];
     }
-    auto help = RunGame({"--help"}, "", dir);
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("--save-dir DIR"), std::string::npos);
+    for (const char* flag : {"--help", "-h"}) {
+        auto help = RunGame({flag}, "", dir);
+        EXPECT_EQ(help.exitCode, 0) << flag;
+        EXPECT_NE(help.out.find("--save-dir DIR"), std::string::npos) << flag;
+    }
 }
 
 // --version answers at once, with or without the flags a play needs, and starts no game.

@@ -161,6 +161,10 @@ TEST_F(ScriptTest, CrAndCrLfEndLinesAsLfDoes) {
     auto r = Run("frames 1\rframes 2\r\nframes 3\n\r\n\rframes 4");
     EXPECT_EQ(r.exitCode, 0) << r.error;
     EXPECT_EQ(Frames(), before + 10);
+    // A CRLF is one line end: the line after two of them is line 3.
+    r = Run("frames 1\r\nframes 1\r\nfly\r\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.error.find("script line 3: "), std::string::npos) << r.error;
 }
 
 // Hands out `good` and then fails the way a disk that stops answering does.
