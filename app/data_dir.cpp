@@ -1,5 +1,9 @@
 #include "app/data_dir.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -19,6 +23,17 @@ std::string DataDir() {
             return fs::weakly_canonical(installed, ec).string();
     }
     return TUMBLET_BUILD_DATA_DIR;
+}
+
+bool MakePrivateDirs(const std::string& dir, std::string& error) {
+    for (size_t pos = dir.find('/', 1);; pos = dir.find('/', pos + 1)) {
+        const std::string prefix = dir.substr(0, pos);
+        if (!prefix.empty() && ::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = "cannot make the folder " + prefix + ": " + std::strerror(errno);
+            return false;
+        }
+        if (pos == std::string::npos) return true;
+    }
 }
 
 }  // namespace app

@@ -9,4 +9,8 @@ namespace app {
 // its build folder uses the source tree's.
 std::string DataDir();
 
+// mkdir -p for the game's own folders (settings, log): every folder it makes is 0700, as they
+// hold the gift codes and what the game says of the player's files. False with `error` set.
+bool MakePrivateDirs(const std::string& dir, std::string& error);
+
 }  // namespace app

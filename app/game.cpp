@@ -1,6 +1,7 @@
 #include "app/game.hpp"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "common/save_keys.hpp"
 #include "core/progress_store.hpp"
@@ -26,7 +27,9 @@
 #include "onboarding/narration.hpp"
 #include "onboarding/num_pad.hpp"
 #include "platform/house_ad_provider.hpp"
+#include "platform/http_clients.hpp"
 #include "platform/local_leaderboard_provider.hpp"
+#include "platform/server_leaderboard_provider.hpp"
 #include "run/manager_game.hpp"
 #include "run/player_controller.hpp"
 #include "scenes/home_scene.hpp"
@@ -48,7 +51,8 @@ bool LoadGameData(const std::string& tuningPath, scenes::GameData& out, std::str
 }
 
 Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
-           const scenes::GameData& data, const Settings& settings, core::SqliteConnection db)
+           const scenes::GameData& data, const Settings& settings, core::SqliteConnection db,
+           std::unique_ptr<core::HttpClient> http)
     : data_(data), settings_(settings), engine_(store, audio, seed) {
     houseAds_ = std::make_unique<platform::HouseAdProvider>(engine_, scenes::HouseAdCards(data_));
     if (settings_.houseAdFailToLoad)
@@ -60,9 +64,20 @@ Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
         std::vector<platform::LocalLeaderboardProvider::Board>{
             {settings_.leaderboardHighscore, scenes::kHighscoreBoardTitle},
             {settings_.leaderboardTumblet, scenes::kTumbletBoardTitle}},
-        scenes::BuildLeaderboardScreen);
+        [this](core::GameObject& root, const std::vector<core::LeaderboardTable>& boards,
+               std::function<void()> close) {
+            scenes::BuildLeaderboardScreen(root, boards, std::move(close));
+            if (!replayDir_.empty() && std::filesystem::exists(replayDir_ + "/best.replay"))
+                scenes::AddWatchBestClimb(root, [this] { WatchBestClimb(); });
+        });
+    if (!settings_.leaderboardServer.empty()) AddScoreServer(db, std::move(http));
 
-    RegisterScene(kRunScene, "run", [this](core::Engine& e) { scenes::BuildRunScene(e, data_); });
+    replayBuild_ = replay::BuildId();
+    recorder_ = std::make_unique<replay::Recorder>(engine_, houseAds_.get(), replayBuild_);
+    RegisterScene(kRunScene, "run", [this](core::Engine& e) {
+        recorder_->BeginRun(paused());
+        scenes::BuildRunScene(e, data_);
+    });
     RegisterScene(kHomeScene, "home", [this](core::Engine& e) {
         scenes::AddServiceManagers(e, Services());
         scenes::HomeExtras extras;
@@ -75,10 +90,38 @@ Game::Game(core::ProgressStore& store, core::AudioBackend& audio, uint64_t seed,
 
 Game::~Game() = default;
 
+void Game::AddScoreServer(core::SqliteConnection db, std::unique_ptr<core::HttpClient> http) {
+    http_ = http ? std::move(http) : platform::MakeHttpClient();
+    platform::ServerLeaderboardProvider::Config config;
+    config.server = settings_.leaderboardServer;
+    config.account = {settings_.leaderboardPlayer, settings_.leaderboardToken,
+                      settings_.leaderboardName};
+    config.keepAccount = [this](const platform::ServerLeaderboardProvider::Account& account) {
+        settings_.leaderboardPlayer = account.player;
+        settings_.leaderboardToken = account.token;
+        settings_.leaderboardName = account.name;
+        if (onAccountChanged) onAccountChanged(settings_);
+    };
+    serverBoards_ = std::make_unique<platform::ServerLeaderboardProvider>(
+        engine_, *http_, *leaderboards_, db, std::move(config),
+        [this](core::GameObject& root, const std::vector<core::LeaderboardTable>& boards,
+               std::function<void()> close, const platform::ServerLeaderboardProvider::Screen& s) {
+            scenes::BuildLeaderboardScreen(root, boards, std::move(close), {s.note, s.watch});
+            if (!replayDir_.empty() && std::filesystem::exists(replayDir_ + "/best.replay"))
+                scenes::AddWatchBestClimb(root, [this] { WatchBestClimb(); });
+        });
+    serverBoards_->onReplay = [this](const std::string& text) {
+        std::string error;
+        if (!Watch(text, error)) engine_.log().Warning("This run can't be watched: " + error);
+    };
+}
+
 scenes::ServiceProviders Game::Services() {
     scenes::ServiceProviders services;
-    services.ads = houseAds_.get();
-    services.leaderboards = leaderboards_.get();
+    services.ads = recorder_->adProvider();
+    services.leaderboards = serverBoards_
+                                ? static_cast<core::LeaderboardProvider*>(serverBoards_.get())
+                                : leaderboards_.get();
     services.ids = {settings_.googlePlayId, settings_.adUnitId, settings_.leaderboardHighscore,
                     settings_.leaderboardTumblet};
     return services;
@@ -86,6 +129,7 @@ scenes::ServiceProviders Game::Services() {
 
 void Game::RegisterScene(int index, const std::string& name, core::Engine::SceneBuilder build) {
     engine_.RegisterScene(index, name, [this, build](core::Engine& e) {
+        scenes::BuildPauseButton(e, [this] { Pause(); });
         build(e);
         scenes::PausePanelActions actions;
         actions.resume = [this] { Resume(); };
@@ -111,7 +155,17 @@ void Game::Start(int scene) {
     engine_.LoadSceneNow(scene);
 }
 
-void Game::Frame(const core::PlatformInput& input, float seconds) {
+void Game::SetReplayBuild(const std::string& build) {
+    replayBuild_ = build;
+    recorder_->SetBuild(build);
+}
+
+void Game::Frame(const core::PlatformInput& platformInput, float seconds) {
+    if (watch_) return WatchFrame(platformInput);
+    core::PlatformInput input = platformInput;
+    // A replay plays every frame at the fixed step.
+    if (seconds != kFixedStep) recorder_->Abandon();
+    recorder_->BeforeFrame(input);
     if (input.focusLost) Pause();
     if (input.togglePause) {
         if (paused())
@@ -123,6 +177,9 @@ void Game::Frame(const core::PlatformInput& input, float seconds) {
     }
     engine_.Frame(seconds, input);
     saveNotice_.Update(seconds);
+    if (recorder_->AfterFrame(quitRequested_))
+        KeepRun(recorder_->finished(),
+                engine_.store().GetInt(keys::kHighscore) > recorder_->bestBefore());
 }
 
 void Game::Pause() {
@@ -155,6 +212,7 @@ nlohmann::json Game::Dump() {
         {"scene", [](Game& g) -> std::optional<json> { return g.engine_.sceneName(); }},
         {"timeScale", [](Game& g) -> std::optional<json> { return g.engine_.clock().timeScale; }},
         {"paused", [](Game& g) -> std::optional<json> { return g.paused(); }},
+        {"audio", [](Game& g) { return g.DumpAudio(); }},
         {"focus",
          [](Game& g) -> std::optional<json> {
              core::Button* focused = g.engine_.focus().Focused();
@@ -166,13 +224,27 @@ nlohmann::json Game::Dump() {
         {"labels", [](Game& g) { return g.DumpLabels(); }},
         {"ad", [](Game& g) { return g.DumpAd(); }},
         {"leaderboard", [](Game& g) { return g.DumpLeaderboard(); }},
+        {"leaderboards", [](Game& g) { return g.DumpScoreServerSection(); }},
         {"run", [](Game& g) { return g.DumpRun(); }},
         {"home", [](Game& g) { return g.DumpHomeSection(); }},
     };
+    // Watching a stored run shows the run's own view, and the score server beside it.
+    if (watch_) {
+        json out = DumpWatch();
+        if (std::optional<json> server = DumpScoreServerSection()) out["leaderboards"] = *server;
+        return out;
+    }
     json out;
     for (const auto& [name, make] : kSections)
         if (std::optional<json> section = make(*this)) out[name] = std::move(*section);
     return out;
+}
+
+std::optional<nlohmann::json> Game::DumpAudio() {
+    const core::AudioBackend::State audio = engine_.audio().DeviceState();
+    return audio == core::AudioBackend::State::Running     ? "running"
+           : audio == core::AudioBackend::State::Suspended ? "suspended"
+                                                           : "none";
 }
 
 std::optional<nlohmann::json> Game::DumpStore() {
@@ -230,15 +302,30 @@ std::optional<nlohmann::json> Game::DumpLeaderboard() {
     services::GoogleServicesManager* games = services::GoogleServicesManager::Instance();
     if (!games) return std::nullopt;
     json boards = json::array();
-    for (const core::LeaderboardTable& t : leaderboards_->Tables()) {
+    for (const core::LeaderboardTable& t :
+         serverBoards_ ? serverBoards_->Tables() : leaderboards_->Tables()) {
         json entries = json::array();
-        for (const core::LeaderboardEntry& e : t.entries)
-            entries.push_back({{"score", e.score}, {"date", core::LeaderboardDate(e.ticks)}});
-        boards.push_back({{"id", t.id}, {"title", t.title}, {"entries", entries}});
+        for (const core::LeaderboardEntry& e : t.entries) {
+            json entry = {{"score", e.score},
+                          {"date", e.date.empty() ? core::LeaderboardDate(e.ticks) : e.date}};
+            if (e.rank > 0) entry["rank"] = e.rank;
+            if (!e.name.empty()) entry["name"] = e.name;
+            if (!e.run.empty()) entry["run"] = e.run;
+            if (e.own) entry["own"] = true;
+            entries.push_back(entry);
+        }
+        json board = {{"id", t.id}, {"title", t.title}, {"entries", entries}};
+        if (!t.own.empty()) board["ownRank"] = t.own.front().rank;
+        boards.push_back(board);
     }
     return json{{"signedIn", games->isConnectedToGoogleServices},
-                {"showing", leaderboards_->showing()},
+                {"showing", serverBoards_ ? serverBoards_->showing() : leaderboards_->showing()},
                 {"boards", boards}};
+}
+
+std::optional<nlohmann::json> Game::DumpScoreServerSection() {
+    if (!serverBoards_) return std::nullopt;
+    return DumpScoreServer();
 }
 
 std::optional<nlohmann::json> Game::DumpRun() {
@@ -315,6 +402,14 @@ std::optional<nlohmann::json> Game::DumpHomeSection() {
     if (services::AdManager* ads = services::AdManager::Instance())
         home["ad"] = {{"loaded", ads->loaded()}, {"showing", houseAds_->showing()}};
     return home;
+}
+
+// The score server's side; the account's token is never part of it.
+nlohmann::json Game::DumpScoreServer() {
+    return {{"signedIn", serverBoards_->online()},
+            {"pending", serverBoards_->pending()},
+            {"lastError", serverBoards_->lastError()},
+            {"watching", watching()}};
 }
 
 nlohmann::json Game::DumpHome(home::HomeManager& manager) {

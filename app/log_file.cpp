@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/data_dir.hpp"
+
 namespace app {
 
 namespace fs = std::filesystem;
@@ -24,9 +26,8 @@ bool LogFile::Open(const std::string& dir, std::string& error) {
         error = "no folder for the log (neither XDG_STATE_HOME nor HOME is set)";
         return false;
     }
-    fs::create_directories(dir, ec);
-    if (ec) {
-        error = "cannot make the log folder " + dir + ": " + ec.message();
+    if (std::string why; !MakePrivateDirs(dir, why)) {
+        error = "cannot make the log folder " + dir + ": " + why;
         return false;
     }
     path_ = dir + "/tumblet.log";

@@ -10,6 +10,7 @@
 #include "app/game.hpp"
 #include "app/log_file.hpp"
 #include "app/options.hpp"
+#include "app/replay_files.hpp"
 #include "app/script.hpp"
 #include "app/settings.hpp"
 #include "app/stop_aware_stdin.hpp"
@@ -21,6 +22,7 @@
 #include "platform/sdl_render.hpp"
 #include "platform/sdl_system.hpp"
 #include "platform/sdl_web_browser.hpp"
+#include "replay/replay.hpp"
 
 namespace {
 
@@ -87,8 +89,14 @@ void HookInput(app::ScriptHooks& hooks, platform::SdlInput& input) {
 int PlayInWindow(app::Game& game, const app::Options& options, const std::string& scriptText,
                  app::Settings& settings, const std::string& settingsPath) {
     std::string error;
-    auto render = platform::SdlRenderBackend::CreateWindow("Tumblet", PlacementOf(settings), error);
+    using Renderer = platform::SdlRenderBackend::Renderer;
+    const Renderer renderer = settings.renderer == "software"      ? Renderer::Software
+                              : settings.renderer == "accelerated" ? Renderer::Accelerated
+                                                                   : Renderer::Auto;
+    auto render =
+        platform::SdlRenderBackend::CreateWindow("Tumblet", PlacementOf(settings), error, renderer);
     if (!render) return Fail(error);
+    game.engine().log().Info("drawing with the renderer " + render->RendererName());
     const bool scripted = !options.script.empty();
     // Only a script takes screenshots; plain play skips the per-frame read-back.
     render->SetKeepFrameCopy(scripted);
@@ -118,6 +126,9 @@ int PlayInWindow(app::Game& game, const app::Options& options, const std::string
         code = RunScriptFrom(options, scriptText, game, hooks).exitCode;
     } else {
         loop.Run(StopRequested);
+        char fps[32];
+        std::snprintf(fps, sizeof fps, "%.1f", loop.FramesPerSecond());
+        game.engine().log().Info(std::string("frames per second: ") + fps);
     }
     keep();
     return code;
@@ -141,10 +152,51 @@ int PlayHeadless(app::Game& game, const app::Options& options, const std::string
         return true;
     };
     hooks.savePng = [&](const std::string& path, std::string& why) {
-        game.engine().Render(*offscreen);
+        game.Render(*offscreen);
         return offscreen->SavePng(path, why);
     };
     return RunScriptFrom(options, scriptText, game, hooks).exitCode;
+}
+
+// The id of this build's replays: the game's version and its tuning file.
+std::string ReplayBuild(const std::string& tuningPath) {
+    std::string text, error;
+    if (!app::ReplayFiles::Read(tuningPath, 16 << 20, text, error)) text = "no tuning file";
+    return replay::BuildIdFor(text);
+}
+
+// --verify: plays the replay headless and prints one JSON line; touches no save and no window.
+int Verify(const std::string& path) {
+    std::string text, error;
+    auto line = [](bool verified, const std::string& reason, const replay::Result& r) {
+        std::cout << "{\"verified\": " << (verified ? "true" : "false");
+        if (!reason.empty()) std::cout << ", \"reason\": " << nlohmann::json(reason).dump();
+        std::cout << ", \"score\": " << r.score << ", \"coins\": " << r.coins
+                  << ", \"frames\": " << r.frames << "}" << std::endl;
+    };
+    if (!app::ReplayFiles::Read(path, replay::kMaxBytes, text, error)) {
+        line(false, "unreadable", {});
+        return Fail(error, 2);
+    }
+    const std::string tuning = app::DataDir() + "/tuning.json";
+    scenes::GameData data;
+    if (!app::LoadGameData(tuning, data, error)) return Fail(error, 2);
+    replay::Verdict v = replay::Verify(text, {}, data, ReplayBuild(tuning));
+    switch (v.outcome) {
+        case replay::Outcome::kVerified:
+            line(true, "", v.result);
+            return 0;
+        case replay::Outcome::kMismatch:
+            line(false, v.reason, v.result);
+            return 1;
+        case replay::Outcome::kMalformed:
+            line(false, "malformed", v.result);
+            return Fail(path + ": " + v.reason, 2);
+        case replay::Outcome::kOtherBuild:
+            line(false, "other build", v.result);
+            return Fail(path + ": " + v.reason, 2);
+    }
+    return 2;
 }
 
 int Run(int argc, char** argv) {
@@ -163,6 +215,12 @@ int Run(int argc, char** argv) {
         return 0;
     }
 
+    if (!options.verify.empty()) return Verify(options.verify);
+    std::string replayText;
+    if (!options.replay.empty() &&
+        !app::ReplayFiles::Read(options.replay, replay::kMaxBytes, replayText, error))
+        return Fail(error, 2);
+
     // A script file that cannot be read stops the game before anything starts.
     std::string scriptText;
     if (!options.script.empty() && options.script != "-" &&
@@ -171,12 +229,21 @@ int Run(int argc, char** argv) {
 
     std::string saveDir =
         options.saveDir.empty() ? core::SqliteStore::DefaultDir() : options.saveDir;
-    auto opened = core::SqliteStore::Open(saveDir);
+    // A replay plays from its own start values: the save is not even opened.
+    core::SqliteStore::OpenResult opened;
+    core::MemoryStore watchStore;
+    if (options.replay.empty()) {
+        opened = core::SqliteStore::Open(saveDir, std::chrono::milliseconds(1000), StopRequested);
+        // Asked to stop while another copy held the save: at once, as at any other moment.
+        if (!opened.store && StopRequested()) return StoppedBy(app::StopSignal());
+    }
     for (const std::string& damage : opened.errors)
         std::cerr << "tumblet: error: " << damage << "\n";
     for (const std::string& warning : opened.warnings)
         std::cerr << "tumblet: warning: " << warning << "\n";
-    if (!opened.store) return Fail(opened.error);
+    if (options.replay.empty() && !opened.store) return Fail(opened.error);
+    core::ProgressStore& store =
+        opened.store ? static_cast<core::ProgressStore&>(*opened.store) : watchStore;
 
     scenes::GameData data;
     if (!app::LoadGameData(app::DataDir() + "/tuning.json", data, error)) return Fail(error);
@@ -191,6 +258,8 @@ int Run(int argc, char** argv) {
 
     const std::string settingsPath = app::DefaultSettingsPath();
     app::SettingsLoad settings = app::LoadSettings(settingsPath);
+    if (!options.leaderboardServer.empty())
+        settings.settings.leaderboardServer = options.leaderboardServer;
 
     // The device is opened even with the sound switched off: the pause panel can switch it on.
     std::unique_ptr<core::AudioBackend> audio;
@@ -207,8 +276,10 @@ int Run(int argc, char** argv) {
         std::cerr << "tumblet: warning: " << error << "\n";
 
     uint64_t seed = options.seed ? *options.seed : std::random_device{}();
-    app::Game game(*opened.store, *audio, seed, data, settings.settings,
-                   opened.store->Connection());
+    app::Game game(store, *audio, seed, data, settings.settings,
+                   opened.store ? opened.store->Connection() : core::SqliteConnection{});
+    game.SetReplayBuild(ReplayBuild(app::DataDir() + "/tuning.json"));
+    if (opened.store) game.SetReplayDir(saveDir + "/replays");
     game.engine().log().SetSink([&](const core::Log::Line& line) {
         const bool warning = line.level == core::Log::Level::Warning;
         logFile.Write(line);
@@ -227,9 +298,21 @@ int Run(int argc, char** argv) {
         settings.settings.music = game.engine().musicOn();
         KeepSettings(settingsPath, settings.settings, game.engine().log());
     };
+    game.onAccountChanged = [&](const app::Settings& account) {
+        settings.settings.leaderboardName = account.leaderboardName;
+        settings.settings.leaderboardPlayer = account.leaderboardPlayer;
+        settings.settings.leaderboardToken = account.leaderboardToken;
+        KeepSettings(settingsPath, settings.settings, game.engine().log());
+    };
     platform::SdlWebBrowser browser;
     if (!options.headless) game.SetWebBrowser(&browser);
-    game.Start(options.scene == "home" ? app::kHomeScene : app::kRunScene);
+    if (!options.replay.empty()) {
+        // The window closes once the replay has been watched.
+        if (!game.Watch(replayText, error)) return Fail(options.replay + ": " + error, 2);
+        game.onWatchEnded = [&game] { game.RequestQuit(); };
+    } else {
+        game.Start(options.scene == "home" ? app::kHomeScene : app::kRunScene);
+    }
 
     int code = options.headless
                    ? PlayHeadless(game, options, scriptText)
@@ -242,7 +325,7 @@ int Run(int argc, char** argv) {
 // A library's exception ends the game with one clear line instead of an abort, and unwinding
 // closes the save properly on the way out.
 int main(int argc, char** argv) {
-    // Before SDL starts, so that SDL leaves SIGINT and SIGTERM to the game.
+    // Before SDL starts, so that SDL leaves the stop signals to the game.
     app::CatchStopSignals();
     try {
         return Run(argc, argv);

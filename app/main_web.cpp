@@ -2,16 +2,23 @@
 // ?seed=5&scene=run&script=... into --seed 5 --scene run --script FILE). Without a script the
 // game plays on the browser's animation frames; with one, the script drives the page as it
 // drives a desktop window: one fixed 1/60 s step per animation frame through the real input
-// path, drawn as it goes. The page logs "script done" when it ends.
+// path, drawn as it goes. The page logs "script done" when it ends. A page with a script (or
+// ?save=NAME) plays on a test save of its own, never on the player's save and settings.
 
+#include <cctype>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <string>
 
 #include "app/data_dir.hpp"
+#include "app/fixed_steps.hpp"
 #include "app/game.hpp"
 #include "app/options.hpp"
+#include "app/replay_files.hpp"
 #include "app/script.hpp"
 #include "app/settings.hpp"
 #include "core/progress_store.hpp"
@@ -19,13 +26,26 @@
 #include "platform/sdl_input.hpp"
 #include "platform/sdl_render.hpp"
 #include "platform/sdl_system.hpp"
+#include "platform/web_browser.hpp"
 #include "platform/web_page.hpp"
 #include "platform/web_save.hpp"
+#include "replay/replay.hpp"
 
 namespace {
 
-// The page's own folder, kept in IndexedDB.
+// The player's folder, kept in IndexedDB: the save and the settings beside it.
 constexpr const char* kSaveDir = "/save";
+// Test saves, one folder (and database) each.
+constexpr const char* kTestSaveDir = "/test-saves/";
+constexpr size_t kTestSaveNameMax = 40;
+
+// Letters, digits, '-' and '_': the name becomes a folder and a lock name, nothing more.
+bool UsableTestSaveName(const std::string& name) {
+    if (name.empty() || name.size() > kTestSaveNameMax) return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    return true;
+}
 
 int Fail(const std::string& message, int code = 1) {
     std::cerr << "tumblet: " << message << "\n";
@@ -43,6 +63,10 @@ struct Session {
     std::unique_ptr<core::AudioBackend> audio;
     std::unique_ptr<platform::SdlInput> input;
     std::unique_ptr<app::Game> game;
+    app::FixedSteps steps;
+    platform::WebPageBrowser browser;
+    app::Settings settings;
+    std::string settingsPath;
 };
 
 std::unique_ptr<Session> gSession;
@@ -53,12 +77,37 @@ void EndSession() {
     platform::WebSave::FlushIfChanged();
 }
 
+// Draws the frame, unless the browser has taken the drawing context away. Once it gives it back,
+// the window and its renderer are made anew, so every picture and label is made again.
+void Draw(Session& s) {
+    if (platform::WebPage::TakeDrawingRestored()) {
+        std::string error;
+        s.input.reset();
+        s.render.reset();
+        s.render = platform::SdlRenderBackend::CreateWindow("Tumblet", {}, error);
+        if (!s.render) {
+            platform::WebPage::ShowMessage("The picture could not be restored: " + error +
+                                           ". Reload the page to play on.");
+            platform::WebPage::StopFrames();
+            return;
+        }
+        s.render->SetKeepFrameCopy(false);
+        s.input = std::make_unique<platform::SdlInput>(*s.render);
+        std::cerr << "tumblet: the drawing context is back\n";
+    }
+    if (platform::WebPage::DrawingLost()) return;
+    s.game->Render(*s.render);
+}
+
 void PlayFrame(float seconds) {
     Session& s = *gSession;
     core::PlatformInput frame;
     s.input->Poll(frame);
-    s.game->Frame(frame, seconds);
-    s.game->engine().Render(*s.render);
+    // Back from another app or tab: the player finds the game paused.
+    if (platform::WebPage::TakeWasHidden()) frame.focusLost = true;
+    s.steps.Advance(*s.game, frame, seconds);
+    Draw(s);
+    if (!s.render) return;
     // Each committed write reaches the browser's storage at the end of its frame.
     platform::WebSave::FlushIfChanged();
     // The pause panel's Quit: a page cannot close itself, so the game stops and says so.
@@ -93,7 +142,7 @@ int RunScripted(Session& s, const std::string& scriptText) {
             frame.tapPosition = scripted.tapPosition;
         }
         s.game->Frame(frame);
-        s.game->engine().Render(*s.render);
+        Draw(s);
         platform::WebSave::FlushIfChanged();
         platform::WebPage::WaitForAnimationFrame();
         return !s.game->quitRequested();
@@ -110,12 +159,41 @@ int Run(int argc, char** argv) {
         return Fail(error, 2);
     }
     if (options.headless) return Fail("the page always shows the game: leave out headless", 2);
+    if (!options.verify.empty()) {
+        // The same check as the desktop's --verify, in the page's own build of the game.
+        std::string text, tuning;
+        if (!app::ReplayFiles::Read(options.verify, replay::kMaxBytes, text, error))
+            return Fail(error, 2);
+        scenes::GameData data;
+        const std::string tuningPath = app::DataDir() + "/tuning.json";
+        if (!app::LoadGameData(tuningPath, data, error)) return Fail(error, 2);
+        if (!app::ReplayFiles::Read(tuningPath, 16 << 20, tuning, error)) return Fail(error, 2);
+        replay::Verdict v = replay::Verify(text, {}, data, replay::BuildIdFor(tuning));
+        const bool ok = v.outcome == replay::Outcome::kVerified;
+        std::cout << "{\"verified\": " << (ok ? "true" : "false")
+                  << (ok ? "" : ", \"reason\": " + nlohmann::json(v.reason).dump())
+                  << ", \"score\": " << v.result.score << ", \"coins\": " << v.result.coins
+                  << ", \"frames\": " << v.result.frames << "}" << std::endl;
+        std::cout << "verify done" << std::endl;
+        return ok ? 0 : v.outcome == replay::Outcome::kMismatch ? 1 : 2;
+    }
     const bool scripted = !options.script.empty();
     std::string scriptText;
     if (scripted && !app::ReadScriptFile(options.script, scriptText, error)) return Fail(error);
 
+    std::string saveDir = kSaveDir;
+    std::string lock = "tumblet-save";
+    if (std::optional<std::string> name = platform::WebPage::TestSaveName()) {
+        const std::string& testSave = *name;
+        if (!UsableTestSaveName(testSave))
+            return Fail("the test save's name must be 1 to " + std::to_string(kTestSaveNameMax) +
+                            " letters, digits, '-' or '_', not \"" + testSave + "\"",
+                        2);
+        saveDir = kTestSaveDir + testSave;
+        lock = "tumblet-test-save:" + testSave;
+    }
     bool otherTab = false;
-    if (!platform::WebSave::Claim(kSaveDir, otherTab, error)) {
+    if (!platform::WebSave::Claim(saveDir, lock, otherTab, error)) {
         if (otherTab)
             return Fail(
                 "Tumblet is already open in another tab. Play on there, or close it and reload "
@@ -125,7 +203,7 @@ int Run(int argc, char** argv) {
 
     gSession = std::make_unique<Session>();
     Session& s = *gSession;
-    auto opened = core::SqliteStore::Open(kSaveDir);
+    auto opened = core::SqliteStore::Open(saveDir);
     for (const std::string& damage : opened.errors)
         std::cerr << "tumblet: error: " << damage << "\n";
     for (const std::string& warning : opened.warnings)
@@ -143,13 +221,19 @@ int Run(int argc, char** argv) {
     if (!s.render) return Fail(error);
     s.render->SetKeepFrameCopy(false);
 
-    // The page has no settings file of its own: the defaults, as on a fresh desktop.
-    app::SettingsLoad settings = app::LoadSettings(app::DefaultSettingsPath());
+    // The settings the player changes (sound, music) and the score server's account are kept
+    // beside the save; a missing file is the defaults, as on a fresh desktop.
+    s.settingsPath = saveDir + "/settings.json";
+    app::SettingsLoad settings = app::LoadSettings(s.settingsPath);
+    s.settings = settings.settings;
+    // A server named in the address is this visit's only: it is not written back.
+    if (!options.leaderboardServer.empty())
+        settings.settings.leaderboardServer = options.leaderboardServer;
     // The browser lets the sound start at the first tap or key. The device is opened even with
     // the sound switched off: the pause panel can switch it on.
     s.audio = platform::SdlAudioBackend::Create(error);
     if (!s.audio) {
-        std::cerr << "tumblet: playing without sound: " << error << "\n";
+        std::cerr << "tumblet: warning: playing without sound: " << error << "\n";
         s.audio = std::make_unique<core::NullAudioBackend>();
     }
 
@@ -158,11 +242,47 @@ int Run(int argc, char** argv) {
                                          s.save->Connection());
     // The console is the page's log: warnings always, everything with ?verbose.
     s.game->engine().log().SetSink([verbose = options.verbose](const core::Log::Line& line) {
-        const bool warning = line.level == core::Log::Level::Warning;
-        if (verbose || warning) std::cerr << (warning ? "warning: " : "") << line.text << "\n";
+        // Standard error is the console's warnings and errors, standard output its plain lines.
+        if (line.level == core::Log::Level::Warning)
+            std::cerr << "warning: " << line.text << "\n";
+        else if (verbose)
+            std::cout << line.text << "\n";
     });
     for (const std::string& warning : settings.warnings) s.game->engine().log().Warning(warning);
     s.game->SetAudioSwitches(settings.settings.sound, settings.settings.music);
+    // The replays are kept beside the save, in the browser's storage with it.
+    s.game->SetReplayDir(saveDir + "/replays");
+    {
+        std::string tuning;
+        if (app::ReplayFiles::Read(app::DataDir() + "/tuning.json", 16 << 20, tuning, error))
+            s.game->SetReplayBuild(replay::BuildIdFor(tuning));
+    }
+    // A scripted page prints each finished run's replay on the console, to be checked elsewhere.
+    if (scripted)
+        s.game->onRunRecorded = [](const replay::Replay& run, bool) {
+            std::cout << "replay " << replay::Write(run) << std::endl;
+        };
+    // One file holds both, so each write carries the other's latest values.
+    const auto keepSettings = [&s] {
+        std::string note, why;
+        // Reaches the browser's storage with the frame's other writes.
+        if (!app::SaveSettings(s.settingsPath, s.settings, note, why))
+            s.game->engine().log().Warning("the settings were not kept: " + why);
+        if (!note.empty()) s.game->engine().log().Warning(note);
+    };
+    s.game->onSwitchesChanged = [&s, keepSettings] {
+        s.settings.sound = s.game->engine().soundOn();
+        s.settings.music = s.game->engine().musicOn();
+        keepSettings();
+    };
+    s.game->onAccountChanged = [&s, keepSettings](const app::Settings& account) {
+        s.settings.leaderboardName = account.leaderboardName;
+        s.settings.leaderboardPlayer = account.leaderboardPlayer;
+        s.settings.leaderboardToken = account.leaderboardToken;
+        keepSettings();
+        platform::WebSave::FlushIfChanged();
+    };
+    s.game->SetWebBrowser(&s.browser);
     s.game->Start(options.scene == "home" ? app::kHomeScene : app::kRunScene);
 
     s.input = std::make_unique<platform::SdlInput>(*s.render);
@@ -175,6 +295,9 @@ int Run(int argc, char** argv) {
         std::cout << "script done" << std::endl;
         return code;
     }
+    platform::WebPage::ExposeDump([] {
+        return gSession && gSession->game ? gSession->game->Dump().dump() : std::string("null");
+    });
     platform::WebPage::RunFrames(PlayFrame);
     return 0;
 }

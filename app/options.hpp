@@ -14,7 +14,11 @@ struct Options {
     std::string saveDir;
     std::optional<uint64_t> seed;
     std::string scene = "home";
+    std::string replay;    // a replay to play in place of the game
+    std::string verify;    // a replay to check without a window
     bool verbose = false;  // the platform log also goes to standard error
+    // The score server for this session, in place of the `leaderboardServer` setting.
+    std::string leaderboardServer;
     bool help = false;
     bool version = false;
 };

@@ -18,7 +18,7 @@ constexpr core::Color kOutline{0, 0, 0, 1};
 
 void SaveNotice::Update(float seconds) {
     core::ProgressStore& store = engine_.store();
-    if (store.PendingKeys().empty()) {
+    if (!store.HasPending()) {
         sinceRetry_ = 0;
         Hide();
         return;
@@ -28,7 +28,7 @@ void SaveNotice::Update(float seconds) {
         sinceRetry_ = 0;
         store.RetryPending();
     }
-    if (store.PendingKeys().empty()) {
+    if (!store.HasPending()) {
         Hide();
     } else {
         Show("Progress can't be saved: " + store.PendingReason());

@@ -1,18 +1,102 @@
 #include "app/settings.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+
+#include "app/data_dir.hpp"
 
 namespace app {
 
 namespace {
 
 using nlohmann::json;
+
+// A settings file is a few hundred bytes. Past these it is not ours to read or to write back:
+// a deep nesting would exhaust the writer's stack, and its indented rewrite grows with the
+// square of the depth.
+constexpr size_t kMaxSettingsBytes = 1 << 20;
+constexpr int kMaxSettingsDepth = 64;
+
+// Whether arrays and objects nest deeper than the limit anywhere outside strings.
+bool TooDeep(const std::string& text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxSettingsDepth) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// Parses settings text within the limits. False with `why` set, in words that never quote the
+// text: the parser's own message does ("last read: ..."), and the text may hold a gift code.
+bool ReadJson(const std::string& text, json& root, std::string& why) {
+    if (text.size() > kMaxSettingsBytes) {
+        why = "is larger than " + std::to_string(kMaxSettingsBytes >> 10) + " KB";
+        return false;
+    }
+    if (TooDeep(text)) {
+        why = "nests deeper than " + std::to_string(kMaxSettingsDepth) + " levels";
+        return false;
+    }
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        // Where it went wrong, counted by us: the byte the parser stopped at.
+        const size_t at = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+        size_t line = 1, column = 1;
+        for (size_t i = 0; i < at; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        why = "is not valid JSON (at line " + std::to_string(line) + ", column " +
+              std::to_string(column) + ")";
+        return false;
+    } catch (const json::exception&) {
+        // A number past a double's range is as unusable as a syntax error.
+        why = "is not valid JSON (a number out of range)";
+        return false;
+    }
+    return true;
+}
+
+// A field name the file gave, when it can be shown: letters only, so never a code.
+std::string Shown(const std::string& field) {
+    if (field.empty() || field.size() > 40) return "";
+    for (char c : field)
+        if (!std::isalpha(static_cast<unsigned char>(c)) && c != '_') return "";
+    return field;
+}
 
 bool IsGiftCode(const std::string& code) {
     if (code.size() != 6) return false;
@@ -37,6 +121,19 @@ class Reader {
         }
         Warn(field, "should be a non-empty text", secret ? "" : "\"" + value + "\"");
     }
+    // A web address of the score server, or empty for none.
+    void Server(const char* field, std::string& value) {
+        const json* v = Find(field);
+        if (!v) return;
+        if (v->is_string()) {
+            const std::string url = v->get<std::string>();
+            if (url.empty() || url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) {
+                value = url;
+                return;
+            }
+        }
+        Warn(field, "should be an http:// or https:// address, or empty", "(none)");
+    }
     void GiftCode(const char* field, std::string& value) {
         const json* v = Find(field);
         if (!v) return;
@@ -46,6 +143,19 @@ class Reader {
         }
         // The code itself is never shown: neither the one given nor the default.
         Warn(field, "should be six digits from 1 to 9 with none twice", "");
+    }
+    void Choice(const char* field, std::string& value, std::initializer_list<const char*> allowed) {
+        const json* v = Find(field);
+        if (!v) return;
+        std::string names;
+        for (const char* name : allowed) {
+            if (v->is_string() && v->get<std::string>() == name) {
+                value = name;
+                return;
+            }
+            names += std::string(names.empty() ? "" : ", ") + "\"" + name + "\"";
+        }
+        Warn(field, "should be one of " + names, "\"" + value + "\"");
     }
     void Flag(const char* field, bool& value) {
         const json* v = Find(field);
@@ -91,14 +201,8 @@ class Reader {
 SettingsLoad ParseSettings(const std::string& text, const std::string& source) {
     SettingsLoad out;
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::exception& e) {
-        // "[json.exception.parse_error.101] parse error at line 2, column 3: ..." without the tag;
-        // a number too large for a double (out_of_range.406) is as unusable as a syntax error.
-        std::string why = e.what();
-        if (auto at = why.find("] "); at != std::string::npos) why = why.substr(at + 2);
-        out.warnings.push_back(source + " is not valid JSON (" + why + "); using the defaults");
+    if (std::string why; !ReadJson(text, root, why)) {
+        out.warnings.push_back(source + " " + why + "; using the defaults");
         return out;
     }
     if (!root.is_object()) {
@@ -128,8 +232,18 @@ SettingsLoad ParseSettings(const std::string& text, const std::string& source) {
         s.windowX = x;
         s.windowY = y;
     }
+    r.Choice("renderer", s.renderer, {"auto", "software", "accelerated"});
     r.Flag("houseAdFailToLoad", s.houseAdFailToLoad);
     r.Flag("houseAdFailToShow", s.houseAdFailToShow);
+    r.Server("leaderboardServer", s.leaderboardServer);
+    r.Text("leaderboardName", s.leaderboardName);
+    r.Text("leaderboardPlayer", s.leaderboardPlayer);
+    // Without the token the player id is no use: both or neither.
+    r.Text("leaderboardToken", s.leaderboardToken, true);
+    if (s.leaderboardPlayer.empty() || s.leaderboardToken.empty()) {
+        s.leaderboardPlayer.clear();
+        s.leaderboardToken.clear();
+    }
     static const std::set<std::string> kKnown = {"googlePlayId",
                                                  "adUnitId",
                                                  "leaderboardHighscore",
@@ -143,11 +257,19 @@ SettingsLoad ParseSettings(const std::string& text, const std::string& source) {
                                                  "windowHeight",
                                                  "windowX",
                                                  "windowY",
+                                                 "renderer",
                                                  "houseAdFailToLoad",
-                                                 "houseAdFailToShow"};
-    for (const auto& [key, value] : root.items())
-        if (!kKnown.count(key))
-            out.warnings.push_back(source + ": \"" + key + "\" is not a setting; ignored");
+                                                 "houseAdFailToShow",
+                                                 "leaderboardServer",
+                                                 "leaderboardName",
+                                                 "leaderboardPlayer",
+                                                 "leaderboardToken"};
+    for (const auto& [key, value] : root.items()) {
+        if (kKnown.count(key)) continue;
+        const std::string name = Shown(key);
+        out.warnings.push_back(source + ": " + (name.empty() ? "a field" : "\"" + name + "\"") +
+                               " is not a setting; ignored");
+    }
     return out;
 }
 
@@ -173,6 +295,33 @@ std::string DefaultSettingsPath() {
     return {};
 }
 
+namespace {
+
+// One field a line; what is not ours is kept as it was read, compactly, within the limits.
+std::string Render(const json& root) {
+    std::string text = "{";
+    bool first = true;
+    for (const auto& [key, value] : root.items()) {
+        text += first ? "\n  " : ",\n  ";
+        first = false;
+        text += json(key).dump() + ": " + value.dump();
+    }
+    return text + (first ? "}\n" : "\n}\n");
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool SaveSettings(const std::string& path, const Settings& settings, std::string& note,
                   std::string& error) {
     namespace fs = std::filesystem;
@@ -181,17 +330,30 @@ bool SaveSettings(const std::string& path, const Settings& settings, std::string
         return false;
     }
     std::error_code ec;
+    // A link is written through, to its target, and stays a link.
+    std::string target = path;
+    if (fs::is_symlink(path, ec)) {
+        target = fs::weakly_canonical(path, ec).string();
+        if (ec) {
+            error = "cannot follow the link " + path + ": " + ec.message();
+            return false;
+        }
+    }
     json root = json::object();
-    if (fs::exists(path, ec)) {
-        std::ifstream in(path, std::ios::binary);
+    // The file's own mode is kept; a new one is the owner's alone, as it holds the codes.
+    mode_t mode = 0600;
+    if (struct stat st{}; ::stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+        std::ifstream in(target, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        json old = json::parse(text.str(), nullptr, false);
-        if (!old.is_discarded() && old.is_object()) {
+        json old;
+        std::string why;
+        if (in && ReadJson(text.str(), old, why) && old.is_object()) {
             root = std::move(old);
         } else {
-            fs::rename(path, path + ".damaged", ec);
-            if (!ec) note = "the unreadable " + path + " is kept as " + path + ".damaged";
+            fs::rename(target, target + ".damaged", ec);
+            if (!ec) note = "the unreadable " + target + " is kept as " + target + ".damaged";
         }
     }
     root["sound"] = settings.sound;
@@ -204,23 +366,55 @@ bool SaveSettings(const std::string& path, const Settings& settings, std::string
         root["windowY"] = *settings.windowY;
     }
 
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << root.dump(2) << "\n";
-        out.flush();
-        if (!out) {
-            error = "cannot write " + temporary;
-            fs::remove(temporary, ec);
-            return false;
-        }
+    // A registered account replaces the file's; a dropped one (the server forgot it) goes.
+    if (!settings.leaderboardName.empty()) root["leaderboardName"] = settings.leaderboardName;
+    if (!settings.leaderboardToken.empty()) {
+        root["leaderboardPlayer"] = settings.leaderboardPlayer;
+        root["leaderboardToken"] = settings.leaderboardToken;
+    } else {
+        root.erase("leaderboardPlayer");
+        root.erase("leaderboardToken");
     }
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        error = "cannot replace " + path + ": " + ec.message();
-        fs::remove(temporary, ec);
+    // The score server's token is the owner's alone, whatever the file allowed before.
+    if (root.contains("leaderboardToken")) mode = 0600;
+    std::string text = Render(root);
+    if (text.size() > kMaxSettingsBytes) {
+        // Never written back bigger than it may be read.
+        json ours = json::object();
+        for (const auto& [key, value] : root.items())
+            if (value.is_primitive()) ours[key] = value;
+        text = Render(ours);
+    }
+
+    const std::string folder = fs::path(target).parent_path().string();
+    if (!folder.empty() && !MakePrivateDirs(folder, error)) return false;
+    const std::string temporary = target + ".tmp";
+    ::unlink(temporary.c_str());
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        error = "cannot write " + temporary + ": " + std::strerror(errno);
         return false;
+    }
+    // On disk before it replaces the old one, so a crash leaves one or the other whole.
+    const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    const int writeErrno = errno;
+    if (::close(fd) != 0 || !written) {
+        error = "cannot write " + temporary + ": " + std::strerror(written ? errno : writeErrno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = "cannot replace " + target + ": " + std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself is on disk once the folder is.
+    if (const int dir =
+            ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     return true;
 }

@@ -27,9 +27,19 @@ struct Settings {
     int windowHeight = 960;
     // Where the window was last; absent, it opens centred.
     std::optional<int> windowX, windowY;
+    // Which renderer draws the window: "auto" (SDL's software renderer when the only OpenGL is a
+    // rasteriser on the processor, else the accelerated one), "software" or "accelerated".
+    std::string renderer = "auto";
     // The house advertisements can be told to fail, to try the game's answers to that.
     bool houseAdFailToLoad = false;
     bool houseAdFailToShow = false;
+    // The score server ("http://host:port"); empty keeps the boards on this device only.
+    std::string leaderboardServer;
+    // The name shown on the server's boards, and the account it gave at registration. The token
+    // is a secret: never logged or shown, and the file is kept readable by its owner only.
+    std::string leaderboardName;
+    std::string leaderboardPlayer;
+    std::string leaderboardToken;
 };
 
 struct SettingsLoad {
@@ -44,11 +54,11 @@ SettingsLoad ParseSettings(const std::string& text, const std::string& source);
 // Where the settings file is looked for; empty when there is no home folder at all.
 std::string DefaultSettingsPath();
 
-// Writes what the player changes in play (sound, music, fullscreen, the window's size and place)
-// into `path`, keeping every other field of the file as it is. The new text goes to a temporary
-// file beside it, then replaces it in one rename, so the file is never half written. A file
-// that is not a JSON object is first kept aside as "<path>.damaged" (`note` says so). False
-// with `error` set when nothing could be written.
+// Writes what the player changes in play (sound, music, fullscreen, the window's size and place,
+// the score server's account) into `path` (mode 0600), keeping every other field of the file as it
+// is. The new text goes to a temporary file beside it, then replaces it in one rename, so the file
+// is never half written. A file that is not a JSON object is first kept aside as "<path>.damaged"
+// (`note` says so). False with `error` set when nothing could be written.
 bool SaveSettings(const std::string& path, const Settings& settings, std::string& note,
                   std::string& error);
 

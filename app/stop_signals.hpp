@@ -1,8 +1,8 @@
 #pragma once
 
-// SIGINT and SIGTERM ask the game to stop. The handler only notes the signal; the window loop
-// and the headless script look at it between frames, so a frame is never cut in half and the
-// save closes normally.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) ask the game to stop. The handler only notes
+// the signal; the window loop and the headless script look at it between frames, so a frame is
+// never cut in half and the save closes normally.
 
 #include <signal.h>
 
@@ -13,7 +13,7 @@ namespace app {
 void CatchStopSignals();
 // The signal that asked the game to stop, or 0.
 int StopSignal();
-// SIGINT and SIGTERM, for holding them back around a wait that one of them must end.
+// The stop signals, for holding them back around a wait that one of them must end.
 sigset_t StopSignalSet();
 
 }  // namespace app

@@ -28,17 +28,34 @@ bool WindowLoop::Step(const core::PlatformInput& scripted, bool byScript) {
         render_.SetFullscreen(!render_.Fullscreen());
         if (onFullscreenChanged) onFullscreenChanged();
     }
-    // A long stall (a dragged window, a wait) must not become one huge step.
-    const float dt = byScript ? kFixedStep : static_cast<float>(std::min(start - last_, 0.1));
+    if (byScript)
+        game_.Frame(frame, kFixedStep);
+    else
+        steps_.Advance(game_, frame, start - last_);
     last_ = start;
-    game_.Frame(frame, dt);
-    if (!render_.Hidden()) game_.engine().Render(render_);
+    if (!render_.Hidden()) {
+        game_.Render(render_);
+        lastDrawnAt_ = platform::NowSeconds();
+        if (drawn_++ == 0) {
+            firstDrawnAt_ = lastDrawnAt_;
+            // The start's end as the player sees it; the window benchmark waits for this line.
+            game_.engine().log().Info("first frame shown");
+        }
+    }
     if (!render_.Vsync() || render_.Hidden()) {
+        // Frames are due on a fixed beat, so a sleep that overslept shortens the next one and the
+        // rate holds at 60 on a busy machine; a beat missed by more than a frame is let go.
         const double budget = 1.0 / game_.engine().clock().targetFrameRate;
-        const double spent = platform::NowSeconds() - start;
-        if (spent < budget) platform::SleepSeconds(budget - spent);
+        const double now = platform::NowSeconds();
+        nextFrameAt_ = nextFrameAt_ + budget < now - budget ? now : nextFrameAt_ + budget;
+        if (nextFrameAt_ > now) platform::SleepSeconds(nextFrameAt_ - now);
     }
     return !game_.quitRequested();
+}
+
+double WindowLoop::FramesPerSecond() const {
+    const double span = lastDrawnAt_ - firstDrawnAt_;
+    return drawn_ >= 2 && span > 0 ? static_cast<double>(drawn_ - 1) / span : 0;
 }
 
 void WindowLoop::Run(const std::function<bool()>& stopRequested) {

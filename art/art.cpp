@@ -220,6 +220,33 @@ Image DeadBody(BodyShape shape, Color body, Color belly) {
     return Creature(shape, body, belly, true);
 }
 
+Image CreatureEyesShut(BodyShape shape, Color body) {
+    const BodyPlan p = PlanFor(shape);
+    const float r = p.eyeRadius;
+    MeshBuilder b;
+    for (const Vec2& e : p.eyes) {
+        b.Circle(e.x, e.y, r + 0.02f, body, 28);
+        // The lid's lower edge: a soft curve with a lash at the outer end.
+        Arc(b, {e.x, e.y + r * 0.45f}, r * 0.85f, 205, 335, 0.017f, kLineInk, 8);
+    }
+    return b.Build();
+}
+
+Image CreatureEyesLooking(BodyShape shape, float side) {
+    const BodyPlan p = PlanFor(shape);
+    const float r = p.eyeRadius;
+    MeshBuilder b;
+    for (const Vec2& e : p.eyes) {
+        b.Circle(e.x, e.y, r + 0.014f, kLineInk, 28);
+        b.Circle(e.x, e.y, r, kWhite, 28);
+        const float pr = r * 0.56f;
+        const Vec2 pupil{e.x + side * r * 0.4f, e.y + r * 0.05f};
+        b.Circle(pupil.x, pupil.y, pr, kLineInk, 24);
+        b.Circle(pupil.x + pr * 0.38f, pupil.y + pr * 0.4f, pr * 0.36f, kWhite, 14);
+    }
+    return b.Build();
+}
+
 Image CreatureLeg() {
     MeshBuilder b;
     constexpr float kLine = 0.012f;
@@ -666,6 +693,15 @@ Image IconPlay(float px) {
     b.Stroke(a, c, round, kWhite);
     b.Stroke(c, tip, round, kWhite);
     b.Stroke(tip, a, round, kWhite);
+    return b.Build();
+}
+
+Image IconPause(float px) {
+    const float s = px;
+    MeshBuilder b;
+    // Two upright bars with round ends.
+    for (float x : {-0.17f * s, 0.17f * s})
+        b.Stroke({x, -0.28f * s}, {x, 0.28f * s}, 0.2f * s, kWhite);
     return b.Build();
 }
 

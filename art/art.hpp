@@ -28,6 +28,11 @@ BodyShape ParseBodyShape(const std::string& name, bool& ok);
 Image CreatureBody(BodyShape shape, Color body, Color belly);
 // The same creature with X eyes, for the fall.
 Image DeadBody(BodyShape shape, Color body, Color belly);
+// Drawn over CreatureBody of the same shape (same size and pivot) while its eyes blink or look
+// about: the eyes shut under lids of the body's colour, or open and looking to one side
+// (`side` -1 left, +1 right).
+Image CreatureEyesShut(BodyShape shape, Color body);
+Image CreatureEyesLooking(BodyShape shape, float side);
 // One leg, ~0.1 x 0.16, pivot at its top; white so the sprite tint gives the leg colour.
 Image CreatureLeg();
 // A small leaf (~0.12 long) puffed when the creature hops.
@@ -83,6 +88,7 @@ Image CoinBag(float px);   // px = height of the sack
 
 // White icons in a px x px box, for tinting.
 Image IconPlay(float px);
+Image IconPause(float px);
 Image IconHome(float px);
 Image IconCharacter(float px);
 Image IconLeaderboard(float px);

@@ -1,6 +1,7 @@
-// The cost of one run-scene frame early in a run and deep into one (a frame at score 10,000 must
-// cost about what one at score 100 does), drawn and not, beside a bare program drawing as many
-// textured sprites; the heap a climbed step keeps; the zap; the start of the process.
+// The cost of one run-scene frame early in a run and deep into one (a frame at score 200,000 must
+// cost about what one at score 100 does), drawn and not; the heap a climbed step keeps; the zap;
+// the start of the process. The render's bare twin is in render_twin_bench.cpp, the window's
+// CPU and start in window_bench.cpp.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -16,8 +17,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-
-#include <SDL.h>
 
 #include "app/game.hpp"
 #include "common/character_info.hpp"
@@ -69,13 +68,16 @@ class DrivenRun {
     }
 
     void Step(bool tapWhenLanded, bool startingPace = false) {
-        if (startingPace) game_.engine().clock().timeScale = 1.2f;
         // Renewed before the 7.4 s of invincibility run out, so it never lapses mid-frame.
         double now = game_.engine().clock().time;
         if (now - protectedAt_ >= 7.0) {
             player_->Invincible(false);
             protectedAt_ = now;
         }
+        // After the renewal, whose zap scores and so sets the pace: from 92,400 points the pace
+        // makes a frame longer than 7 s, and a pace set before it renewed the invincibility
+        // every frame, laying seven steps a frame (the cost that jumped past 50,000).
+        if (startingPace) game_.engine().clock().timeScale = 1.2f;
         core::PlatformInput input;
         float y = player_->gameObject().position().y;
         input.tapBegan = tapWhenLanded && std::abs(y - player_->playerY()) < 0.01f;
@@ -125,6 +127,9 @@ void BM_RunFrame(benchmark::State& state) {
 BENCHMARK(BM_RunFrame)
     ->Arg(100)
     ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
     ->Iterations(600)
     ->Repetitions(5)
     ->Unit(benchmark::kMicrosecond);
@@ -233,73 +238,6 @@ void BM_RunFrameRenderedOwnPace(benchmark::State& state) {
 }
 BENCHMARK(BM_RunFrameRenderedOwnPace)->Arg(10000)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
-// What a frame at score 100 draws, as the rectangles of its pictures in screen pixels.
-class SpriteRecorder final : public core::RenderBackend {
-  public:
-    void BeginFrame(core::Color) override { rects.clear(); }
-    void DrawTriangles(const std::vector<core::ScreenVertex>&, const std::vector<int>&) override {}
-    void DrawSprite(const core::SpriteDraw& sprite) override {
-        const core::Mesh& m = **sprite.image;
-        const float w = (m.maxX - m.minX) * std::abs(sprite.scale.x);
-        const float h = (m.maxY - m.minY) * std::abs(sprite.scale.y);
-        if (w < 0.5f || h < 0.5f) return;
-        rects.push_back({static_cast<int>(sprite.at.x + m.minX * std::abs(sprite.scale.x)),
-                         static_cast<int>(sprite.at.y - m.maxY * std::abs(sprite.scale.y)),
-                         static_cast<int>(std::ceil(w)) + 2, static_cast<int>(std::ceil(h)) + 2});
-    }
-    void DrawText(const std::string&, core::Vec2, const core::TextStyle&) override { ++texts; }
-    void EndFrame() override {}
-    bool SavePng(const std::string&, std::string&) override { return false; }
-    std::vector<SDL_Rect> rects;
-    int texts = 0;
-};
-
-// The bare yardstick of a rendered frame: a program that only clears the 540 x 960 software
-// screen and copies the same number of textured sprites, of the same sizes and places as a frame
-// at score 100 draws, each a disc with soft edges (so blended), the first (the sky) opaque.
-void BM_RenderBare(benchmark::State& state) {
-    std::string error;
-    if (!Screen(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    SpriteRecorder recorder;
-    RunAt(100).engine().Render(recorder);
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-    std::vector<SDL_Texture*> textures;
-    for (size_t i = 0; i < recorder.rects.size(); ++i) {
-        const SDL_Rect& r = recorder.rects[i];
-        SDL_Surface* picture =
-            SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, SDL_PIXELFORMAT_ARGB8888);
-        for (int y = 0; y < r.h; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(picture->pixels) +
-                                                  y * picture->pitch);
-            for (int x = 0; x < r.w; ++x) {
-                const float dx = (x + 0.5f) / r.w - 0.5f, dy = (y + 0.5f) / r.h - 0.5f;
-                const bool inside = i == 0 || dx * dx + dy * dy < 0.25f;
-                row[x] = inside ? 0xff80c060u : 0x00000000u;
-            }
-        }
-        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture);
-        SDL_SetTextureBlendMode(texture, i == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_FreeSurface(picture);
-        textures.push_back(texture);
-    }
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(renderer, 158, 209, 250, 255);
-        SDL_RenderClear(renderer);
-        for (size_t i = 0; i < textures.size(); ++i)
-            SDL_RenderCopy(renderer, textures[i], nullptr, &recorder.rects[i]);
-        SDL_RenderFlush(renderer);
-    }
-    state.counters["sprites"] = static_cast<double>(textures.size());
-    for (SDL_Texture* texture : textures) SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
-}
-BENCHMARK(BM_RenderBare)->Iterations(600)->Unit(benchmark::kMicrosecond);
-
 // One zap deep into a run: it looks for its landing ground among the flags' grounds, a search
 // that must not grow with the hill. A frame between zaps lets the landing settle.
 void BM_Zap(benchmark::State& state) {
@@ -353,8 +291,10 @@ bool RunProcess(std::vector<std::string> args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Process start to the first frame: the headless game plays one frame and exits; the bare
-// program starts the same libraries and draws one frame.
+// Process start to the first frame, both drawing nothing: the headless game plays one frame
+// (headless draws only for a screenshot) and exits; the bare program starts the same libraries,
+// opens the font and makes the offscreen screen. The drawn first frame is BM_FirstFrame, the
+// window's start BM_WindowStart.
 void BM_StartUp(benchmark::State& state) {
     const bool bare = state.range(0) == 0;
     namespace fs = std::filesystem;

@@ -16,6 +16,12 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 # The tuning loader reports a bad field by an exception.
 add_compile_options(-sUSE_SDL=0 -fexceptions)
 add_link_options(-fexceptions)
+# The download is mostly the wasm: the smallest code (-Oz) optimised across the game's own files
+# (LTO), only the browser's own runtime (no Node or worker paths), the small allocator.
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
+set(CMAKE_C_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
+add_compile_options(-flto)
+add_link_options(-flto)
 # The game's files in the page's own file system.
 set(TUMBLET_DATA_DIR "/data")
 
@@ -37,26 +43,94 @@ tumblet_web_import(box2d::box2d libbox2d.a)
 tumblet_web_import(SQLite::SQLite3 libsqlite3.a)
 tumblet_web_import(nlohmann_json::nlohmann_json)
 
-# The page: index.html with the wasm, its JavaScript and the preloaded data in out/.
+# The two DejaVu fonts cut down to the characters the game can show (Latin-1, the dashes,
+# quotes and arrows, the replacement mark), with Debian's fonttools: a fraction of their size.
+# Their hinting goes too (half of what is left): the text is drawn at one drawing pixel per
+# logical pixel and smoothed, where hinting adds nothing one can see.
+find_program(TUMBLET_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+set(TUMBLET_WEB_FONT_DIR /usr/share/fonts/truetype/dejavu)
+set(TUMBLET_WEB_FONTS)
+foreach(font DejaVuSans-Bold.ttf DejaVuSans.ttf)
+  set(subset "${CMAKE_BINARY_DIR}/fonts/${font}")
+  add_custom_command(OUTPUT "${subset}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/fonts"
+    COMMAND "${TUMBLET_PYTHON3}" -m fontTools.subset "${TUMBLET_WEB_FONT_DIR}/${font}"
+            "--unicodes=U+0020-007E,U+00A0-00FF,U+2010-2027,U+2030-203A,U+2190-2193,U+20AC,U+FFFD"
+            --layout-features=* --no-hinting "--output-file=${subset}"
+    DEPENDS "${TUMBLET_WEB_FONT_DIR}/${font}"
+    COMMENT "Subsetting ${font}")
+  list(APPEND TUMBLET_WEB_FONTS "${subset}")
+endforeach()
+add_custom_target(tumblet_web_fonts DEPENDS ${TUMBLET_WEB_FONTS})
+
+function(tumblet_web_fonts_for target)
+  add_dependencies(${target} tumblet_web_fonts)
+  set(dir "${TUMBLET_WEB_FONT_DIR}")
+  target_link_options(${target} PRIVATE
+    "--preload-file=${CMAKE_BINARY_DIR}/fonts/DejaVuSans-Bold.ttf@${dir}/DejaVuSans-Bold.ttf"
+    "--preload-file=${CMAKE_BINARY_DIR}/fonts/DejaVuSans.ttf@${dir}/DejaVuSans.ttf")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${TUMBLET_WEB_FONTS})
+endfunction()
+
+set(tumblet_web_common_links -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+    -sTOTAL_STACK=1048576 -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -sMINIFY_HTML=0
+    -sENVIRONMENT=web -sMALLOC=emmalloc -sTEXTDECODER=2
+    "--js-library=${CMAKE_SOURCE_DIR}/web/library.js"
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=tumblet_sdl_audio_needs)
+
+# The page: index.html with the wasm, its JavaScript and the preloaded data in out/, the web app
+# manifest, the icons (drawn by the game's art, TUMBLET_WEB_ICONS), the service worker, and a
+# gzipped copy of each big file for servers that send them precompressed.
 function(tumblet_web_page target)
-  set(font_dir /usr/share/fonts/truetype/dejavu)
   # app/game.hpp shows the JSON type, which the desktop finds in /usr/include.
   target_link_libraries(${target} PRIVATE nlohmann_json::nlohmann_json)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html"
                                              RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/out")
-  target_link_options(${target} PRIVATE
-    -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
-    -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0
-    # The save's lock and its first read are awaited, and a script waits for the browser's
-    # next animation frame between its frames.
-    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144
-    "--js-library=${CMAKE_SOURCE_DIR}/web/library.js"
-    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=tumblet_sdl_audio_needs
-    -sMINIFY_HTML=0 "--shell-file=${CMAKE_SOURCE_DIR}/web/shell.html"
-    "--preload-file=${CMAKE_SOURCE_DIR}/data@/data"
-    "--preload-file=${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
-    "--preload-file=${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf")
+  # The save's lock and its first read are awaited, and a script waits for the browser's next
+  # animation frame between its frames (Asyncify). Only the game's code and the C++ library can
+  # be on the way to those waits: the C libraries are never instrumented for them (SQLite's syncs
+  # no longer wait, see web/library.js), which keeps the wasm small.
+  set(never_waits "sqlite3*" "FT_*" "ft_*" "TT_*" "tt_*" "cff_*" "cf2_*" "t1_*" "T1_*" "ps_*"
+    "af_*" "gray_*" "SDL_*" "SDL2_*" "TTF_*" "Mix_*" "IMG_*" "b2*" "inflate*" "deflate*" "png_*"
+    "Blit*" "SW_*" "GLES2_*" "Emscripten_*" "resolve*" "expr*" "where*" "select*")
+  # The names go to the linker in a file of their own, rewritten only when it changes (and the
+  # page is linked again when it does).
+  list(JOIN never_waits "\",\n\"" never_list)
+  set(never_file "${CMAKE_BINARY_DIR}/asyncify-remove.json")
+  file(WRITE "${never_file}.new" "[\"${never_list}\"]\n")
+  configure_file("${never_file}.new" "${never_file}" COPYONLY)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${never_file}")
+  target_link_options(${target} PRIVATE ${tumblet_web_common_links} -lidbfs.js
+    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144 "-sASYNCIFY_REMOVE=@${never_file}"
+    "--shell-file=${CMAKE_SOURCE_DIR}/web/shell.html"
+    "--preload-file=${CMAKE_SOURCE_DIR}/data@/data")
+  tumblet_web_fonts_for(${target})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html"
                                                              "${CMAKE_SOURCE_DIR}/web/library.js"
                                                              "${CMAKE_SOURCE_DIR}/data/tuning.json")
+  if(NOT TUMBLET_WEB_ICONS OR NOT EXISTS "${TUMBLET_WEB_ICONS}/192x192/apps/tumblet.png")
+    message(FATAL_ERROR "TUMBLET_WEB_ICONS must name the folder tumblet_icons drew 192 and 512 in")
+  endif()
+  set(out "${CMAKE_BINARY_DIR}/out")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DOUT=${out}" "-DSOURCE=${CMAKE_SOURCE_DIR}"
+            "-DICONS=${TUMBLET_WEB_ICONS}" -P "${CMAKE_SOURCE_DIR}/cmake/web_finish.cmake"
+    COMMAND gzip -9 -n -k -f "${out}/index.html" "${out}/index.js" "${out}/index.wasm"
+            "${out}/index.data" "${out}/service-worker.js"
+    COMMENT "The page's manifest, icons, service worker and gzipped copies"
+    VERBATIM)
+endfunction()
+
+# The yardstick for the page's start: SDL with a window and renderer, SDL_ttf with the same
+# fonts, SDL_mixer, one frame with one label: out/bare.html.
+function(tumblet_web_bare target)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME bare SUFFIX ".html"
+                                             RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/out")
+  target_link_options(${target} PRIVATE ${tumblet_web_common_links})
+  tumblet_web_fonts_for(${target})
+  set(out "${CMAKE_BINARY_DIR}/out")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND gzip -9 -n -k -f "${out}/bare.html" "${out}/bare.js" "${out}/bare.wasm"
+            "${out}/bare.data"
+    VERBATIM)
 endfunction()

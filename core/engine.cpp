@@ -10,6 +10,7 @@
 #include "core/physics.hpp"
 #include "core/render.hpp"
 #include "core/ui_focus.hpp"
+#include "core/ui_window.hpp"
 
 namespace core {
 
@@ -209,12 +210,35 @@ void Engine::ResumeSequences() {
 
 void Engine::Click(Button& button) {
     focus_->Clicked(button);
+    input_.pressedControl = true;
+    // A control takes the tap from what lies under its window (a garden button, under no
+    // window of its own, leaves the narrator its tap).
+    const GameObject* level = &button.gameObject();
+    while (level && !level->Get<UiWindow>()) level = level->parent();
+    tapTakers_.push_back(level ? UiStackKey::Of(*level)
+                               : UiStackKey::Of(button.gameObject(), button.order()));
     if (button.onClick) button.onClick();
+}
+
+bool Engine::TapReaches(const GameObject& object) const {
+    if (!input_.tapBegan) return false;
+    if (!object.screenSpace()) return tapTakers_.empty();
+    const UiStackKey at = UiStackKey::Of(object);
+    return std::none_of(tapTakers_.begin(), tapTakers_.end(),
+                        [&](const UiStackKey& taker) { return taker.Covers(at); });
 }
 
 void Engine::DispatchInput(const PlatformInput& platformInput) {
     input_.tapBegan = platformInput.tapBegan;
     input_.tapPosition = platformInput.tapPosition;
+    input_.pressedControl = false;
+    tapTakers_.clear();
+    // A modal window takes every tap from what lies under it, also when its click closes it.
+    if (UiWindow* top = focus_->TopWindow(); top && top->modal())
+        tapTakers_.push_back(UiStackKey::Of(top->gameObject()));
+    input_.pointerDown = platformInput.pointerDown;
+    input_.pointerPosition = platformInput.pointerPosition;
+    input_.keys = platformInput.keys;
     // Keys move the focus of the window on top and press its focused control; with no window
     // up, Confirm and Up are a tap at the screen's centre. A click in the same frame wins.
     Ref<Button> pressed;
@@ -231,7 +255,20 @@ void Engine::DispatchInput(const PlatformInput& platformInput) {
             continue;
         }
         Button* b = focus_->Apply(key);
+        // A window that has just come up ignores Confirm: the hop key pressed as it appeared
+        // was meant for the creature, not for its focused control.
+        if (b && realTime_ - focus_->TopWindow()->shownAt() < UiWindow::kSettleSeconds - 1e-9)
+            b = nullptr;
         if (b && !pressed && !input_.tapBegan) pressed = b;
+    }
+    // A digit presses the control of that name in the window on top (a gift pad's keys).
+    for (int digit : platformInput.digits) {
+        if (pressed || input_.tapBegan) break;
+        for (Button* b : focus_->Controls())
+            if (b->name() == std::to_string(digit)) {
+                pressed = b;
+                break;
+            }
     }
     if (pressed) {
         // Pressed from the keyboard, it is a tap on the control as a click would be.
@@ -245,12 +282,13 @@ void Engine::DispatchInput(const PlatformInput& platformInput) {
     std::vector<Button*> shown = ShownButtons();
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         Button* b = *it;
-        if (b->Contains(input_.tapPosition) && focus_->Clickable(*b)) {
+        if (b->gameObject().screenSpace() && b->Contains(input_.tapPosition) &&
+            focus_->Clickable(*b)) {
             Click(*b);
             return;
         }
     }
-    if (paused_ || !mainCamera()) return;
+    if (paused_ || !mainCamera() || !tapTakers_.empty()) return;
     if (GameObject* hit = HitTest(ScreenToWorld(input_.tapPosition))) {
         Ref<GameObject> target(hit);
         std::vector<Behaviour*> behaviours;
@@ -285,6 +323,7 @@ void Engine::Frame(float unscaledSeconds, const PlatformInput& platformInput) {
     TUMBLET_ASSERT(!inFrame_, "Engine::Frame called from inside a frame or a scene build");
     BusyScope busy(inFrame_);
     clock_.Advance(paused_ ? 0 : unscaledSeconds);
+    realTime_ += unscaledSeconds;
     DispatchInput(platformInput);
     if (paused_) {
         FlushDestroys();
@@ -509,14 +548,18 @@ void Engine::SetAudioSwitches(bool soundOn, bool musicOn) {
 void Engine::RegisterLabel(Label* label, bool live) {
     std::erase(labels_, label);
     if (live) labels_.push_back(label);
+    if (label->gameObject().screenSpace()) UiStackChanged();
 }
 
 std::vector<Button*> Engine::ShownButtons() const {
-    std::vector<Button*> shown;
+    std::vector<std::pair<UiStackKey, Button*>> keyed;
     for (Button* b : buttons_)
-        if (b->interactable) shown.push_back(b);
-    std::sort(shown.begin(), shown.end(),
-              [](Button* a, Button* b) { return a->order() < b->order(); });
+        if (b->interactable) keyed.emplace_back(UiStackKey::Of(b->gameObject(), b->order()), b);
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Button*> shown;
+    shown.reserve(keyed.size());
+    for (auto& [key, b] : keyed) shown.push_back(b);
     return shown;
 }
 

@@ -23,6 +23,7 @@
 #include "core/object.hpp"
 #include "core/platform.hpp"
 #include "core/random.hpp"
+#include "core/ui_stack.hpp"
 
 namespace core {
 
@@ -50,6 +51,12 @@ struct Template {
 struct Input {
     bool tapBegan = false;
     Vec2 tapPosition;  // logical screen pixels
+    // The tap pressed a control (clicked, or a key pressed the focused one).
+    bool pressedControl = false;
+    // A finger or the mouse button held, and where (a drag).
+    bool pointerDown = false;
+    Vec2 pointerPosition;
+    std::vector<UiKey> keys;  // pressed this frame, in order
 };
 
 class Engine {
@@ -66,6 +73,10 @@ class Engine {
     ProgressStore& store() { return store_; }
     AudioBackend& audio() { return audio_; }
     const Input& input() const { return input_; }
+    // Whether this frame's tap reaches `object`: a tap began and nothing drawn over the object
+    // took it, neither a control it pressed nor a modal window. The world lies under every
+    // control, so a tap that pressed one never reaches it (no hop from pressing Resume).
+    bool TapReaches(const GameObject& object) const;
     // The keyboard and gamepad focus over the window on top.
     UiFocus& focus() { return *focus_; }
 
@@ -132,7 +143,8 @@ class Engine {
     Vec2 ScreenToWorld(Vec2 screen) const;
     Vec2 WorldToScreen(Vec3 world) const;
 
-    // Shown buttons and labels, for the headless dump and the script's `press`.
+    // Shown buttons and labels, for the headless dump and the script's `press`: the buttons
+    // from the bottom of the UI stack to its top, the labels in creation order.
     std::vector<Button*> ShownButtons() const;
     std::vector<Label*> ShownLabels() const;
 
@@ -151,6 +163,12 @@ class Engine {
     // Sources with a voice, so the switches reach what is playing.
     void RegisterAudioSource(AudioSource* source, bool playing);
     uint64_t frameNumber() const { return clock_.frameCount; }
+    // Seconds of frame time since the engine began, paused frames included.
+    double realTime() const { return realTime_; }
+    // The UI stack's order may have changed (a UI object switched on or off, moved, a window
+    // shown): what is drawn is sorted again.
+    void UiStackChanged() { ++uiStackVersion_; }
+    uint64_t uiStackVersion() const { return uiStackVersion_; }
 
   private:
     friend class GameObject;
@@ -197,6 +215,11 @@ class Engine {
     Log log_;
     Input input_;
     bool paused_ = false;
+    double realTime_ = 0;
+    uint64_t uiStackVersion_ = 0;
+    // What took this frame's tap from what lies under it: the pressed control, the modal
+    // window on top. Their places are kept, as a click may destroy its own window.
+    std::vector<UiStackKey> tapTakers_;
     bool soundOn_ = true, musicOn_ = true;
     std::unordered_set<AudioSource*> audioSources_;
 

@@ -7,6 +7,8 @@
 #include "core/engine.hpp"
 #include "core/physics.hpp"
 #include "core/render.hpp"
+#include "core/same_math.hpp"
+#include "core/ui_stack.hpp"
 
 namespace core {
 
@@ -44,6 +46,7 @@ void Behaviour::StopAllSequences() {
 
 GameObject::GameObject(Engine& engine, std::string objectName, GameObject* parent)
     : name(std::move(objectName)), engine_(&engine), parent_(parent) {
+    raisedOrder_ = engine.nextOrder_++;
     if (parent) {
         parent->children_.push_back(this);
         activeInHierarchy_ = parent->activeInHierarchy_;
@@ -73,6 +76,9 @@ void GameObject::Attach(std::unique_ptr<Component> component, Behaviour* behavio
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    // A window or screen switched on lies over what was there before it.
+    if (active && IsUiStackLevel(*this)) raisedOrder_ = engine_->nextOrder_++;
+    if (screenSpace_) engine_->UiStackChanged();
     bool parentActive = !parent_ || parent_->activeInHierarchy_;
     if (parentActive) engine_->PropagateActive(*this, active);
 }
@@ -117,7 +123,7 @@ void GameObject::Refresh() const {
         Vec3 pp = parent_->position();
         Vec3 ps = parent_->lossyScale();
         float pr = parent_->rotation();
-        float c = std::cos(pr * kDegToRad), s = std::sin(pr * kDegToRad);
+        float c = core::Cos(pr * kDegToRad), s = core::Sin(pr * kDegToRad);
         float x = localPosition_.x * ps.x, y = localPosition_.y * ps.y;
         worldPosition_ = {pp.x + x * c - y * s, pp.y + x * s + y * c, pp.z + localPosition_.z};
         worldScale_ = {ps.x * localScale_.x, ps.y * localScale_.y, ps.z * localScale_.z};
@@ -149,7 +155,7 @@ void GameObject::SetPosition(Vec3 world) {
     Vec3 pp = parent_->position();
     Vec3 ps = parent_->lossyScale();
     float pr = parent_->rotation();
-    float c = std::cos(-pr * kDegToRad), s = std::sin(-pr * kDegToRad);
+    float c = core::Cos(-pr * kDegToRad), s = core::Sin(-pr * kDegToRad);
     float dx = world.x - pp.x, dy = world.y - pp.y;
     float x = dx * c - dy * s, y = dx * s + dy * c;
     SetLocalPosition({ps.x != 0 ? x / ps.x : 0, ps.y != 0 ? y / ps.y : 0, world.z - pp.z});
@@ -158,14 +164,14 @@ void GameObject::SetPosition(Vec3 world) {
 void GameObject::MoveAlongRight(float distance) {
     float angle = rotation() * kDegToRad;
     Vec3 p = position();
-    SetPosition({p.x + std::cos(angle) * distance, p.y + std::sin(angle) * distance, p.z});
+    SetPosition({p.x + core::Cos(angle) * distance, p.y + core::Sin(angle) * distance, p.z});
 }
 
 Vec3 GameObject::TransformPoint(Vec3 local) const {
     Vec3 p = position();
     Vec3 s = lossyScale();
     float r = rotation();
-    float c = std::cos(r * kDegToRad), sn = std::sin(r * kDegToRad);
+    float c = core::Cos(r * kDegToRad), sn = core::Sin(r * kDegToRad);
     float x = local.x * s.x, y = local.y * s.y;
     return {p.x + x * c - y * sn, p.y + x * sn + y * c, p.z + local.z};
 }
@@ -186,6 +192,7 @@ void GameObject::SetParent(GameObject* newParent) {
     if (shouldBeActive != activeInHierarchy_) engine_->PropagateActive(*this, shouldBeActive);
     SetPosition(world);
     MarkMoved();
+    if (screenSpace_) engine_->UiStackChanged();
 }
 
 bool ScreenBoxContains(const GameObject& object, Vec2 size, Vec2 screen) {

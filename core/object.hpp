@@ -138,6 +138,8 @@ class GameObject {
 
     // UI objects live in logical screen pixels (origin top left, y down) and draw over the world.
     bool screenSpace() const { return screenSpace_; }
+    // When it was made or, for a level of the UI stack, last switched on (core/ui_stack.hpp).
+    uint64_t raisedOrder() const { return raisedOrder_; }
 
     // ---- transform ----
     Vec3 localPosition() const { return localPosition_; }
@@ -208,6 +210,7 @@ class GameObject {
     bool keptAcrossScenes_ = false;
     bool queuedAsMoved_ = false;
     bool hasSpatialParts_ = false;  // a collider or a renderer that follows the transform
+    uint64_t raisedOrder_ = 0;
 
     Vec3 localPosition_;
     Vec3 localScale_{1, 1, 1};

@@ -125,6 +125,10 @@ class AudioBackend {
     virtual void Stop(int voice) = 0;
     // Holds every voice where it is (the pause panel), or lets them go on.
     virtual void SetPaused(bool paused) { (void)paused; }
+    // Whether anything can be heard: no device at all, a device the system holds back (a
+    // browser waits for the player's first gesture), or one that plays.
+    enum class State : uint8_t { None, Suspended, Running };
+    virtual State DeviceState() const { return State::None; }
 };
 
 // Plays nothing and keeps nothing, however long the session: headless runs and tests that do
@@ -174,10 +178,15 @@ struct PlatformInput {
     bool tapBegan = false;          // a click or a touch on the screen
     Vec2 tapPosition;               // logical screen pixels
     std::vector<UiKey> keys;        // in the order they were pressed
+    std::vector<int> digits;        // the digit keys 1 to 9 pressed, in order
     bool togglePause = false;       // Escape, P, a pad's Start
     bool back = false;              // a pad's B: closes the pause panel
     bool toggleFullscreen = false;  // F11, Alt+Enter
     bool focusLost = false;         // the window lost the keyboard focus, was minimised or hidden
+    // A finger or the left mouse button held down at the end of the frame, and where it is
+    // (logical screen pixels): what a drag follows.
+    bool pointerDown = false;
+    Vec2 pointerPosition;
 };
 
 // The logical screen every layout is made for; windows letterbox it.

@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "core/database_header.hpp"
 #include "core/utf8.hpp"
@@ -25,7 +27,36 @@
 
 namespace core {
 
+// ---- transactions ----
+
+ProgressStore::Transaction::Transaction(ProgressStore& store)
+    : store_(&store), exceptions_(std::uncaught_exceptions()) {
+    store_->BeginTransaction();
+}
+
+ProgressStore::Transaction::~Transaction() {
+    if (store_) store_->EndTransaction(std::uncaught_exceptions() <= exceptions_);
+}
+
+void ProgressStore::Transaction::Commit() {
+    ProgressStore* store = std::exchange(store_, nullptr);
+    if (store) store->EndTransaction(true);
+}
+
 // ---- MemoryStore ----
+
+void MemoryStore::BeginTransaction() {
+    if (journal_.depth++ == 0) journal_.failed = false;
+}
+
+void MemoryStore::EndTransaction(bool keep) {
+    if (!keep) journal_.failed = true;
+    if (--journal_.depth > 0) return;
+    if (journal_.failed)
+        journal_.Restore(values_);
+    else
+        journal_.before.clear();
+}
 
 bool MemoryStore::HasKey(const std::string& key) const {
     return values_.count(key) != 0;
@@ -39,6 +70,7 @@ int MemoryStore::GetInt(const std::string& key, int defaultValue) const {
 }
 
 void MemoryStore::SetInt(const std::string& key, int value) {
+    journal_.Note(values_, key);
     values_[key] = value;
 }
 
@@ -50,10 +82,12 @@ std::string MemoryStore::GetString(const std::string& key, const std::string& de
 }
 
 void MemoryStore::SetString(const std::string& key, const std::string& value) {
+    journal_.Note(values_, key);
     values_[key] = value;
 }
 
 void MemoryStore::DeleteKey(const std::string& key) {
+    journal_.Note(values_, key);
     values_.erase(key);
 }
 
@@ -148,8 +182,8 @@ bool MoveAside(const std::string& path, std::string& backup, std::string& error)
 
 // Another copy of the game holds this while it runs. The lock lives on a side file so that it
 // also covers moving a damaged database aside, which SQLite's own lock can't.
-int TakeLock(const std::string& lockPath, std::chrono::milliseconds wait, std::string& error,
-             bool& busy) {
+int TakeLock(const std::string& lockPath, std::chrono::milliseconds wait,
+             const std::function<bool()>& giveUp, std::string& error, bool& busy) {
     busy = false;
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -164,7 +198,7 @@ int TakeLock(const std::string& lockPath, std::chrono::milliseconds wait, std::s
             error = OsReason(errno);
             break;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (std::chrono::steady_clock::now() >= deadline || (giveUp && giveUp())) {
             busy = true;
             break;
         }
@@ -175,6 +209,10 @@ int TakeLock(const std::string& lockPath, std::chrono::milliseconds wait, std::s
 }
 
 enum class Outcome { Ok, Damaged, Busy, Failed };
+
+// Stamped into the header of every save this build makes ("Tmbl"), so a file of another program
+// that happens to sit at the save's place is never taken for ours.
+constexpr int kApplicationId = 0x546d626c;
 
 struct Attempt {
     Outcome outcome = Outcome::Ok;
@@ -223,7 +261,20 @@ struct SqliteStore::Impl {
     sqlite3_stmt* remove = nullptr;
     std::map<std::string, Cached> cache;
     std::map<std::string, Wanted> pending;
+    // Writes of other tables in the file, in the order made; saved with `pending`.
+    struct Staged {
+        std::string what;
+        std::function<int(SqliteConnection)> write;
+        std::function<void()> saved;
+    };
+    std::vector<Staged> staged;
     std::string pendingReason;
+    // The action being gathered: the cache as it was, and what was pending before it.
+    Journal<Cached> journal;
+    std::map<std::string, Wanted> pendingBefore;
+    size_t stagedBefore = 0;
+    std::vector<std::string> actionWrites;
+    std::function<bool()> commitCheck;
     mutable std::set<std::string> warnedKeys;
     std::function<void(const std::string&)> sink;
 
@@ -340,6 +391,30 @@ struct SqliteStore::Impl {
         return SQLITE_OK;
     }
 
+    // A file another program made: stamped with another application's id, or holding tables
+    // but not ours. Nothing of it is changed.
+    int ForeignFile(bool& foreign) const {
+        foreign = false;
+        std::vector<std::string> rows;
+        int rc = Rows("PRAGMA application_id", rows);
+        if (rc != SQLITE_OK) return rc;
+        // Ours, or unstamped as the saves of earlier builds are.
+        if (!rows.empty() && rows.front() != "0") {
+            foreign = rows.front() != std::to_string(kApplicationId);
+            return SQLITE_OK;
+        }
+        std::vector<std::string> counts;
+        rc = Rows("SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                  counts);
+        if (rc != SQLITE_OK) return rc;
+        std::vector<std::string> ours;
+        rc =
+            Rows("SELECT count(*) FROM sqlite_master WHERE name = 'progress' COLLATE NOCASE", ours);
+        if (rc != SQLITE_OK) return rc;
+        foreign = ours.front() == "0" && counts.front() != "0";
+        return SQLITE_OK;
+    }
+
     // One transaction, so a kill leaves either layout whole.
     int MoveIntoCurrentLayout() const {
         const std::string create = std::string("CREATE TABLE ") + kTable + ";";
@@ -397,6 +472,12 @@ struct SqliteStore::Impl {
                 return {Outcome::Damaged, header};
             }
         }
+        // Made by us rather than by SQLite, so a new save (and the log SQLite keeps beside it,
+        // which takes its mode) is the player's alone.
+        if (const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            fd >= 0) {
+            ::close(fd);
+        }
         int rc =
             sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return Classify(rc);
@@ -425,6 +506,13 @@ struct SqliteStore::Impl {
         if (check != std::vector<std::string>{"ok"}) {
             return {Outcome::Damaged, check.empty() ? "integrity check failed" : check.front()};
         }
+        bool foreign = false;
+        if ((rc = ForeignFile(foreign)) != SQLITE_OK) return Classify(rc);
+        if (foreign) {
+            return {Outcome::Failed, "can't use the save " + path +
+                                         ": the file belongs to another program (it holds none "
+                                         "of Tumblet's progress); it is left as it is"};
+        }
         std::string problem;
         bool earlier = false;
         if ((rc = SchemaProblem(problem, earlier)) != SQLITE_OK) return Classify(rc);
@@ -433,8 +521,19 @@ struct SqliteStore::Impl {
         if ((rc = Exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return Classify(rc);
         if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return Classify(rc);
         if (earlier && (rc = MoveIntoCurrentLayout()) != SQLITE_OK) return Classify(rc);
-        rc = Exec((std::string("CREATE TABLE IF NOT EXISTS ") + kTable).c_str());
+        std::vector<std::string> tables;
+        rc = Rows("SELECT name FROM sqlite_master WHERE name = 'progress' COLLATE NOCASE", tables);
         if (rc != SQLITE_OK) return Classify(rc);
+        if (tables.empty()) {
+            const std::string create =
+                std::string("BEGIN IMMEDIATE; CREATE TABLE ") + kTable +
+                "; PRAGMA application_id = " + std::to_string(kApplicationId) + "; COMMIT";
+            rc = Exec(create.c_str());
+            if (rc != SQLITE_OK) {
+                if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+                return Classify(rc);
+            }
+        }
         const auto prepare = [this](const char* sql, sqlite3_stmt** stmt) {
             return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
         };
@@ -453,28 +552,77 @@ struct SqliteStore::Impl {
 
     // ---- writing ----
 
-    // Asks for `key` to hold `wanted` on disk, with every write still pending before it.
+    // Asks for `key` to hold `wanted` on disk, with every write still pending before it; inside
+    // an action, once the action ends.
     void Write(const std::string& key, Wanted wanted) {
         pending[key] = std::move(wanted);
-        std::string failure;
-        if (Flush(failure)) return;
-        Report("couldn't save progress \"" + ValidUtf8(key) + "\" to " + path + ": " + failure +
-               "; keeping " + std::to_string(pending.size()) +
-               (pending.size() == 1 ? " value" : " values") + " to save on the next try");
+        const std::string what = "\"" + ValidUtf8(key) + "\"";
+        if (journal.depth > 0) {
+            actionWrites.push_back(what);
+            return;
+        }
+        Save(what);
     }
 
-    // Commits every pending value, all in one transaction; on failure all stay pending.
+    void Save(const std::string& what) {
+        std::string failure;
+        if (Flush(failure)) return;
+        const size_t count = pending.size() + staged.size();
+        Report("couldn't save progress " + what + " to " + path + ": " + failure + "; keeping " +
+               std::to_string(count) + (count == 1 ? " value" : " values") +
+               " to save on the next try");
+    }
+
+    void Begin() {
+        if (journal.depth++ > 0) return;
+        journal.failed = false;
+        pendingBefore = pending;
+        stagedBefore = staged.size();
+        actionWrites.clear();
+    }
+
+    void End(bool keep) {
+        if (!keep) journal.failed = true;
+        if (--journal.depth > 0) return;
+        if (journal.failed) {
+            journal.Restore(cache);
+            pending = std::move(pendingBefore);
+            staged.resize(stagedBefore);
+            actionWrites.clear();
+            return;
+        }
+        journal.before.clear();
+        pendingBefore.clear();
+        if (actionWrites.empty()) return;
+        std::string what;
+        std::set<std::string> named;
+        for (const std::string& write : actionWrites)
+            if (named.insert(write).second) what += (what.empty() ? "" : ", ") + write;
+        actionWrites.clear();
+        Save(what);
+    }
+
+    // Commits every pending value and staged write, all in one transaction; on failure all stay
+    // pending.
     bool Flush(std::string& failure) {
-        if (pending.empty()) return true;
-        const bool batch = pending.size() > 1;
+        if (pending.empty() && staged.empty()) return true;
+        const bool batch = pending.size() + staged.size() > 1;
         int rc = batch ? Exec("BEGIN IMMEDIATE") : SQLITE_OK;
         for (auto it = pending.begin(); rc == SQLITE_OK && it != pending.end(); ++it) {
             rc = Stage(it->first, it->second);
+        }
+        for (auto it = staged.begin(); rc == SQLITE_OK && it != staged.end(); ++it) {
+            rc = it->write(SqliteConnection(db));
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
         }
         if (rc == SQLITE_OK && batch) rc = Exec("COMMIT");
         if (rc == SQLITE_OK) {
             pending.clear();
             pendingReason.clear();
+            std::vector<Staged> done = std::move(staged);
+            staged.clear();
+            for (Staged& write : done)
+                if (write.saved) write.saved();
             return true;
         }
         failure = sqlite3_errmsg(db);
@@ -532,12 +680,14 @@ SqliteStore::~SqliteStore() {
     if (impl_->Flush(failure)) return;
     std::string keys;
     for (const auto& [key, wanted] : impl_->pending) keys += (keys.empty() ? "" : ", ") + key;
+    for (const auto& write : impl_->staged) keys += (keys.empty() ? "" : ", ") + write.what;
     impl_->Report("couldn't save progress to " + impl_->path + " before closing: " + failure +
                   "; lost " + ValidUtf8(keys));
 }
 
 SqliteStore::OpenResult SqliteStore::Open(const std::string& dir,
-                                          std::chrono::milliseconds lockWait) {
+                                          std::chrono::milliseconds lockWait,
+                                          const std::function<bool()>& giveUp) {
     OpenResult result;
     if (dir.empty()) {
         result.error = "no folder was given for the save";
@@ -555,11 +705,23 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& dir,
     const std::string lockPath = impl->path + ".lock";
     bool busy = false;
     std::string reason;
-    impl->lockFd = TakeLock(lockPath, lockWait, reason, busy);
+    impl->lockFd = TakeLock(lockPath, lockWait, giveUp, reason, busy);
     if (impl->lockFd < 0) {
         result.error = busy ? InUseMessage(impl->path)
                             : "can't create the save in " + dir + " (" + lockPath + "): " + reason;
         return result;
+    }
+
+    // SQLite names the save when a file beside it is not a file at all; name the one at fault.
+    for (const char* side : kSideFiles) {
+        struct stat st {};
+        const std::string beside = impl->path + side;
+        if (::lstat(beside.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            result.error = "can't use the save " + impl->path + ": " + beside + " is " +
+                           (S_ISDIR(st.st_mode) ? "a folder" : "not a plain file") +
+                           ", where SQLite keeps a file of the save";
+            return result;
+        }
     }
 
     // SQLite would drop a log it can't replay without a word; keep it for whoever can mend it.
@@ -640,7 +802,42 @@ std::string SqliteStore::Path() const {
 }
 
 SqliteConnection SqliteStore::Connection() const {
-    return SqliteConnection(impl_->db);
+    return SqliteConnection(impl_->db, const_cast<SqliteStore*>(this));
+}
+
+void SqliteStore::StageWrite(std::string what, std::function<int(SqliteConnection)> write,
+                             std::function<void()> saved) {
+    impl_->staged.push_back({what, std::move(write), std::move(saved)});
+    if (impl_->journal.depth > 0) {
+        impl_->actionWrites.push_back(std::move(what));
+        return;
+    }
+    impl_->Save(what);
+}
+
+void SqliteStore::SetCommitCheck(std::function<bool()> check) {
+    impl_->commitCheck = std::move(check);
+    // A non-zero answer turns the commit into a rollback.
+    sqlite3_commit_hook(
+        impl_->db,
+        impl_->commitCheck ? +[](void* impl) -> int {
+            const auto& check = static_cast<Impl*>(impl)->commitCheck;
+            return check && !check() ? 1 : 0;
+        }
+                           : nullptr,
+        impl_.get());
+}
+
+void SqliteStore::BeginTransaction() {
+    impl_->Begin();
+}
+
+void SqliteStore::EndTransaction(bool keep) {
+    impl_->End(keep);
+}
+
+bool SqliteStore::HasPending() const {
+    return !impl_->pending.empty() || !impl_->staged.empty();
 }
 
 bool SqliteStore::HasKey(const std::string& key) const {
@@ -660,6 +857,7 @@ int SqliteStore::GetInt(const std::string& key, int defaultValue) const {
 }
 
 void SqliteStore::SetInt(const std::string& key, int value) {
+    impl_->journal.Note(impl_->cache, key);
     impl_->cache[key] = value;
     impl_->Write(key, value);
 }
@@ -672,11 +870,13 @@ std::string SqliteStore::GetString(const std::string& key, const std::string& de
 }
 
 void SqliteStore::SetString(const std::string& key, const std::string& value) {
+    impl_->journal.Note(impl_->cache, key);
     impl_->cache[key] = value;
     impl_->Write(key, value);
 }
 
 void SqliteStore::DeleteKey(const std::string& key) {
+    impl_->journal.Note(impl_->cache, key);
     impl_->cache.erase(key);
     impl_->warnedKeys.erase(key);
     impl_->Write(key, std::nullopt);

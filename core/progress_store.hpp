@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -18,6 +19,25 @@ namespace core {
 class ProgressStore {
   public:
     virtual ~ProgressStore() = default;
+
+    // ---- one action, one transaction ----
+    // While one lives, writes are seen by reads at once and reach the disk together, in one
+    // transaction, when the outermost ends (or at Commit): a kill leaves the action whole or
+    // absent. One made while another lives joins it. An exception leaving its scope takes its
+    // writes back, so a failing action is saved as absent.
+    class Transaction {
+      public:
+        explicit Transaction(ProgressStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        // Ends it here rather than at the end of the scope; a joined one waits for the outer.
+        void Commit();
+
+      private:
+        ProgressStore* store_;
+        int exceptions_;
+    };
 
     virtual bool HasKey(const std::string& key) const = 0;
     // A text stored under `key` gives `defaultValue`.
@@ -40,6 +60,40 @@ class ProgressStore {
     virtual std::string PendingReason() const { return {}; }
     // Tries once more to save them; does nothing (and touches no disk) when none are pending.
     virtual void RetryPending() {}
+    // Whether anything waits for the disk: the keys above, or rows of other tables kept in the
+    // same file (SqliteStore::Stage).
+    virtual bool HasPending() const { return !PendingKeys().empty(); }
+
+  protected:
+    // Transaction's side: every Begin is matched by one End; `keep` is false when the action
+    // failed and its writes are to be taken back.
+    virtual void BeginTransaction() = 0;
+    virtual void EndTransaction(bool keep) = 0;
+
+    // What a transaction takes back: each key it changed, as it was before (empty: absent).
+    template <typename Cached>
+    struct Journal {
+        int depth = 0;
+        bool failed = false;
+        std::map<std::string, std::optional<Cached>> before;
+        template <typename Map>
+        void Note(const Map& values, const std::string& key) {
+            if (depth == 0 || before.count(key)) return;
+            const auto it = values.find(key);
+            before.emplace(key,
+                           it == values.end() ? std::nullopt : std::optional<Cached>(it->second));
+        }
+        template <typename Map>
+        void Restore(Map& values) {
+            for (auto& [key, value] : before) {
+                if (value)
+                    values.insert_or_assign(key, std::move(*value));
+                else
+                    values.erase(key);
+            }
+            before.clear();
+        }
+    };
 };
 
 // Keeps everything in memory; for tests and runs that must not touch the disk.
@@ -54,8 +108,13 @@ class MemoryStore final : public ProgressStore {
     void DeleteKey(const std::string& key) override;
     std::vector<std::pair<std::string, Value>> All() const override;
 
+  protected:
+    void BeginTransaction() override;
+    void EndTransaction(bool keep) override;
+
   private:
     std::map<std::string, Value> values_;
+    Journal<Value> journal_;
 };
 
 // The save on disk: <dir>/progress.db, an SQLite file held exclusively while the game runs.
@@ -75,9 +134,11 @@ class SqliteStore final : public ProgressStore {
     };
 
     // Opens or creates <dir>/progress.db, creating `dir` and its parents (mode 0700).
-    // Waits up to `lockWait` for another running copy to let go of the save.
+    // Waits up to `lockWait` for another running copy to let go of the save, and gives up that
+    // wait at once when `giveUp` says so (a signal asked the game to stop).
     static OpenResult Open(const std::string& dir,
-                           std::chrono::milliseconds lockWait = std::chrono::milliseconds(1000));
+                           std::chrono::milliseconds lockWait = std::chrono::milliseconds(1000),
+                           const std::function<bool()>& giveUp = {});
     // $XDG_DATA_HOME/tumblet if that is set and absolute, else $HOME/.local/share/tumblet.
     static std::string DefaultDir();
 
@@ -93,6 +154,18 @@ class SqliteStore final : public ProgressStore {
     // The open connection, for tables of their own kept in the same file (the leaderboards).
     SqliteConnection Connection() const;
 
+    // A write to such a table, saved as the progress is: in the transaction of the action
+    // around it (alone when there is none), and, while the disk refuses it, kept with the
+    // pending values and tried again with them. `write` runs its statements on the connection
+    // and returns SQLite's result code; it may run more than once, each failed try rolled back.
+    // `saved` is called once it is on disk. `what` names it in a report.
+    void StageWrite(std::string what, std::function<int(SqliteConnection)> write,
+                    std::function<void()> saved = {});
+
+    // Asked before each commit of the file; false fails that commit as a refused disk write
+    // would, so a test can stop the saving at any one commit, as a kill there would.
+    void SetCommitCheck(std::function<bool()> check);
+
     // A value someone edited to a type we can't read (a real, a blob, an int beyond 32 bits)
     // still counts for HasKey but gives the default on reads, is left out of All(), and is
     // never written back. Texts and keys come out as valid UTF-8 (bad bytes become U+FFFD).
@@ -107,6 +180,11 @@ class SqliteStore final : public ProgressStore {
     std::vector<std::string> PendingKeys() const override;
     std::string PendingReason() const override;
     void RetryPending() override;
+    bool HasPending() const override;
+
+  protected:
+    void BeginTransaction() override;
+    void EndTransaction(bool keep) override;
 
   private:
     struct Impl;

@@ -17,11 +17,14 @@ uint64_t Rotl(uint64_t x, int k) {
 }  // namespace
 
 void Random::Seed(uint64_t seed) {
+    seed_ = seed;
+    draws_ = 0;
     for (auto& s : state_) s = SplitMix(seed);
 }
 
 // xoshiro256**
 uint64_t Random::Next() {
+    ++draws_;
     const uint64_t result = Rotl(state_[1] * 5, 7) * 9;
     const uint64_t t = state_[1] << 17;
     state_[2] ^= state_[0];

@@ -31,12 +31,24 @@ void Camera::OnLiveChanged(bool live) {
 
 Vec2 Button::Center() const {
     Vec3 p = gameObject().position();
+    if (!gameObject().screenSpace()) return engine().WorldToScreen(p);
     return {p.x, p.y};
 }
 
 void Button::Rename(std::string name) {
     TUMBLET_ASSERT(!IsLive(), "a shown button keeps its name");
     name_ = std::move(name);
+}
+
+Vec2 Button::ScreenSize() const {
+    const Vec3 s = gameObject().lossyScale();
+    Vec2 out{std::abs(size_.x * s.x), std::abs(size_.y * s.y)};
+    if (!gameObject().screenSpace())
+        if (Camera* camera = engine().mainCamera()) {
+            out.x *= camera->PixelsPerUnit();
+            out.y *= camera->PixelsPerUnit();
+        }
+    return out;
 }
 
 bool Button::Contains(Vec2 screen) const {
@@ -97,6 +109,7 @@ void RenderIndex::Remove(SpriteRenderer& sprite) {
     if (!sprite.slot_) return;
     if (sprite.slot_->ui) {
         ui_.erase(std::find(ui_.begin(), ui_.end(), &sprite));
+        uiSorted_ = false;
     } else {
         Erase(sprite);
         --worldCount_;
@@ -175,38 +188,38 @@ void RenderIndex::Draw(Engine& engine, RenderBackend& backend) {
             draw(*visible_[i], onScreen(*visible_[i]), unit);
     }
 
-    // World labels, then the UI: sprites and labels in creation order.
-    if (!uiSorted_) {
-        std::sort(ui_.begin(), ui_.end(),
-                  [](SpriteRenderer* a, SpriteRenderer* b) { return a->order() < b->order(); });
-        uiSorted_ = true;
-    }
+    // World labels, then the UI: sprites and labels from the bottom of the UI stack to its top.
     std::vector<Label*> labels = engine.ShownLabels();
     for (Label* label : labels) {
         if (label->gameObject().screenSpace()) continue;
         backend.DrawText(label->text, engine.WorldToScreen(label->gameObject().position()),
                          label->style);
     }
-    size_t nextLabel = 0;
-    std::vector<Label*> uiLabels;
-    for (Label* label : labels)
-        if (label->gameObject().screenSpace()) uiLabels.push_back(label);
-    auto drawLabelsBefore = [&](uint64_t order) {
-        while (nextLabel < uiLabels.size() && uiLabels[nextLabel]->order() < order) {
-            Label* label = uiLabels[nextLabel++];
-            Vec3 p = label->gameObject().position();
-            TextStyle style = label->style;
-            style.fontSize *= std::abs(label->gameObject().lossyScale().y);
-            backend.DrawText(label->text, {p.x, p.y}, style);
-        }
-    };
-    for (SpriteRenderer* sprite : ui_) {
-        if (!sprite->image) continue;
-        drawLabelsBefore(sprite->order());
-        Vec3 p = sprite->gameObject().position();
-        draw(*sprite, {p.x, p.y}, 1);
+    if (!uiSorted_ || uiStackVersion_ != engine.uiStackVersion()) {
+        uiStack_.clear();
+        for (SpriteRenderer* sprite : ui_)
+            uiStack_.push_back(
+                {UiStackKey::Of(sprite->gameObject(), sprite->order()), sprite, nullptr});
+        for (Label* label : labels)
+            if (label->gameObject().screenSpace())
+                uiStack_.push_back(
+                    {UiStackKey::Of(label->gameObject(), label->order()), nullptr, label});
+        std::sort(uiStack_.begin(), uiStack_.end(),
+                  [](const UiPart& a, const UiPart& b) { return a.key < b.key; });
+        uiSorted_ = true;
+        uiStackVersion_ = engine.uiStackVersion();
     }
-    drawLabelsBefore(UINT64_MAX);
+    for (const UiPart& part : uiStack_) {
+        Vec3 p = part.sprite ? part.sprite->gameObject().position()
+                             : part.label->gameObject().position();
+        if (part.sprite) {
+            if (part.sprite->image) draw(*part.sprite, {p.x, p.y}, 1);
+            continue;
+        }
+        TextStyle style = part.label->style;
+        style.fontSize *= std::abs(part.label->gameObject().lossyScale().y);
+        backend.DrawText(part.label->text, {p.x, p.y}, style);
+    }
     engine.focus().DrawHighlight(backend);
     backend.EndFrame();
 }

@@ -17,7 +17,8 @@ struct SpriteSlot;
 }  // namespace internal
 
 // A picture drawn at its object's transform, tinted by `color`. World sprites are drawn far to
-// near by z (the camera looks toward +z), then by `sortingOrder`; UI in creation order.
+// near by z (the camera looks toward +z), then by `sortingOrder`; UI in the UI stack's order
+// (core/ui_stack.hpp).
 class SpriteRenderer final : public Component {
   public:
     explicit SpriteRenderer(Image image = nullptr, Color color = colors::White,
@@ -55,11 +56,16 @@ class Label final : public Component {
 };
 
 // A screen-space control bound to one operation. Its `name` is the operation's name, which the
-// headless script presses and the dump lists.
+// headless script presses and the dump lists. On a world object it is a place the keyboard focus
+// can reach (a coin, a creature; `size` in world units): pressed, it is a tap on that spot of
+// the screen, which the world's own hit test answers, and a click never presses it.
 struct ButtonDef {
     std::string name{};
-    Vec2 size{};  // pixels, centred on the object
+    Vec2 size{};  // pixels, centred on the object; world units on a world object
     std::function<void()> onClick{};
+    // False for a control the pointer alone is meant for (the on-screen Pause, which the keys
+    // reach as Escape): the keyboard focus passes it by.
+    bool focusable = true;
 };
 
 class Button final : public Component {
@@ -67,7 +73,10 @@ class Button final : public Component {
     using Def = ButtonDef;
 
     explicit Button(ButtonDef def)
-        : onClick(std::move(def.onClick)), name_(std::move(def.name)), size_(def.size) {}
+        : onClick(std::move(def.onClick)),
+          name_(std::move(def.name)),
+          size_(def.size),
+          focusable_(def.focusable) {}
     Button(std::string name, Vec2 size, std::function<void()> onClick)
         : Button(ButtonDef{std::move(name), size, std::move(onClick)}) {}
     const std::string& name() const { return name_; }
@@ -75,12 +84,14 @@ class Button final : public Component {
     // ("SelectCharacter3") as it is dressed.
     void Rename(std::string name);
     Vec2 size() const { return size_; }
+    bool focusable() const { return focusable_; }
     // What a press does and whether it can be pressed may change while the button lives.
     std::function<void()> onClick;
     bool interactable = true;
 
     bool Contains(Vec2 screen) const;
-    Vec2 Center() const;
+    Vec2 Center() const;      // screen pixels
+    Vec2 ScreenSize() const;  // screen pixels
 
   protected:
     void OnLiveChanged(bool live) override;
@@ -88,6 +99,7 @@ class Button final : public Component {
   private:
     std::string name_;
     const Vec2 size_;
+    const bool focusable_;
 };
 
 // An orthographic camera at its object's x and y; `orthographicSize` is half the view height.

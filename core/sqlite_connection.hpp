@@ -8,15 +8,21 @@ struct sqlite3;
 
 namespace core {
 
+class SqliteStore;
+
 class SqliteConnection {
   public:
     SqliteConnection() = default;
-    explicit SqliteConnection(sqlite3* db) : db_(db) {}
+    explicit SqliteConnection(sqlite3* db, SqliteStore* store = nullptr) : db_(db), store_(store) {}
     sqlite3* get() const { return db_; }
+    // The store that owns the connection, through which writes are saved with the progress
+    // (SqliteStore::StageWrite); null for a connection of one's own.
+    SqliteStore* store() const { return store_; }
     explicit operator bool() const { return db_ != nullptr; }
 
   private:
     sqlite3* db_ = nullptr;
+    SqliteStore* store_ = nullptr;
 };
 
 }  // namespace core

@@ -6,6 +6,7 @@
 
 #include "core/engine.hpp"
 #include "core/render.hpp"
+#include "core/ui_stack.hpp"
 #include "core/ui_window.hpp"
 
 namespace core {
@@ -49,11 +50,16 @@ void UiFocus::RegisterWindow(UiWindow* window, bool live) {
 }
 
 UiWindow* UiFocus::TopWindow() const {
+    // The one drawn over the others.
     UiWindow* top = nullptr;
-    for (UiWindow* w : windows_)
-        if (!top || w->layer() > top->layer() ||
-            (w->layer() == top->layer() && w->order() > top->order()))
+    UiStackKey topKey;
+    for (UiWindow* w : windows_) {
+        UiStackKey key = UiStackKey::Of(w->gameObject());
+        if (!top || topKey < key) {
             top = w;
+            topKey = std::move(key);
+        }
+    }
     return top;
 }
 
@@ -79,6 +85,7 @@ std::vector<Button*> UiFocus::Controls() const {
     if (!top) return controls;
     for (Button* b : engine_.ShownButtons()) {
         if (b->name().empty()) continue;  // a catcher of stray taps, no control of its own
+        if (!b->focusable()) continue;
         UiWindow* owner = WindowOf(*b);
         if (owner == top || (!owner && !top->modal())) controls.push_back(b);
     }
@@ -177,8 +184,8 @@ void UiFocus::DrawHighlight(RenderBackend& backend) {
     Button* b = Focused();
     if (!b) return;
     const Vec2 c = b->Center();
-    const Vec3 s = b->gameObject().lossyScale();
-    const float w = std::abs(b->size().x * s.x), h = std::abs(b->size().y * s.y);
+    const Vec2 size = b->ScreenSize();
+    const float w = size.x, h = size.y;
     vertices_.clear();
     indices_.clear();
     AppendFrame(c.x, c.y, w + 8, h + 8, 3, kRingEdge, vertices_, indices_);

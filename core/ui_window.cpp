@@ -6,7 +6,9 @@
 namespace core {
 
 void UiWindow::OnLiveChanged(bool live) {
+    if (live) shownAt_ = engine().realTime();
     engine().focus().RegisterWindow(this, live);
+    engine().UiStackChanged();
 }
 
 }  // namespace core

@@ -12,7 +12,9 @@ namespace core {
 // buttons under it, starting on the one named `mainControl` ("Restart", ...), and Confirm
 // presses the focused one. Shown buttons outside every window join it, unless it is `modal`:
 // then only its own controls take clicks and focus (the pause panel). The window on top is the
-// one with the highest `layer`, the latest made among equals.
+// one drawn over the others (core/ui_stack.hpp): the highest `layer`, then the latest shown.
+// For half a second after it appears its focused control takes no Confirm, so a hop key pressed
+// as it comes up presses nothing by mistake; the arrows and Tab work at once.
 struct UiWindowDef {
     std::string mainControl{};
     int layer = 0;
@@ -28,11 +30,16 @@ class UiWindow final : public Component {
     int layer() const { return def_.layer; }
     bool modal() const { return def_.modal; }
 
+    static constexpr double kSettleSeconds = 0.5;
+    // The engine's real time (seconds) when it was last shown.
+    double shownAt() const { return shownAt_; }
+
   protected:
     void OnLiveChanged(bool live) override;
 
   private:
     const UiWindowDef def_;
+    double shownAt_ = 0;
 };
 
 }  // namespace core

@@ -49,10 +49,16 @@ core::Sequence RareCharacter::Jump() {
 void RareCharacter::Update() {
     core::GameObject& self = gameObject();
     float dt = engine().clock().deltaTime;
-    if (!caught_)
+    if (!caught_) {
         self.SetPosition(core::StepToward(self.position(), movePos, dt * speed_));
-    else
-        self.SetPosition(core::EaseToward(self.position(), movePos, std::min(1.0f, dt * speed_)));
+        return;
+    }
+    // The corner is a point of the screen: where it is now, not where it was at the catch.
+    if (flying_ && topLeft) {
+        core::Vec3 corner = topLeft->position();
+        movePos = {corner.x, corner.y, movePos.z};
+    }
+    self.SetPosition(core::EaseToward(self.position(), movePos, std::min(1.0f, dt * speed_)));
 }
 
 void RareCharacter::OnTriggerEnter(core::GameObject& other) {
@@ -70,6 +76,7 @@ core::Sequence RareCharacter::Caught() {
     speed_ = 3;
     core::Vec3 corner = topLeft ? topLeft->position() : gameObject().position();
     movePos = {corner.x, corner.y, gameObject().position().z};
+    flying_ = true;
 }
 
 }  // namespace encounters

@@ -18,6 +18,7 @@ class RareCharacter : public core::Behaviour {
     core::Vec3 movePos;
     int groundIndex = 0;
     core::Ref<core::Animator> anim;
+    // A point of the view, so the caught creature stays in the screen's corner as it climbs.
     core::Ref<core::GameObject> topLeft;
     core::Ref<core::GameObject> player;
 
@@ -36,6 +37,7 @@ class RareCharacter : public core::Behaviour {
 
     float speed_ = 3;
     bool caught_ = false;
+    bool flying_ = false;  // on its way to the corner, which rides with the camera
 };
 
 }  // namespace encounters

@@ -32,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the rest of main relies on after a successful parse, and a reason for every refusal.
     if (ok) {
         if (!error.empty()) abort();
-        if (!options.script.empty() && !options.headless) abort();
         if (options.headless && options.script.empty() && !options.help && !options.version)
             abort();
         if (options.scene != "home" && options.scene != "run") abort();

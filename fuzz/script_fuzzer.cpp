@@ -1,5 +1,7 @@
 // The headless script: the input is the script of a real headless game, with a small frame
-// budget so that each input stays quick however long its waits.
+// budget so that each input stays quick however long its waits. A first line "#home" plays the
+// garden instead of a run, from a save at the limits of its totals, where a sum that wrapped
+// would show.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,9 +11,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <variant>
 
 #include "app/game.hpp"
 #include "app/script.hpp"
+#include "common/save_keys.hpp"
 #include "core/progress_store.hpp"
 #include "fuzz/scratch_dir.hpp"
 #include "platform/sdl_render.hpp"
@@ -21,6 +25,17 @@
 namespace {
 
 constexpr long long kFrameBudget = 240;
+constexpr int kLargest = 2'147'483'647;
+
+// The garden's save: everything owned at the edge of what a save holds, the period's coins
+// waiting, a feeding due.
+void FillGardenSave(core::ProgressStore& store) {
+    store.SetInt(keys::kNarration, keys::narration::kDone);
+    store.SetInt(keys::kAge, 19);
+    store.SetInt(keys::kCoinCount, kLargest - 10);
+    for (int i = 0; i < 20; ++i) store.SetInt(keys::Character(i), kLargest - i % 2);
+    for (int i = 0; i < 3; ++i) store.SetInt(keys::Turtle(i), 1);
+}
 
 // What every input shares: building the pictures and sounds once keeps each input quick.
 struct Shared {
@@ -47,10 +62,13 @@ struct Shared {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Shared shared;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const bool garden = text.rfind("#home", 0) == 0;
     core::MemoryStore store;
+    if (garden) FillGardenSave(store);
     core::NullAudioBackend audio;
     app::Game game(store, audio, 1, shared.data);
-    game.Start(app::kRunScene);
+    game.Start(garden ? app::kHomeScene : app::kRunScene);
 
     app::ScriptHooks hooks;
     hooks.frameBudget = kFrameBudget;
@@ -60,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         game.engine().Render(*shared.offscreen);
         return shared.offscreen->SavePng(shared.scratch / "shot.png", error);
     };
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    std::istringstream in(text);
     std::ostringstream out, err;
     app::ScriptResult result = app::RunScript(in, out, err, game, hooks);
 
@@ -72,5 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream dumps(out.str());
     for (std::string line; std::getline(dumps, line);)
         if (!nlohmann::json::parse(line, nullptr, false).is_object()) abort();
+    // Totals stop at the limit; none wraps below zero.
+    for (const auto& [key, value] : store.All())
+        if (const int* n = std::get_if<int>(&value); n && *n < 0) abort();
     return 0;
 }

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -33,20 +32,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const app::SettingsLoad load = app::ParseSettings(text, kSource);
     const app::Settings& s = load.settings;
-    // A gift code typed in the file (a text that appears nowhere else in it) stays out of every
-    // warning, usable or not.
+    // Anything in the file that could be a gift code (six digits 1 to 9, none twice, found once
+    // in the text) stays out of every warning, whether the file parsed or not.
     std::vector<std::string> codes;
-    const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_object())
-        for (const char* field : {"giftCodeCoins", "giftCodeCreature"})
-            if (auto it = parsed.find(field); it != parsed.end() && it->is_string()) {
-                const std::string code = it->get<std::string>();
-                if (code.size() >= 4 && text.find(code) == text.rfind(code)) codes.push_back(code);
-            }
+    for (size_t at = 0; at + 6 <= text.size(); ++at) {
+        const std::string code = text.substr(at, 6);
+        bool digits = true;
+        for (size_t i = 0; i < code.size() && digits; ++i)
+            digits = code[i] >= '1' && code[i] <= '9' && code.find(code[i]) == i;
+        if (digits && text.find(code) == text.rfind(code)) codes.push_back(code);
+    }
+    const auto quotesACode = [&](const std::string& line) {
+        for (const std::string& code : codes)
+            if (line.find(code) != std::string::npos) return true;
+        return false;
+    };
     for (const std::string& warning : load.warnings) {
         if (warning.find(kSource) == std::string::npos) abort();
-        for (const std::string& code : codes)
-            if (warning.find(code) != std::string::npos) abort();
+        if (quotesACode(warning)) abort();
     }
     if (s.windowWidth <= 0 || s.windowHeight <= 0) abort();
 
@@ -60,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::remove((path + ".damaged").c_str());
     std::string note, error;
     if (!app::SaveSettings(path, s, note, error)) abort();
+    if (quotesACode(note) || quotesACode(error)) abort();
     const app::SettingsLoad again = app::LoadSettings(path);
     if (!Same(again.settings, s)) abort();
+    for (const std::string& warning : again.warnings)
+        if (quotesACode(warning)) abort();
     return 0;
 }

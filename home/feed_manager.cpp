@@ -1,9 +1,11 @@
 #include "home/feed_manager.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
 #include "common/save_keys.hpp"
+#include "common/saved_count.hpp"
 #include "core/progress_store.hpp"
 #include "home/character_movement.hpp"
 #include "home/home_manager.hpp"
@@ -20,6 +22,16 @@ void Play(const core::Ref<core::AudioSource>& sound) {
     if (sound) sound->Play();
 }
 
+// A saved value in a warning: its start only, so an edited value of any size costs the log a
+// line, cut where a character begins.
+std::string Excerpt(const std::string& value) {
+    constexpr size_t kShown = 24;
+    if (value.size() <= kShown) return value;
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    return value.substr(0, cut) + "\u2026 (" + std::to_string(value.size()) + " bytes)";
+}
+
 float WholeSeconds(uint64_t ticks) {
     return static_cast<float>(ticks / core::GameClock::kTicksPerSecond);
 }
@@ -28,7 +40,9 @@ float WholeSeconds(uint64_t ticks) {
 
 std::string FeedManager::CountdownText(float secondsLeft) {
     std::string out;
-    float left = secondsLeft;
+    // A period long over (a garden never fed counts from the year 1) reads as none left, and
+    // every count below stays within an int.
+    float left = std::clamp(secondsLeft, 0.0f, 1e9f);
     if (left >= 3600) {
         int h = static_cast<int>(left) / 3600;
         out += std::to_string(h) + "h ";
@@ -81,7 +95,7 @@ void FeedManager::setTimer() {
     auto [end, ec] = std::from_chars(saved.data(), saved.data() + saved.size(), ticks);
     if (ec != std::errc() || end != saved.data() + saved.size() || saved.empty()) {
         // Not a moment the game wrote: as if never fed, so the feed is there at once.
-        engine().log().Warning("FedTime \"" + saved +
+        engine().log().Warning("FedTime \"" + Excerpt(saved) +
                                "\" is not a tick count; treating the garden as never fed.");
         ticks = 0;
     }
@@ -110,6 +124,8 @@ void FeedManager::Update() {
         SetActive(feedButton, true);
         SetActive(nextFeedText, false);
         if (store.GetInt(keys::kSetupCoinToCollect) == 0 && homeManager) {
+            // The period's coins and the mark that they were handed out, in one.
+            core::ProgressStore::Transaction handOut(store);
             store.SetInt(keys::kCharacterToCollect,
                          static_cast<int>(homeManager->charactersUnlocked.size()));
             store.SetInt(keys::kTurtleToCollect,
@@ -132,8 +148,21 @@ void FeedManager::Feed() {
 
 core::Sequence FeedManager::FeedTime() {
     core::ProgressStore& store = engine().store();
-    store.SetString(keys::kFedTime, std::to_string(engine().clock().LocalTicks()));
-    store.SetInt(keys::kNarration, keys::narration::kFed);
+    {
+        // Everything a feeding gives is saved at the press, as one: quitting or a kill during
+        // the animation below, which only shows it, loses nothing of it.
+        core::ProgressStore::Transaction feeding(store);
+        store.SetString(keys::kFedTime, std::to_string(engine().clock().LocalTicks()));
+        store.SetInt(keys::kNarration, keys::narration::kFed);
+        // Every owned creature gains a point, in the garden or not.
+        int count = info ? info->Count() : 0;
+        for (int i = 0; i < count; ++i) {
+            std::string key = keys::Character(i);
+            if (store.HasKey(key)) store.SetInt(key, common::AddToCount(store.GetInt(key), 1));
+        }
+        // The next period's coins are handed out afresh.
+        store.SetInt(keys::kSetupCoinToCollect, 0);
+    }
     setTimer();
     SetActive(feedButton, false);
     SetActive(nextFeedText, false);
@@ -153,16 +182,9 @@ core::Sequence FeedManager::FeedTime() {
     }
 
     Play(eatSound);
-    // Every owned creature gains a point, in the garden or not.
-    int count = info ? info->Count() : 0;
-    for (int i = 0; i < count; ++i) {
-        std::string key = keys::Character(i);
-        if (store.HasKey(key)) store.SetInt(key, store.GetInt(key) + 1);
-    }
     if (homeManager) homeManager->setCharactersSize(true);
     co_await core::Wait(2);
     SetActive(nextFeedText, true);
-    store.SetInt(keys::kSetupCoinToCollect, 0);
 }
 
 }  // namespace home

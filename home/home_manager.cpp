@@ -1,8 +1,12 @@
 #include "home/home_manager.hpp"
 
+#include <algorithm>
+
 #include "common/save_keys.hpp"
+#include "common/saved_count.hpp"
 #include "core/physics.hpp"
 #include "core/progress_store.hpp"
+#include "core/render.hpp"
 #include "course/tags.hpp"
 #include "home/character_movement.hpp"
 #include "home/garden_layout.hpp"
@@ -62,6 +66,8 @@ void HomeManager::QueueSentences(std::vector<std::string> sentences) {
 
 void HomeManager::Start() {
     core::ProgressStore& store = engine().store();
+    // The announced catch is cleared together with the stage its lesson moves on.
+    core::ProgressStore::Transaction startUp(store);
     engine().clock().targetFrameRate = 60;
     engine().clock().timeScale = 1;
     // The first creature is owned from the start, two points in (level 2).
@@ -174,13 +180,17 @@ core::Sequence HomeManager::CollectCoin(core::Ref<core::GameObject> obj, int amo
     if (!obj) co_return;
     // A second tap on the same coin finds nothing.
     if (auto* area = obj->Get<core::Collider>()) area->SetEnabled(false);
+    if (auto* control = obj->Get<core::Button>()) control->SetEnabled(false);
     if (auto* anim = obj->Get<core::Animator>()) anim->SetEnabled(true);
     core::ProgressStore& store = engine().store();
     const char* counter = isTurtle ? keys::kTurtleToCollect : keys::kCharacterToCollect;
-    store.SetInt(counter, store.GetInt(counter) - 1);
-    // Paid with the same step that takes the coin away, so leaving the garden during the
-    // fly-in loses nothing; the label catches up when the coin arrives.
-    store.SetInt(keys::kCoinCount, store.GetInt(keys::kCoinCount) + amount);
+    {
+        // Paid in the same transaction that takes the coin away, so neither a kill nor leaving
+        // the garden during the fly-in loses it; the label catches up when the coin arrives.
+        core::ProgressStore::Transaction collect(store);
+        store.SetInt(counter, common::AddToCount(store.GetInt(counter), -1));
+        store.SetInt(keys::kCoinCount, common::AddToCount(store.GetInt(keys::kCoinCount), amount));
+    }
     co_await core::Wait(0.3);
     SetText(coinCountText, std::to_string(store.GetInt(keys::kCoinCount)));
     co_await core::Wait(1.5);
@@ -188,6 +198,21 @@ core::Sequence HomeManager::CollectCoin(core::Ref<core::GameObject> obj, int amo
 }
 
 // ---- each frame ----
+
+void HomeManager::DropStaleFeedingLines(int stage) {
+    if (stage == keys::narration::kFirstCatch || !narration || !narrator || !narrator->activeSelf())
+        return;
+    // Fed while the lesson was being read: what is left of it would ask for it again.
+    std::vector<std::string>& lines = narration->sentences;
+    const auto stale = [](const std::string& line) {
+        return line == kFeedFirst || std::find(kFeedingLesson.begin() + 1, kFeedingLesson.end(),
+                                               line) != kFeedingLesson.end();
+    };
+    if (narration->lineCount < 0 || narration->lineCount + 1 >= static_cast<int>(lines.size()))
+        return;
+    lines.erase(std::remove_if(lines.begin() + narration->lineCount + 1, lines.end(), stale),
+                lines.end());
+}
 
 void HomeManager::Update() {
     core::ProgressStore& store = engine().store();
@@ -206,6 +231,8 @@ void HomeManager::Update() {
             narrator->SetActive(y < kNarratorBelow && unread);
         }
     }
+
+    DropStaleFeedingLines(store.GetInt(keys::kNarration));
 
     // Taps reach the controls before this runs: a window up at the last frame covered this tap.
     bool covered = windowOpened_ || windowCovered_;
@@ -254,9 +281,11 @@ core::Sequence HomeManager::ShowCharacterInfo(core::Ref<core::GameObject> select
 
 void HomeManager::StartGame() {
     int stage = engine().store().GetInt(keys::kNarration);
-    if (stage == keys::narration::kNewPlayer && narration &&
-        narration->lineCount < static_cast<int>(narration->sentences.size()))
-        return;  // the greeting is still being read
+    // A new player reads the greeting first, also while the intro has not begun it yet.
+    if (stage == keys::narration::kNewPlayer &&
+        ((narrator && !Session().playedNaration) ||
+         (narration && narration->lineCount < static_cast<int>(narration->sentences.size()))))
+        return;
     if (stage == keys::narration::kFirstCatch) {
         // The creatures are to be fed first; feeding moves the stage on.
         QueueSentences({kFeedFirst});

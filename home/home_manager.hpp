@@ -81,6 +81,8 @@ class HomeManager : public core::Behaviour {
     void PlayTap();
 
   private:
+    // Once the creatures are fed, the unread lines asking for it are dropped.
+    void DropStaleFeedingLines(int stage);
     void loadUnlockedCharacters();
     void loadUnlockedTurtles();
     void QueueSentences(std::vector<std::string> sentences);

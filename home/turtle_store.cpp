@@ -155,11 +155,15 @@ void TurtleStore::Buy() {
     core::ProgressStore& store = engine().store();
     if (store.GetInt(keys::kCoinCount) < turtlePrice_ || storeItemClicked_ < 0) return;
     int bought = storeItemClicked_;
-    store.SetInt(keys::Turtle(bought), 1);
+    int coins = store.GetInt(keys::kCoinCount) - turtlePrice_;
+    {
+        // Owned and paid for in one.
+        core::ProgressStore::Transaction buy(store);
+        store.SetInt(keys::Turtle(bought), 1);
+        store.SetInt(keys::kCoinCount, coins);
+    }
     CloseBuyWindow();
     CloseStoreWindow();
-    int coins = store.GetInt(keys::kCoinCount) - turtlePrice_;
-    store.SetInt(keys::kCoinCount, coins);
     if (!homeManager) return;
     if (homeManager->coinCountText) homeManager->coinCountText->text = std::to_string(coins);
     const auto& turtles = homeManager->turtles;

@@ -43,7 +43,8 @@ void Narration::Show() {
 }
 
 void Narration::Update() {
-    if (!engine().input().tapBegan || engine().frameNumber() == shownFrame_) return;
+    // Only a tap that no window over the bubble took: one on a garden button counts too.
+    if (!engine().TapReaches(gameObject()) || engine().frameNumber() == shownFrame_) return;
     ++lineCount;
     if (lineCount >= static_cast<int>(sentences.size())) {
         AgeConfirmation();

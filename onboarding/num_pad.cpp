@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/save_keys.hpp"
+#include "common/saved_count.hpp"
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
 
@@ -46,9 +47,12 @@ void NumPad::Update() {
 
 void NumPad::Grant() {
     core::ProgressStore& store = engine().store();
+    // The mark and the gift are one: a kill between them must not keep the one without the other.
+    core::ProgressStore::Transaction grant(store);
     if (gift == Gift::Coins) {
         store.SetInt(keys::kFreeCoins, 1);
-        store.SetInt(keys::kCoinCount, store.GetInt(keys::kCoinCount) + kGiftCoins);
+        store.SetInt(keys::kCoinCount,
+                     common::AddToCount(store.GetInt(keys::kCoinCount), kGiftCoins));
         return;
     }
     store.SetInt(keys::kFreePeach, 1);

@@ -35,8 +35,10 @@ std::vector<core::LeaderboardTable> LocalLeaderboardProvider::Tables() const {
     std::vector<core::LeaderboardTable> tables;
     for (const Board& b : known_)
         tables.push_back(
-            {b.id, b.title,
-             boards_ ? boards_->Top(b.id, kShown) : std::vector<core::LeaderboardEntry>{}});
+            {b.id,
+             b.title,
+             boards_ ? boards_->Top(b.id, kShown) : std::vector<core::LeaderboardEntry>{},
+             {}});
     return tables;
 }
 

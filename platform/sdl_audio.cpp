@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -199,6 +202,22 @@ void SdlAudioBackend::SetPaused(bool paused) {
         Mix_Pause(-1);
     else
         Mix_Resume(-1);
+}
+
+SdlAudioBackend::State SdlAudioBackend::DeviceState() const {
+#ifdef __EMSCRIPTEN__
+    // SDL keeps its audio context in Module.SDL2; the browser holds it suspended until a gesture.
+    // clang-format off
+    const int state = EM_ASM_INT({
+        const context = Module.SDL2 && Module.SDL2.audioContext;
+        if (!context) return 0;
+        return context.state === 'running' ? 2 : 1;
+    });
+    // clang-format on
+    return state == 2 ? State::Running : state == 1 ? State::Suspended : State::None;
+#else
+    return State::Running;
+#endif
 }
 
 bool SdlAudioBackend::IsPlaying(int voice) const {

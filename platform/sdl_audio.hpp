@@ -24,6 +24,8 @@ class SdlAudioBackend final : public core::AudioBackend {
     void SetVolume(int voice, float volume) override;
     void Stop(int voice) override;
     void SetPaused(bool paused) override;
+    // Running once the device is open; in the browser, as its audio context says.
+    State DeviceState() const override;
 
     bool IsPlaying(int voice) const;
     size_t CachedChunkCount() const;

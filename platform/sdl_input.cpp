@@ -25,6 +25,12 @@ bool TouchOnScreen(float nx, float ny, core::Vec2& out) {
     return true;
 }
 
+// Where a drag is: anywhere on or off the screen, held onto it.
+core::Vec2 OntoScreen(float x, float y) {
+    auto clamp = [](float v, float hi) { return v != v ? 0 : v < 0 ? 0 : v > hi ? hi : v; };
+    return {clamp(x, core::kScreenWidth), clamp(y, core::kScreenHeight)};
+}
+
 void Tap(core::PlatformInput& input, core::Vec2 at) {
     if (input.tapBegan) return;  // the first click of the frame wins
     input.tapBegan = true;
@@ -70,6 +76,10 @@ void Key(const SDL_KeyboardEvent& key, core::PlatformInput& input) {
                                                                     : core::UiKey::Next);
             break;
         default:
+            if (key.keysym.sym >= SDLK_1 && key.keysym.sym <= SDLK_9)
+                input.digits.push_back(static_cast<int>(key.keysym.sym - SDLK_0));
+            else if (key.keysym.sym >= SDLK_KP_1 && key.keysym.sym <= SDLK_KP_9)
+                input.digits.push_back(static_cast<int>(key.keysym.sym - SDLK_KP_1) + 1);
             break;
     }
 }
@@ -107,6 +117,11 @@ void PadButton(Uint8 button, core::PlatformInput& input) {
 struct SdlInput::Impl {
     SdlRenderBackend& render;
     std::unordered_map<SDL_JoystickID, SDL_GameController*> pads;
+    // The pointer a drag follows: the left button, or the first finger down (one at a time).
+    bool mouseHeld = false;
+    bool fingerHeld = false;
+    SDL_FingerID finger = 0;
+    core::Vec2 pointer;
 
     explicit Impl(SdlRenderBackend& r) : render(r) {}
     ~Impl() {
@@ -127,11 +142,40 @@ struct SdlInput::Impl {
                 // event already counts it.
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                     break;
-                if (MouseOnScreen(e.button.x, e.button.y, at)) Tap(input, at);
+                if (MouseOnScreen(e.button.x, e.button.y, at)) {
+                    Tap(input, at);
+                    mouseHeld = true;
+                    pointer = at;
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    mouseHeld = false;
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID && mouseHeld)
+                    pointer =
+                        OntoScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
                 break;
             case SDL_FINGERDOWN:
                 if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // a click dressed as a touch
-                if (TouchOnScreen(e.tfinger.x, e.tfinger.y, at)) Tap(input, at);
+                if (TouchOnScreen(e.tfinger.x, e.tfinger.y, at)) {
+                    Tap(input, at);
+                    if (!fingerHeld) {
+                        fingerHeld = true;
+                        finger = e.tfinger.fingerId;
+                        pointer = at;
+                    }
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (fingerHeld && e.tfinger.fingerId == finger &&
+                    e.tfinger.touchId != SDL_MOUSE_TOUCHID)
+                    pointer = OntoScreen(e.tfinger.x * core::kScreenWidth,
+                                         e.tfinger.y * core::kScreenHeight);
+                break;
+            case SDL_FINGERUP:
+                if (fingerHeld && e.tfinger.fingerId == finger) fingerHeld = false;
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
                 PadButton(e.cbutton.button, input);
@@ -160,6 +204,8 @@ struct SdlInput::Impl {
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
                         input.focusLost = true;
+                        // The release may go to another window: no drag outlives the focus.
+                        mouseHeld = fingerHeld = false;
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                     case SDL_WINDOWEVENT_SHOWN:
@@ -194,6 +240,8 @@ void SdlInput::Poll(core::PlatformInput& input) {
     input.quit = quit;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) impl_->Handle(e, input);
+    input.pointerDown = impl_->mouseHeld || impl_->fingerHeld;
+    input.pointerPosition = impl_->pointer;
 }
 
 bool SdlInput::WaitForEvent(int milliseconds) {

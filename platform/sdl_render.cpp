@@ -5,8 +5,11 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -101,25 +104,36 @@ struct TextEntry {
     uint64_t lastUsed = 0;
 };
 
-// A picture's texture: one per picture and drawn size in output pixels.
+// A picture's texture: one per picture and drawn size in output pixels, and one more for each
+// angle and mirroring it stays at (`degrees` as its bits; `flip` SDL's flags).
 struct SpriteKey {
     const core::Mesh* mesh;
     int width, height;
+    uint32_t degrees = 0;
+    int flip = 0;
     bool operator==(const SpriteKey&) const = default;
 };
 
 struct SpriteKeyHash {
     size_t operator()(const SpriteKey& k) const {
         size_t h = std::hash<const void*>()(k.mesh);
-        return h ^ (static_cast<size_t>(k.width) * 0x9e3779b97f4a7c15ull +
-                    (static_cast<size_t>(k.height) << 20));
+        h ^= static_cast<size_t>(k.width) * 0x9e3779b97f4a7c15ull +
+             (static_cast<size_t>(k.height) << 20);
+        return h ^ (std::hash<uint32_t>()(k.degrees) + static_cast<size_t>(k.flip) * 0x85ebca6bu);
     }
 };
+
+uint32_t Bits(float f) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
 
 struct SpriteEntry {
     std::weak_ptr<const core::Mesh> image;  // an address reused by a new picture is not a hit
     SDL_Texture* texture = nullptr;
     float pivotX = 0, pivotY = 0;  // the picture's origin in texture pixels
+    int width = 0, height = 0;     // texture pixels
     bool opaque = false;           // every pixel covered: copied without blending
     // Parts drawn over each other: faded as a whole it would not show the lower parts through
     // the upper ones as its triangles do, so a faded layered picture is drawn as triangles.
@@ -151,18 +165,42 @@ struct SdlRenderBackend::Impl {
     std::unordered_map<SpriteKey, SpriteEntry, SpriteKeyHash> sprites;
     bool trianglePath = false;
 
-    // The screen as the last backdrop left it, and what it was drawn from.
+    // The backdrop the last frame drew, and, once it stayed put for a second frame, the screen
+    // as it left it (`backdropKept`).
     struct BackdropPiece {
         const core::Mesh* mesh;
         core::SpriteDraw draw;
     };
     std::vector<BackdropPiece> backdropFrom;
     SDL_Color backdropClear{0, 0, 0, 0};
+    int backdropFromWidth = 0, backdropFromHeight = 0;
+    bool backdropKept = false;
     SDL_Color clear{0, 0, 0, 0};
     SDL_Texture* backdrop = nullptr;
+    bool backdropIsTarget = false;
     int backdropWidth = 0, backdropHeight = 0;
     std::vector<Uint8> backdropPixels;
     size_t rasterised = 0;
+
+    // A turned or mirrored picture gets a texture of its own once it is drawn at the same angle
+    // in two frames running: SDL's copy with a turn makes a turned copy on every call. A picture
+    // that keeps turning stays with SDL's copy. The frames each such key has been drawn in
+    // without a break, from `first` to `last`.
+    struct Streak {
+        uint64_t first, last;
+    };
+    std::unordered_map<SpriteKey, Streak, SpriteKeyHash> turnedSeen;
+
+    // The screen's clear waits for the first thing drawn: an opaque backdrop over all of it
+    // makes it needless.
+    bool clearPending = false;
+    // SDL's software renderer keeps the window surface between frames, so the letterbox bars
+    // stay black once painted; they are painted again when the output changes size, and now
+    // and then in case the surface was made anew.
+    bool softwareWindow = false;
+    int barsWidth = 0, barsHeight = 0;
+    uint64_t barsPaintedAt = 0;
+    static constexpr uint64_t kRepaintBarsFrames = 120;
 
     Placement windowed;  // where the window was before it went fullscreen
     std::vector<SDL_Vertex> vertexBuffer;
@@ -194,10 +232,27 @@ struct SdlRenderBackend::Impl {
         if (backdrop != nullptr) SDL_DestroyTexture(backdrop);
         backdrop = nullptr;
         backdropFrom.clear();
+        backdropKept = false;
+        turnedSeen.clear();
     }
 
+    // Paints the screen in the frame's clear colour if nothing covered it yet.
+    void FlushClear() {
+        if (!clearPending) return;
+        clearPending = false;
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, clear.r, clear.g, clear.b, clear.a);
+        // In a window the logical screen only: the bars are painted at the frame's start.
+        if (window != nullptr)
+            SDL_RenderFillRect(renderer, nullptr);
+        else
+            SDL_RenderClear(renderer);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    }
+
+    // The same pictures placed the same as the backdrop the last frame drew.
     bool SameBackdrop(const std::vector<core::SpriteDraw>& draws, int width, int height) const {
-        if (backdrop == nullptr || width != backdropWidth || height != backdropHeight ||
+        if (width != backdropFromWidth || height != backdropFromHeight ||
             draws.size() != backdropFrom.size() || clear.r != backdropClear.r ||
             clear.g != backdropClear.g || clear.b != backdropClear.b || clear.a != backdropClear.a)
             return false;
@@ -217,14 +272,43 @@ struct SdlRenderBackend::Impl {
     // Draws the picture's triangles at `scale` output pixels per unit into a transparent
     // surface, then turns its colours back from the premultiplied form blending onto
     // transparent black leaves (so layered shapes and their edges composite as drawn directly).
+    //
+    // A turned picture (`degrees`, and a negative scale for a mirrored one) is drawn turned, into
+    // a texture as large as its turned bounds.
     SpriteEntry MakeSprite(const core::Image& image, int width, int height, float scaleX,
-                           float scaleY) {
+                           float scaleY, float degrees = 0) {
         SpriteEntry entry;
         entry.image = image;
         ++rasterised;
         const core::Mesh& mesh = *image;
-        entry.pivotX = kSpriteMargin - mesh.minX * scaleX;
-        entry.pivotY = kSpriteMargin + mesh.maxY * scaleY;
+        const float c = std::cos(degrees * core::kDegToRad),
+                    s = std::sin(degrees * core::kDegToRad);
+        // Texture pixels from the picture's origin, y down.
+        auto place = [&](const core::Mesh::Vertex& v) {
+            const float x = v.x * scaleX, y = v.y * scaleY;
+            return SDL_FPoint{x * c - y * s, -(x * s + y * c)};
+        };
+        float minX = 0, minY = 0;
+        if (degrees == 0 && scaleX > 0 && scaleY > 0) {
+            minX = mesh.minX * scaleX;
+            minY = -mesh.maxY * scaleY;
+        } else {
+            float maxX = 0, maxY = 0;
+            bool first = true;
+            for (const core::Mesh::Vertex& v : mesh.vertices) {
+                const SDL_FPoint p = place(v);
+                if (first) minX = maxX = p.x, minY = maxY = p.y, first = false;
+                minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+            }
+            width = static_cast<int>(std::ceil(maxX - minX)) + 2 * kSpriteMargin;
+            height = static_cast<int>(std::ceil(maxY - minY)) + 2 * kSpriteMargin;
+            if (width > kMaxSpriteTexturePx || height > kMaxSpriteTexturePx) return entry;
+        }
+        entry.pivotX = kSpriteMargin - minX;
+        entry.pivotY = kSpriteMargin - minY;
+        entry.width = width;
+        entry.height = height;
         SurfacePtr surface(
             SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
         if (!surface) return entry;
@@ -235,8 +319,9 @@ struct SdlRenderBackend::Impl {
         vertexBuffer.resize(mesh.vertices.size());
         for (size_t i = 0; i < mesh.vertices.size(); ++i) {
             const core::Mesh::Vertex& v = mesh.vertices[i];
-            vertexBuffer[i] = SDL_Vertex{
-                {entry.pivotX + v.x * scaleX, entry.pivotY - v.y * scaleY}, ToSdl(v.color), {0, 0}};
+            const SDL_FPoint p = place(v);
+            vertexBuffer[i] =
+                SDL_Vertex{{entry.pivotX + p.x, entry.pivotY + p.y}, ToSdl(v.color), {0, 0}};
         }
         const size_t indexCount = mesh.indices.size() - mesh.indices.size() % 3;
         SDL_RenderGeometry(raster, nullptr, vertexBuffer.data(),
@@ -289,6 +374,39 @@ struct SdlRenderBackend::Impl {
         entry.texture = SDL_CreateTextureFromSurface(renderer, surface.get());
         if (entry.texture != nullptr) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
         return entry;
+    }
+
+    // The cached texture of `key`, made now if missing; null when it cannot be made.
+    SpriteEntry* Sprite(const SpriteKey& key, const core::Image& image, float scaleX, float scaleY,
+                        float degrees) {
+        auto it = sprites.find(key);
+        if (it != sprites.end() && it->second.image.expired()) {
+            if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
+            sprites.erase(it);
+            it = sprites.end();
+        }
+        if (it == sprites.end())
+            it =
+                sprites
+                    .emplace(key, MakeSprite(image, key.width, key.height, scaleX, scaleY, degrees))
+                    .first;
+        it->second.lastUsed = frame;
+        return it->second.texture != nullptr ? &it->second : nullptr;
+    }
+
+    // Copies an upright texture with its origin at `at` (logical pixels), to the nearest whole
+    // output pixel, where the triangles' edges fall nearest.
+    void Copy(SpriteEntry& entry, core::Vec2 at, SDL_Color tint, bool opaque) {
+        const float k = 1 / textScale;  // output pixels to logical pixels
+        const SDL_FRect dst{std::round((at.x - entry.pivotX * k) * textScale) * k,
+                            std::round((at.y - entry.pivotY * k) * textScale) * k,
+                            static_cast<float>(entry.width) * k,
+                            static_cast<float>(entry.height) * k};
+        SDL_SetTextureColorMod(entry.texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(entry.texture, tint.a);
+        SDL_SetTextureBlendMode(entry.texture,
+                                opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopyF(renderer, entry.texture, nullptr, &dst);
     }
 
     // Fonts are opened once per pixel size, face and outline width.
@@ -396,6 +514,8 @@ struct SdlRenderBackend::Impl {
     }
 
     void Evict() {
+        for (auto it = turnedSeen.begin(); it != turnedSeen.end();)
+            it = it->second.last < frame ? turnedSeen.erase(it) : std::next(it);
         for (auto it = sprites.begin(); it != sprites.end();) {
             if (frame - it->second.lastUsed >= static_cast<uint64_t>(kTextKeepFrames) ||
                 it->second.image.expired()) {
@@ -430,6 +550,21 @@ struct SdlRenderBackend::Impl {
                                              frameCopy.data(), w * 4) == 0;
     }
 
+    Uint32 ScreenFormat() const {
+        if (target != nullptr) return target->format->format;
+        if (softwareWindow) {
+            const Uint32 format = SDL_GetWindowPixelFormat(window);
+            if (format != SDL_PIXELFORMAT_UNKNOWN) return format;
+        }
+        return SDL_PIXELFORMAT_ARGB8888;
+    }
+
+    bool RendererIs(std::string_view name) const {
+        SDL_RendererInfo info;
+        return SDL_GetRendererInfo(renderer, &info) == 0 && info.name != nullptr &&
+               name == info.name;
+    }
+
     bool CheckFont(std::string& error) {
         if (Font(32, true, 0) == nullptr) {
             error = "could not open the font '" + boldPath + "': " + TTF_GetError();
@@ -445,8 +580,9 @@ SdlRenderBackend::~SdlRenderBackend() = default;
 namespace {
 
 // A kept placement is used when its window still fits on a display and shows a good part of
-// itself there; else the window starts at the logical size, shrunk to fit a short desktop
-// (leaving room for a title bar), centred.
+// itself there; else the window starts centred at the kept size when the first display has
+// room for it, or at the logical size shrunk to fit a short desktop (leaving room for a title
+// bar).
 SdlRenderBackend::Placement Fit(const SdlRenderBackend::Placement& kept) {
     constexpr int kMinWidth = kLogicalWidth / 4, kMinHeight = kLogicalHeight / 4;
     if (kept.positioned && kept.width >= kMinWidth && kept.height >= kMinHeight) {
@@ -461,26 +597,81 @@ SdlRenderBackend::Placement Fit(const SdlRenderBackend::Placement& kept) {
         }
     }
     SdlRenderBackend::Placement fresh;
-    fresh.height = kLogicalHeight;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
-        fresh.height = std::min(fresh.height, std::max(kMinHeight, usable.h * 92 / 100));
-    fresh.width = fresh.height * kLogicalWidth / kLogicalHeight;
     fresh.fullscreen = kept.fullscreen;
+    SDL_Rect usable;
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0;
+    // A size without a place (or whose place no longer fits) keeps its size, centred, when
+    // the display has room for it.
+    if (kept.width >= kMinWidth && kept.height >= kMinHeight &&
+        (!known || (kept.width <= usable.w && kept.height <= usable.h))) {
+        fresh.width = kept.width;
+        fresh.height = kept.height;
+        return fresh;
+    }
+    fresh.height = kLogicalHeight;
+    if (known) fresh.height = std::min(fresh.height, std::max(kMinHeight, usable.h * 92 / 100));
+    fresh.width = fresh.height * kLogicalWidth / kLogicalHeight;
     return fresh;
+}
+
+// The window's OpenGL is drawn by the processor (Mesa's rasterisers). A bare context is asked,
+// not a renderer: making SDL's OpenGL renderer compiles its shaders, which on llvmpipe costs a
+// good part of the start. The window must have been made for OpenGL.
+bool OnlySoftwareOpenGl(SDL_Window* window) {
+#ifdef __EMSCRIPTEN__
+    // WebGL names no rasteriser; the browser's own choice stands.
+    (void)window;
+    return false;
+#else
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    std::string lower = name != nullptr ? reinterpret_cast<const char*>(name) : "";
+    SDL_GL_DeleteContext(context);
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (lower.find(software) != std::string::npos) return true;
+    return false;
+#endif
+}
+
+// No device node a GPU's driver could open, so Mesa can only rasterise on the processor: known
+// without asking OpenGL, which costs loading its driver (0.1 to 0.2 s of the start).
+bool NoGpuDevice() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    std::error_code ec;
+    return !std::filesystem::exists("/dev/dri", ec) && !std::filesystem::exists("/dev/nvidia0", ec);
+#else
+    return false;
+#endif
+}
+
+SDL_Renderer* CreateSoftwareWindowRenderer(SDL_Window* window) {
+    // The surface goes to the window straight (X11's shared memory), not through a texture of
+    // another renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 }  // namespace
 
 std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateWindow(const std::string& title,
                                                                  const Placement& placement,
-                                                                 std::string& error) {
+                                                                 std::string& error,
+                                                                 Renderer choice) {
     auto impl = std::make_unique<Impl>();
     Placement at = Fit(placement);
     at.fullscreen = placement.fullscreen;
     impl->windowed = at;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (at.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (choice == Renderer::Auto && NoGpuDevice()) choice = Renderer::Software;
+#ifndef __EMSCRIPTEN__
+    if (choice == Renderer::Auto) flags |= SDL_WINDOW_OPENGL;  // to ask its OpenGL who draws
+#endif
     const int x = at.positioned ? at.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     const int y = at.positioned ? at.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     impl->window = SDL_CreateWindow(title.c_str(), x, y, at.width, at.height, flags);
@@ -489,16 +680,22 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateWindow(const std::stri
         return nullptr;
     }
     SDL_SetWindowMinimumSize(impl->window, kLogicalWidth / 4, kLogicalHeight / 4);
-    const Uint32 tries[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC,
-                            SDL_RENDERER_ACCELERATED, SDL_RENDERER_SOFTWARE};
-    for (Uint32 flags : tries) {
-        impl->renderer = SDL_CreateRenderer(impl->window, -1, flags);
-        if (impl->renderer != nullptr) break;
+    const bool software = choice == Renderer::Software ||
+                          (choice == Renderer::Auto && OnlySoftwareOpenGl(impl->window));
+    if (!software) {
+        const Uint32 tries[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC,
+                                SDL_RENDERER_ACCELERATED};
+        for (Uint32 tryFlags : tries) {
+            impl->renderer = SDL_CreateRenderer(impl->window, -1, tryFlags);
+            if (impl->renderer != nullptr) break;
+        }
     }
+    if (impl->renderer == nullptr) impl->renderer = CreateSoftwareWindowRenderer(impl->window);
     if (impl->renderer == nullptr) {
         error = std::string("could not create a renderer: ") + SDL_GetError();
         return nullptr;
     }
+    impl->softwareWindow = impl->RendererIs("software");
     if (SDL_RenderSetLogicalSize(impl->renderer, kLogicalWidth, kLogicalHeight) != 0) {
         error = std::string("could not set the logical size: ") + SDL_GetError();
         return nullptr;
@@ -528,31 +725,33 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateOffscreen(std::string&
 void SdlRenderBackend::BeginFrame(core::Color clear) {
     Impl& m = *impl_;
     m.inFrame = true;
-    const SDL_Color c = ToSdl(clear);
-    m.clear = c;
-    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-    if (m.window != nullptr) {
-        int w = 0, h = 0;
-        if (SDL_GetRendererOutputSize(m.renderer, &w, &h) == 0 && w > 0 && h > 0) {
-            m.textScale = std::min(static_cast<float>(w) / kLogicalWidth,
-                                   static_cast<float>(h) / kLogicalHeight);
-        }
-        // Clearing ignores the letterbox; paint the bars black and the screen in its colour.
+    m.clear = ToSdl(clear);
+    m.clearPending = true;
+    if (m.window == nullptr) return;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(m.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    m.textScale =
+        std::min(static_cast<float>(w) / kLogicalWidth, static_cast<float>(h) / kLogicalHeight);
+    const bool bars = std::lround(kLogicalWidth * m.textScale) != w ||
+                      std::lround(kLogicalHeight * m.textScale) != h;
+    const bool surfaceKept = m.softwareWindow && w == m.barsWidth && h == m.barsHeight &&
+                             m.frame - m.barsPaintedAt < Impl::kRepaintBarsFrames;
+    // Clearing ignores the letterbox: it paints the bars black (and the screen, until it is
+    // painted over). An accelerated renderer's buffer holds no earlier frame to keep.
+    if ((bars || !m.softwareWindow) && !surfaceKept) {
         SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
         SDL_RenderClear(m.renderer);
-        SDL_SetRenderDrawColor(m.renderer, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRect(m.renderer, nullptr);
-    } else {
-        SDL_SetRenderDrawColor(m.renderer, c.r, c.g, c.b, c.a);
-        SDL_RenderClear(m.renderer);
+        m.barsWidth = w;
+        m.barsHeight = h;
+        m.barsPaintedAt = m.frame;
     }
-    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderBackend::DrawTriangles(const std::vector<core::ScreenVertex>& vertices,
                                      const std::vector<int>& indices) {
     const size_t indexCount = indices.size() - indices.size() % 3;
     if (vertices.empty() || indexCount == 0) return;
+    impl_->FlushClear();
     std::vector<SDL_Vertex>& out = impl_->vertexBuffer;
     out.resize(vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
@@ -566,6 +765,7 @@ void SdlRenderBackend::DrawTriangles(const std::vector<core::ScreenVertex>& vert
 
 void SdlRenderBackend::DrawSprite(const core::SpriteDraw& sprite) {
     Impl& m = *impl_;
+    m.FlushClear();
     if (m.trianglePath || sprite.image == nullptr || !*sprite.image) {
         core::RenderBackend::DrawSprite(sprite);
         return;
@@ -586,46 +786,49 @@ void SdlRenderBackend::DrawSprite(const core::SpriteDraw& sprite) {
     }
     const int width = static_cast<int>(std::ceil(spanX)) + 2 * kSpriteMargin;
     const int height = static_cast<int>(std::ceil(spanY)) + 2 * kSpriteMargin;
-    const SpriteKey key{image.get(), width, height};
-    auto it = m.sprites.find(key);
-    if (it != m.sprites.end() && it->second.image.expired()) {
-        if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
-        m.sprites.erase(it);
-        it = m.sprites.end();
-    }
-    if (it == m.sprites.end())
-        it = m.sprites.emplace(key, m.MakeSprite(image, width, height, scaleX, scaleY)).first;
-    SpriteEntry& entry = it->second;
-    entry.lastUsed = m.frame;
-    if (entry.texture == nullptr) return;
-    if (entry.layered && tint.a < 255) {
+    SpriteEntry* entry = m.Sprite({image.get(), width, height}, image, scaleX, scaleY, 0);
+    if (entry == nullptr) return;
+    if (entry->layered && tint.a < 255) {
         core::RenderBackend::DrawSprite(sprite);
         return;
     }
 
     const bool flipX = sprite.scale.x < 0, flipY = sprite.scale.y < 0;
-    const float k = 1 / m.textScale;  // output pixels to logical pixels
-    const float pivotX = (flipX ? static_cast<float>(width) - entry.pivotX : entry.pivotX) * k;
-    const float pivotY = (flipY ? static_cast<float>(height) - entry.pivotY : entry.pivotY) * k;
-    const SDL_FRect dst{sprite.at.x - pivotX, sprite.at.y - pivotY, static_cast<float>(width) * k,
-                        static_cast<float>(height) * k};
-    SDL_SetTextureColorMod(entry.texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(entry.texture, tint.a);
-    const bool turned = sprite.degrees != 0;
-    SDL_SetTextureBlendMode(entry.texture, entry.opaque && tint.a == 255 && !turned
-                                               ? SDL_BLENDMODE_NONE
-                                               : SDL_BLENDMODE_BLEND);
-    if (!turned && !flipX && !flipY) {
-        // To the nearest whole output pixel, where the triangles' edges fall nearest.
-        const SDL_FRect snapped{std::round(dst.x * m.textScale) * k,
-                                std::round(dst.y * m.textScale) * k, dst.w, dst.h};
-        SDL_RenderCopyF(m.renderer, entry.texture, nullptr, &snapped);
+    const bool turned = sprite.degrees != 0 || flipX || flipY;
+    if (turned) {
+        // Its own turned texture once it stayed at this angle for a frame.
+        const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+        const SpriteKey key{image.get(), width, height, Bits(sprite.degrees), flip};
+        // Drawn twice in one frame (two copies of one picture) is not staying put.
+        Impl::Streak& seen =
+            m.turnedSeen.try_emplace(key, Impl::Streak{m.frame, m.frame}).first->second;
+        if (seen.last + 1 < m.frame) seen.first = m.frame;
+        seen.last = m.frame;
+        const bool steady = seen.first < m.frame;
+        SpriteEntry* own = steady ? m.Sprite(key, image, scaleX * (flipX ? -1.0f : 1.0f),
+                                             scaleY * (flipY ? -1.0f : 1.0f), sprite.degrees)
+                                  : nullptr;
+        if (own != nullptr) {
+            m.Copy(*own, sprite.at, tint, false);
+            return;
+        }
+    }
+    if (!turned) {
+        m.Copy(*entry, sprite.at, tint, entry->opaque);
         return;
     }
+    const float k = 1 / m.textScale;  // output pixels to logical pixels
+    const float pivotX = (flipX ? static_cast<float>(width) - entry->pivotX : entry->pivotX) * k;
+    const float pivotY = (flipY ? static_cast<float>(height) - entry->pivotY : entry->pivotY) * k;
+    const SDL_FRect dst{sprite.at.x - pivotX, sprite.at.y - pivotY, static_cast<float>(width) * k,
+                        static_cast<float>(height) * k};
+    SDL_SetTextureColorMod(entry->texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(entry->texture, tint.a);
+    SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_BLEND);
     const SDL_FPoint centre{pivotX, pivotY};
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     // The world turns counter-clockwise with y up; on the screen that is SDL's negative angle.
-    SDL_RenderCopyExF(m.renderer, entry.texture, nullptr, &dst, -sprite.degrees, &centre,
+    SDL_RenderCopyExF(m.renderer, entry->texture, nullptr, &dst, -sprite.degrees, &centre,
                       static_cast<SDL_RendererFlip>(flip));
 }
 
@@ -637,37 +840,79 @@ void SdlRenderBackend::DrawBackdrop(const std::vector<core::SpriteDraw>& sprites
         viewport.w = static_cast<int>(std::lround(kLogicalWidth * m.textScale));
         viewport.h = static_cast<int>(std::lround(kLogicalHeight * m.textScale));
     }
-    if (!m.trianglePath && m.SameBackdrop(sprites, viewport.w, viewport.h)) {
+    const bool same = !m.trianglePath && m.SameBackdrop(sprites, viewport.w, viewport.h);
+    if (same && m.backdropKept) {
+        // One opaque copy over the whole screen: its clear would be painted over.
+        m.clearPending = false;
         SDL_RenderCopy(m.renderer, m.backdrop, nullptr, nullptr);
         return;
     }
-    for (const core::SpriteDraw& sprite : sprites) DrawSprite(sprite);
-    if (m.trianglePath) return;
-    // Kept for the frames to come: read once, copied without blending from then on.
-    if (m.backdrop == nullptr || m.backdropWidth != viewport.w || m.backdropHeight != viewport.h) {
+    if (!same) {
+        // Moving: drawn as it is, and kept only once it stays put, so a backdrop that moves every
+        // frame costs no keeping.
+        m.FlushClear();
+        for (const core::SpriteDraw& sprite : sprites) DrawSprite(sprite);
+        if (m.trianglePath) return;
+        m.backdropFrom.clear();
+        for (const core::SpriteDraw& sprite : sprites)
+            m.backdropFrom.push_back({sprite.image ? sprite.image->get() : nullptr, sprite});
+        m.backdropClear = m.clear;
+        m.backdropFromWidth = viewport.w;
+        m.backdropFromHeight = viewport.h;
+        m.backdropKept = false;
+        return;
+    }
+    // The second frame in the same place: kept for the frames to come. Drawn into a texture
+    // where the renderer can, which never waits for the screen to be read back.
+    const bool intoTexture = SDL_RenderTargetSupported(m.renderer) == SDL_TRUE;
+    if (m.backdrop == nullptr || m.backdropWidth != viewport.w || m.backdropHeight != viewport.h ||
+        m.backdropIsTarget != intoTexture) {
         if (m.backdrop != nullptr) SDL_DestroyTexture(m.backdrop);
-        m.backdrop = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                       viewport.w, viewport.h);
+        // In the screen's own format, so its copy is a plain one (no conversion per pixel).
+        m.backdrop = SDL_CreateTexture(
+            m.renderer, intoTexture ? m.ScreenFormat() : Uint32{SDL_PIXELFORMAT_RGBA32},
+            intoTexture ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, viewport.w,
+            viewport.h);
         m.backdropWidth = viewport.w;
         m.backdropHeight = viewport.h;
-        if (m.backdrop == nullptr) return;
-        SDL_SetTextureBlendMode(m.backdrop, SDL_BLENDMODE_NONE);
+        m.backdropIsTarget = intoTexture;
+        if (m.backdrop != nullptr) SDL_SetTextureBlendMode(m.backdrop, SDL_BLENDMODE_NONE);
     }
-    m.backdropFrom.clear();
-    m.backdropPixels.resize(static_cast<size_t>(viewport.w) * static_cast<size_t>(viewport.h) * 4);
-    if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, m.backdropPixels.data(),
-                             viewport.w * 4) != 0 ||
-        SDL_UpdateTexture(m.backdrop, nullptr, m.backdropPixels.data(), viewport.w * 4) != 0)
+    if (m.backdrop != nullptr && intoTexture && SDL_SetRenderTarget(m.renderer, m.backdrop) == 0) {
+        // The texture is in output pixels; the pictures are placed in logical ones.
+        SDL_RenderSetScale(m.renderer, m.textScale, m.textScale);
+        m.clearPending = false;
+        SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m.renderer, m.clear.r, m.clear.g, m.clear.b, m.clear.a);
+        SDL_RenderClear(m.renderer);
+        SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+        for (const core::SpriteDraw& sprite : sprites) DrawSprite(sprite);
+        m.backdropKept = SDL_SetRenderTarget(m.renderer, nullptr) == 0;
+        if (m.backdropKept) {
+            SDL_RenderCopy(m.renderer, m.backdrop, nullptr, nullptr);
+            return;
+        }
+        // The screen could not be set back: drawn as it is, kept next time.
+        m.backdropFrom.clear();
+        m.FlushClear();
+        for (const core::SpriteDraw& sprite : sprites) DrawSprite(sprite);
         return;
-    for (const core::SpriteDraw& sprite : sprites)
-        m.backdropFrom.push_back({sprite.image ? sprite.image->get() : nullptr, sprite});
-    m.backdropClear = m.clear;
+    }
+    m.FlushClear();
+    for (const core::SpriteDraw& sprite : sprites) DrawSprite(sprite);
+    if (m.backdrop == nullptr) return;
+    m.backdropPixels.resize(static_cast<size_t>(viewport.w) * static_cast<size_t>(viewport.h) * 4);
+    m.backdropKept =
+        SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, m.backdropPixels.data(),
+                             viewport.w * 4) == 0 &&
+        SDL_UpdateTexture(m.backdrop, nullptr, m.backdropPixels.data(), viewport.w * 4) == 0;
 }
 
 void SdlRenderBackend::DrawText(const std::string& text, core::Vec2 anchor,
                                 const core::TextStyle& style) {
     Impl& m = *impl_;
     if (text.empty()) return;
+    m.FlushClear();
     const float desiredPx = style.fontSize * m.textScale;
     if (!(desiredPx >= 1)) return;  // also NaN
     const int pixelSize = static_cast<int>(std::lround(std::min(desiredPx, float{kMaxFontPx})));
@@ -718,6 +963,7 @@ void SdlRenderBackend::DrawText(const std::string& text, core::Vec2 anchor,
 
 void SdlRenderBackend::EndFrame() {
     Impl& m = *impl_;
+    m.FlushClear();
     if (m.window != nullptr) {
         if (m.keepFrameCopy) m.CopyFrame();
         SDL_RenderPresent(m.renderer);
@@ -820,7 +1066,9 @@ bool SdlRenderBackend::Hidden() const {
 
 bool SdlRenderBackend::Vsync() const {
     SDL_RendererInfo info;
-    return impl_->window != nullptr && SDL_GetRendererInfo(impl_->renderer, &info) == 0 &&
+    // SDL's software renderer says so on X11 but presents at once.
+    return impl_->window != nullptr && !impl_->softwareWindow &&
+           SDL_GetRendererInfo(impl_->renderer, &info) == 0 &&
            (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 }
 

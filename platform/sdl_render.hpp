@@ -24,11 +24,17 @@ class SdlRenderBackend final : public core::RenderBackend {
         bool fullscreen = false;
     };
 
+    // Which of SDL's renderers draws the window. `Auto` takes the accelerated one unless its
+    // OpenGL is a rasteriser on the processor (llvmpipe, softpipe, swrast): SDL's software
+    // renderer on the window's surface then costs less than the same pictures through it.
+    enum class Renderer { Auto, Software, Accelerated };
+
     // Needs SdlSystem in window mode. A kept placement that no longer fits a display is ignored
     // for a size that does.
     static std::unique_ptr<SdlRenderBackend> CreateWindow(const std::string& title,
                                                           const Placement& placement,
-                                                          std::string& error);
+                                                          std::string& error,
+                                                          Renderer renderer = Renderer::Auto);
     static std::unique_ptr<SdlRenderBackend> CreateOffscreen(std::string& error);
     ~SdlRenderBackend() override;
 

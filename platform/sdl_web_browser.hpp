@@ -10,6 +10,9 @@ namespace platform {
 
 class SdlWebBrowser final : public core::WebBrowser {
   public:
+    // How long a start is watched for a browser that could not be found (Linux).
+    static constexpr int kWatchMilliseconds = 500;
+    // False with `error` set when no browser could be started.
     bool Open(const std::string& address, std::string& error) override;
 };
 

@@ -1,10 +1,10 @@
 #include "platform/web_page.hpp"
 
-#include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace platform {
@@ -13,7 +13,8 @@ namespace {
 
 struct Frames {
     std::function<void(float)> frame;
-    double last = 0;  // ms, emscripten_get_now
+    double last = 0;         // ms, emscripten_get_now
+    bool wasHidden = false;  // since the game last asked
 };
 
 Frames& TheFrames() {
@@ -21,12 +22,32 @@ Frames& TheFrames() {
     return frames;
 }
 
-// How long the page took to show its first frame, for whoever watches the console.
+// How long the page took to show its first frame, for whoever watches the console. From then on
+// the canvas is all the page shows.
 void NoteFirstFrame() {
     static bool noted = false;
     if (noted) return;
     noted = true;
-    EM_ASM({ console.log('tumblet: first frame after ' + Math.round(performance.now()) + ' ms'); });
+    // clang-format off
+    EM_ASM({
+        const loading = document.getElementById('loading');
+        if (loading) loading.hidden = true;
+        console.log('tumblet: first frame after ' + Math.round(performance.now()) + ' ms');
+    });
+    // clang-format on
+}
+
+// The sound holds with the tab. A context once started by a gesture may be resumed without one.
+void SuspendAudio(bool suspend) {
+    // clang-format off
+    EM_ASM({
+        const context = Module.SDL2 && Module.SDL2.audioContext;
+        if (!context) return;
+        if ($0) context.suspend();
+        else if (navigator.userActivation === undefined || navigator.userActivation.hasBeenActive)
+            context.resume();
+    }, suspend);
+    // clang-format on
 }
 
 void OneFrame() {
@@ -40,13 +61,16 @@ void OneFrame() {
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    // The frames stop here, so the game could not see the loss and the return in separate
+    // polls; it is told of the loss on its first frame back.
     if (e->hidden) {
+        TheFrames().wasHidden = true;
         emscripten_pause_main_loop();
-        SDL_PauseAudio(1);
+        SuspendAudio(true);
     } else {
         // The time away is no step of the game.
         TheFrames().last = emscripten_get_now();
-        SDL_PauseAudio(0);
+        SuspendAudio(false);
         emscripten_resume_main_loop();
     }
     return EM_FALSE;
@@ -55,6 +79,11 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 // clang-format off
 EM_ASYNC_JS(void, WaitForAnimationFrameJs, (), {
     await new Promise(resolve => requestAnimationFrame(resolve));
+});
+
+EM_JS(char*, TestSaveNameJs, (), {
+    const name = Module.tumbletTestSave;
+    return name === null || name === undefined ? 0 : stringToNewUTF8(String(name));
 });
 
 EM_JS(void, ShowMessageJs, (const char* text), {
@@ -76,6 +105,47 @@ void WebPage::RunFrames(std::function<void(float seconds)> frame) {
     emscripten_set_main_loop(OneFrame, 0, false);
 }
 
+bool WebPage::TakeWasHidden() {
+    return std::exchange(TheFrames().wasHidden, false);
+}
+
+bool WebPage::DrawingLost() {
+    // The context says so at once; the page's event comes a moment later.
+    // clang-format off
+    return EM_ASM_INT({
+        return Module.tumbletContextLost || (Module.ctx && Module.ctx.isContextLost()) ? 1 : 0;
+    }) != 0;
+    // clang-format on
+}
+
+bool WebPage::TakeDrawingRestored() {
+    // clang-format off
+    return EM_ASM_INT({
+        if (!Module.tumbletContextRestored) return 0;
+        Module.tumbletContextRestored = false;
+        Module.tumbletContextLost = false;
+        return 1;
+    }) != 0;
+    // clang-format on
+}
+
+std::optional<std::string> WebPage::TestSaveName() {
+    char* name = TestSaveNameJs();
+    if (name == nullptr) return std::nullopt;
+    std::string text = name;
+    free(name);
+    return text;
+}
+
+std::function<std::string()>& TheDump() {
+    static std::function<std::string()> dump;
+    return dump;
+}
+
+void WebPage::ExposeDump(std::function<std::string()> dump) {
+    TheDump() = std::move(dump);
+}
+
 void WebPage::StopFrames() {
     emscripten_cancel_main_loop();
 }
@@ -90,3 +160,11 @@ void WebPage::ShowMessage(const std::string& text) {
 }
 
 }  // namespace platform
+
+// The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tumbletDump() {
+    static std::string text;
+    auto& dump = platform::TheDump();
+    text = dump ? dump() : std::string("null");
+    return text.c_str();
+}

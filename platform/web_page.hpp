@@ -4,6 +4,7 @@
 // line of text over the game.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -14,6 +15,22 @@ class WebPage {
     // since the previous one (a long gap counts as 0.1 s). While the tab is hidden the frames
     // and the sound pause. Returns at once: the page goes on in the browser's callbacks.
     static void RunFrames(std::function<void(float seconds)> frame);
+
+    // Whether the tab was hidden since the last call: the game pauses on its return.
+    static bool TakeWasHidden();
+
+    // The browser took the drawing context away (a GPU reset, too many pages): nothing drawn
+    // shows until it gives it back.
+    static bool DrawingLost();
+    // Whether it came back since the last call; every texture made before is gone.
+    static bool TakeDrawingRestored();
+
+    // The page's test save (its ?save=NAME, or "script" with a ?script=), if it has one.
+    static std::optional<std::string> TestSaveName();
+
+    // `dump` gives the live game's dump to the console and the browser test:
+    // UTF8ToString(_tumbletDump()).
+    static void ExposeDump(std::function<std::string()> dump);
 
     // No more frames: the game has ended.
     static void StopFrames();

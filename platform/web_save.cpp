@@ -10,11 +10,12 @@ namespace {
 // (ifAvailable) instead of queueing behind it. Browsers without Web Locks have one tab's
 // worth of safety less, and still play.
 // clang-format off
-EM_ASYNC_JS(int, ClaimSaveJs, (const char* dirPtr), {
+EM_ASYNC_JS(int, ClaimSaveJs, (const char* dirPtr, const char* lockPtr), {
     const dir = UTF8ToString(dirPtr);
+    const lockName = UTF8ToString(lockPtr);
     if (navigator.locks) {
         const got = await new Promise(resolve => {
-            navigator.locks.request('tumblet-save', { ifAvailable: true }, lock => {
+            navigator.locks.request(lockName, { ifAvailable: true }, lock => {
                 resolve(lock !== null);
                 // Held for the life of the page.
                 return lock ? new Promise(() => {}) : undefined;
@@ -58,9 +59,10 @@ EM_ASYNC_JS(void, SettleJs, (), {
 
 }  // namespace
 
-bool WebSave::Claim(const std::string& dir, bool& otherTab, std::string& error) {
+bool WebSave::Claim(const std::string& dir, const std::string& lock, bool& otherTab,
+                    std::string& error) {
     otherTab = false;
-    int result = ClaimSaveJs(dir.c_str());
+    int result = ClaimSaveJs(dir.c_str(), lock.c_str());
     if (result == 1) otherTab = true;
     if (result == 2) {
         char* why = SaveErrorJs();

@@ -9,10 +9,12 @@ namespace platform {
 
 class WebSave {
   public:
-    // Claims the save for this tab and loads it from IndexedDB into `dir`, waiting for the
-    // browser. False when another tab of the game holds it (`otherTab` set) or the browser
-    // refused the storage (`error` set); then nothing of the save may be touched.
-    static bool Claim(const std::string& dir, bool& otherTab, std::string& error);
+    // Claims the save for this tab (the Web Lock named `lock`) and loads it from IndexedDB into
+    // `dir` (each folder is a database of its own), waiting for the browser. False when another
+    // tab of the game holds it (`otherTab` set) or the browser refused the storage (`error`
+    // set); then nothing of the save may be touched.
+    static bool Claim(const std::string& dir, const std::string& lock, bool& otherTab,
+                      std::string& error);
 
     // When a file of the claimed folder changed since the last look (by name, size and time),
     // starts copying the folder to IndexedDB and returns at once. Called once a frame, so every

@@ -89,6 +89,8 @@ void ManagerGame::Start() {
     core::ProgressStore& store = engine().store();
     engine().clock().timeScale = 1.2f;
     gameSpeed_ = 1.2f;
+    // A run's start (the stars spent on an encounter, the bonus countdown) is saved whole.
+    core::ProgressStore::Transaction start(store);
 
     charactersUnlocked.clear();
     int creatures = info ? info->Count() : 0;
@@ -111,10 +113,11 @@ void ManagerGame::Start() {
     scoreForPurpleStar_ = engine().random().RandomInt(5, 11) +
                           PurpleStarBonus(static_cast<int>(charactersUnlocked.size()));
 
-    if (purpleStarCount_ >= kStarsForRare) SetActive(spottedWindowPurpleStar, true);
     if (store.GetInt(keys::kNarration) == keys::narration::kNewPlayer ||
         purpleStarCount_ >= kStarsForRare)
         RareCharacterFound();
+    // Shown after the spotted window, so it lies over it and is read first.
+    if (purpleStarCount_ >= kStarsForRare) SetActive(spottedWindowPurpleStar, true);
 
     coinCount = 0;
     SetText(coinText, "0");
@@ -279,9 +282,13 @@ void ManagerGame::caughtRareCharacter() {
 
 void ManagerGame::SaveCharacter() {
     core::ProgressStore& store = engine().store();
+    // The catch, its announcement and its leaderboard row are saved together.
+    core::ProgressStore::Transaction caught(store);
     if (store.GetInt(keys::kNarration) == 0) store.SetInt(keys::kNarration, 1);
     store.SetInt(keys::kCaught, rareCharacterIndex_);
-    store.SetInt(keys::Character(rareCharacterIndex_), 0);
+    // Owned from now on; one caught again keeps the experience it has eaten.
+    if (!store.HasKey(keys::Character(rareCharacterIndex_)))
+        store.SetInt(keys::Character(rareCharacterIndex_), 0);
     // A run started on its own has no leaderboard manager.
     if (auto* leaderboards = services::GoogleServicesManager::Instance())
         leaderboards->SubmitTumbletsToLeaderboard(UnlockedCharacterCount());
@@ -322,6 +329,8 @@ core::Sequence ManagerGame::CaughtPurpleStar() {
 
 void ManagerGame::GameOver() {
     core::ProgressStore& store = engine().store();
+    // The fall's coins, its best and the best's leaderboard row are saved together.
+    core::ProgressStore::Transaction fall(store);
     if (player) {
         core::GameObject& p = player->gameObject();
         if (playerDeadBody) playerDeadBody->SetPosition(p.position());
@@ -405,6 +414,7 @@ void ManagerGame::PayToRevive() {
     core::ProgressStore& store = engine().store();
     int coins = ReadCount(store, keys::kCoinCount);
     if (coins < reviveAmount_) return;
+    core::ProgressStore::Transaction pay(store);
     store.SetInt(keys::kCoinCount, coins - reviveAmount_);
     int price = ReadCount(store, keys::kReviveAmount);
     if (price < 300) store.SetInt(keys::kReviveAmount, price + 20);

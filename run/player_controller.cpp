@@ -59,7 +59,7 @@ void PlayerController::Update() {
     p.x = WithinLimits(p.x, p.x + (moveLeft ? -1.0f : 1.0f) * dt * moveSpeed);
     self.SetPosition(p);
 
-    if (engine().input().tapBegan && !disableTap &&
+    if (engine().TapReaches(gameObject()) && !disableTap &&
         currentGroundIndex_ + 1 < static_cast<int>(groundSpawner->grounds.size())) {
         ++currentGroundIndex_;
         gameMan->IncreaseScore();

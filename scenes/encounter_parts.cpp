@@ -176,11 +176,11 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     manager.caughtCharacterNameText =
         &Text(caught, "caughtCharacterNameText", "", {540, 960}, 64, kStarInk);
     Text(caught, "caughtHint", "It will wait for you in your garden.", {540, 1050}, 40, kInk);
-    MakeButton(caught, "Restart", {540, 1190}, {480, 140}, kGreen, art::IconPlay(64), "Play again",
+    MakeButton(caught, "Restart", {540, 1190}, {580, 140}, kGreen, art::IconPlay(64), "Play again",
                [m] {
                    if (m) m->Restart();
                });
-    MakeButton(caught, "GoHome", {540, 1350}, {480, 130}, kRose, art::IconHome(60), "Garden", [m] {
+    MakeButton(caught, "GoHome", {540, 1350}, {580, 130}, kRose, art::IconHome(60), "Garden", [m] {
         if (m) m->GoHome();
     });
     caught.Add<core::UiWindow>({.mainControl = "Restart"});

@@ -20,6 +20,9 @@ bool MakeGameData(const Tuning& tuning, GameData& out, std::string& error) {
             return false;
         }
         data.characters.characterSprites.push_back(art::CreatureBody(shape, look.body, look.belly));
+        data.creatureEyes.push_back({art::CreatureEyesShut(shape, look.body),
+                                     art::CreatureEyesLooking(shape, -1),
+                                     art::CreatureEyesLooking(shape, 1)});
         data.characters.characterNames.push_back(look.name);
         data.characters.characterColors.push_back(look.legs);
     }

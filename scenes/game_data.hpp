@@ -27,9 +27,15 @@ struct GardenPictures {
     core::Image floor, ledge[3], ladder, bush, food, glow, coin, sky, hills, leg;
 };
 
+// A creature's eye overlays, drawn over its body while it blinks or looks about.
+struct CreatureEyes {
+    core::Image shut, lookLeft, lookRight;
+};
+
 struct GameData {
     Tuning tuning;
     common::CharacterInfo characters;
+    std::vector<CreatureEyes> creatureEyes;  // by creature index
     // The turtle catalogue: the same three lists, indexed by turtle index (the picture is the
     // whole turtle, the colour its skin).
     common::CharacterInfo turtles;

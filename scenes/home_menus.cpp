@@ -201,9 +201,10 @@ core::Template ItemTemplate(const GameData& data) {
                 Sprite(root, "priceTag", art::PriceTag(280, 84), {80, 55, 0});
                 Sprite(root, "coin", art::CoinIcon(54), {-25, 55, 0});
                 item.price = &Text(root, "storeItemPrice", "", {95, 53}, 46, kWhite);
-                GameObject& bought = Child(root, "storeItemBought", {325, 55, 0});
-                Sprite(bought, "badge", art::Button(170, 70, kGreen));
-                Text(bought, "storeItemBoughtText", "Owned", {0, -2}, 34, kCream);
+                // Room around the word: the badge's face sits above its lower rim.
+                GameObject& bought = Child(root, "storeItemBought", {304, 55, 0});
+                Sprite(bought, "badge", art::Button(184, 84, kGreen));
+                Text(bought, "storeItemBoughtText", "Owned", {0, -4}, 30, kCream);
                 bought.SetActive(false);
                 item.bought = &bought;
                 Ref<home::StoreSelect> self(item);
@@ -397,7 +398,7 @@ Ref<home::HomeWindow> CreditsWindow(GameObject& ui, const GameData& data,
     web.webHTML = kCreditsAddress;
     web.browser = extras.browser;
     Ref<onboarding::ClickToWeb> webRef(web);
-    MakeButton(link, "ClickToWeb", {0, 0}, {520, 110}, kBlue, art::IconGlobe(56), "tumblet.example",
+    MakeButton(link, "ClickToWeb", {0, 0}, {640, 110}, kBlue, art::IconGlobe(56), "tumblet.example",
                [webRef] {
                    if (webRef) webRef->OnTap();
                });

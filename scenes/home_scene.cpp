@@ -12,6 +12,7 @@
 #include "core/slider.hpp"
 #include "course/tags.hpp"
 #include "home/character_movement.hpp"
+#include "home/eye_blink.hpp"
 #include "home/feed_manager.hpp"
 #include "home/food_anim.hpp"
 #include "home/garden_layout.hpp"
@@ -87,6 +88,43 @@ void CreatureStates(core::Animator& anim, Pose pose) {
     anim.defaultState = "Stand";
 }
 
+// The eyes' states: shut for a blink, twice, or a look to each side with a blink between.
+void EyeStates(core::Animator& anim, const GameData& data) {
+    // The overlay of the creature the eyes belong to, or none while they are simply open.
+    auto show = [&data](GameObject& eyes, int which) {
+        auto* sprite = eyes.Get<core::SpriteRenderer>();
+        const home::CharacterMovement* creature = nullptr;
+        for (GameObject* o = &eyes; o && !creature; o = o->parent())
+            creature = o->Get<home::CharacterMovement>();
+        if (!sprite || !creature || creature->index < 0 ||
+            creature->index >= static_cast<int>(data.creatureEyes.size()))
+            return;
+        const CreatureEyes& e = data.creatureEyes[static_cast<size_t>(creature->index)];
+        const core::Image pick[] = {nullptr, e.shut, e.lookLeft, e.lookRight};
+        if (sprite->image != pick[which]) sprite->image = pick[which];
+    };
+    enum { kOpen, kShut, kLeft, kRight };
+    anim.states["Open"] = {0.1f, false, [show](GameObject& o, float) { show(o, kOpen); }};
+    anim.states["Eye"] = {0.3f, false, [show](GameObject& o, float t) {
+                              show(o, t > 0.04f && t < 0.18f ? kShut : kOpen);
+                          }};
+    anim.states["BlinkTwice"] = {0.6f, false, [show](GameObject& o, float t) {
+                                     bool shut =
+                                         (t > 0.04f && t < 0.16f) || (t > 0.3f && t < 0.42f);
+                                     show(o, shut ? kShut : kOpen);
+                                 }};
+    anim.states["LookAround"] = {4.0f, false, [show](GameObject& o, float t) {
+                                     int look = t < 0.3f    ? kOpen
+                                                : t < 1.4f  ? kLeft
+                                                : t < 1.55f ? kShut
+                                                : t < 2.8f  ? kRight
+                                                : t < 2.95f ? kShut
+                                                            : kOpen;
+                                     show(o, look);
+                                 }};
+    anim.defaultState = "Open";
+}
+
 core::Template CreatureTemplate(const GameData& data, Ref<GameObject> ladders[3]) {
     Ref<GameObject> l1 = ladders[0], l2 = ladders[1], l3 = ladders[2];
     return {"gardenCreature", [&data, l1, l2, l3](GameObject& root) {
@@ -102,6 +140,12 @@ core::Template CreatureTemplate(const GameData& data, Ref<GameObject> ladders[3]
                                     {0, kBodyY, 0}, core::colors::White, 8);
                 auto& anim = figure.Add<core::Animator>();
                 CreatureStates(anim, {&body.gameObject(), &leg1.gameObject(), &leg2.gameObject()});
+                // Over the body and moving with it; no picture while the eyes are simply open.
+                GameObject& eyes = Child(body.gameObject(), "eyes");
+                eyes.Add<core::SpriteRenderer>(nullptr, core::colors::White, 8);
+                auto& eyeAnim = eyes.Add<core::Animator>();
+                EyeStates(eyeAnim, data);
+                root.Add<home::EyeBlink>().eyeAnimator = &eyeAnim;
 
                 // The tapped box, child 1, tagged like the run's creature.
                 GameObject& hit = Child(root, "body");
@@ -109,6 +153,10 @@ core::Template CreatureTemplate(const GameData& data, Ref<GameObject> ladders[3]
                 core::Collider::Box(hit, {.size = {0.55f * kFigure, 0.7f * kFigure},
                                           .offset = {0, 0.42f * kFigure},
                                           .moving = true});
+                // The keyboard's way to its info box: a press taps the middle of the box above.
+                Child(hit, "focusSpot", {0, 0.42f * kFigure, 0})
+                    .Add<core::Button>("ShowCharacterInfo", Vec2{0.55f * kFigure, 0.7f * kFigure},
+                                       nullptr);
                 GameObject& glow = Child(root, "glow", {0, 0.4f * kFigure, 0.01f});
                 glow.Add<core::SpriteRenderer>(data.garden.glow, core::colors::White, 9);
                 glow.SetLocalScale({kFigure * 1.3f, kFigure * 1.3f, 1});
@@ -145,6 +193,8 @@ core::Template CoinIndicatorTemplate(const GameData& data, const char* tag, floa
                 coin.SetLocalScale({scale, scale, 1});
                 coin.Add<core::SpriteRenderer>(data.garden.coin, core::colors::White, 10);
                 core::Collider::Box(coin, {.size = {0.44f, 0.44f}, .moving = true});
+                // Reached by the keyboard too; pressed, it taps the coin.
+                coin.Add<core::Button>("CollectCoin", Vec2{0.44f, 0.44f}, nullptr);
                 Ref<core::SpriteRenderer> sprite(coin.Get<core::SpriteRenderer>());
                 auto& anim = coin.Add<core::Animator>();
                 // Collected: it jumps up and spins away toward the coin counter.
@@ -320,6 +370,7 @@ Ref<GameObject> AgeWindow(GameObject& ui, const GameData& data, Ref<core::AudioS
     GameObject& knob = Child(track, "knob", {-320, 0, 0});
     knob.Add<core::SpriteRenderer>(art::SliderKnob(80));
     slider.handle = &knob;
+    slider.keySteps = 15;  // a year a key, from "Less than 5" to "More than 18"
     slider.SetValue(0);
     Ref<core::Slider> sliderRef(slider);
     MakeButton(window, "ConfirmAge", {540, 1230}, {420, 140}, kGreen, nullptr, "OK", [ageRef, tap] {

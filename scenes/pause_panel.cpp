@@ -21,18 +21,34 @@ void PausePanel::ShowSwitches(bool soundOn, bool musicOn) const {
     if (musicCaption) musicCaption->text = Switch("Music", musicOn);
 }
 
-PausePanel BuildPausePanel(core::Engine& engine, const PausePanelActions& actions) {
-    core::GameObject& ui = engine.CreateUiRoot("pausePanel");
-    ui.SetLocalScale({kCanvasScale, kCanvasScale, 1});
-    Sprite(ui, "shade", FullScreen(art::kPauseShade), {540, 960, 0});
-    Sprite(ui, "panel", art::Panel(760, 1120, kPanel), {540, 960, 0});
-    Text(ui, "pauseTitle", "Paused", {540, 520}, 96, kInk);
+core::Ref<core::GameObject> BuildPauseButton(core::Engine& engine, std::function<void()> pause) {
+    // Below the garden's top row and its seven-digit coin total, clear of the run's counters.
+    core::GameObject& corner = engine.CreateUiRoot("pauseCorner");
+    corner.SetLocalScale({kCanvasScale, kCanvasScale, 1});
+    // Escape, P and a pad's Start pause from the keys, so the focus passes it by.
+    core::GameObject& button = MakeButton(
+        corner, "Pause", {1005, 215}, {110, 110}, kBlue, art::IconPause(56), "",
+        [pause] {
+            if (pause) pause();
+        },
+        /*focusable=*/false);
+    return &button;
+}
 
+PausePanel BuildPausePanel(core::Engine& engine, const PausePanelActions& actions) {
     auto call = [](const std::function<void()>& f) {
         return [f] {
             if (f) f();
         };
     };
+    core::GameObject& ui = engine.CreateUiRoot("pausePanel");
+    ui.SetLocalScale({kCanvasScale, kCanvasScale, 1});
+    // Nothing under the panel takes a tap while it is up, and the dump lists only its controls.
+    TapCatcher(ui, nullptr);
+    Sprite(ui, "shade", FullScreen(art::kPauseShade), {540, 960, 0});
+    Sprite(ui, "panel", art::Panel(760, 1120, kPanel), {540, 960, 0});
+    Text(ui, "pauseTitle", "Paused", {540, 520}, 96, kInk);
+
     const core::Vec2 wide{560, 130};
     MakeButton(ui, "Resume", {540, 700}, wide, kGreen, art::IconPlay(60), "Resume",
                call(actions.resume));

@@ -25,4 +25,8 @@ struct PausePanel {
 // ReturnHome and Quit.
 PausePanel BuildPausePanel(core::Engine& engine, const PausePanelActions& actions);
 
+// The small Pause button at the top right that opens it, for touch, which has no Escape key.
+// Built before the scene's own interface, so every window the scene opens covers it.
+core::Ref<core::GameObject> BuildPauseButton(core::Engine& engine, std::function<void()> pause);
+
 }  // namespace scenes

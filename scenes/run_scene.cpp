@@ -278,8 +278,9 @@ void BuildHud(GameObject& ui, run::ManagerGame& manager) {
     bar.SetLocalScale({0, 1, 1});
     manager.perfectBar = &bar;
 
-    GameObject& hint = Child(ui, "starExplaination", {540, 1560, 0});
-    hint.Add<core::SpriteRenderer>(art::Panel(960, 200, kPanel));
+    // Below the bottom step, clear of the creature standing on it until the first tap.
+    GameObject& hint = Child(ui, "starExplaination", {540, 1812, 0});
+    hint.Add<core::SpriteRenderer>(art::Panel(960, 176, kPanel));
     Text(hint, "starHint", "Catch purple stars:\nfive of them bring a rare Tumblet!", {0, 0}, 42);
     hint.SetActive(false);
     manager.starExplaination = &hint;

@@ -37,7 +37,7 @@ core::Label& Text(GameObject& parent, const std::string& name, const std::string
 // A pill button with an optional icon and caption; its name is the operation it calls.
 GameObject& MakeButton(GameObject& parent, const std::string& operation, Vec2 at, Vec2 size,
                        Color fill, Image icon, const std::string& caption,
-                       std::function<void()> onClick) {
+                       std::function<void()> onClick, bool focusable) {
     GameObject& o = Child(parent, operation, {at.x, at.y, 0});
     o.Add<core::SpriteRenderer>(art::Button(size.x, size.y, fill));
     // With a caption the icon sits at the left end and the caption is centred in what remains.
@@ -49,7 +49,8 @@ GameObject& MakeButton(GameObject& parent, const std::string& operation, Vec2 at
             Text(o, operation + "Caption", caption, {captionX, -2}, size.y * 0.36f, kCream);
         label.style.outline = kTextOutline;
     }
-    o.Add<core::Button>(operation, size, std::move(onClick));
+    o.Add<core::Button>(core::ButtonDef{
+        .name = operation, .size = size, .onClick = std::move(onClick), .focusable = focusable});
     return o;
 }
 

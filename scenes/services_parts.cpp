@@ -123,42 +123,94 @@ std::vector<core::HouseAdCard> HouseAdCards(const GameData& data) {
 
 void BuildLeaderboardScreen(GameObject& root, const std::vector<core::LeaderboardTable>& boards,
                             std::function<void()> close) {
+    BuildLeaderboardScreen(root, boards, std::move(close), {});
+}
+
+void BuildLeaderboardScreen(GameObject& root, const std::vector<core::LeaderboardTable>& boards,
+                            std::function<void()> close, const LeaderboardScreenExtras& extras) {
     root.SetLocalScale({kCanvasScale, kCanvasScale, 1});
-    // Nothing here to press but the close control: a tap anywhere closes too.
+    // Nothing here to press but the close control (and Watch): a tap anywhere else closes.
     TapCatcher(root, close);
     Sprite(root, "shade", FullScreen(kShade), {540, 960, 0});
     Sprite(root, "panel", art::Panel(940, 1680, kPanel), {540, 960, 0});
     Sprite(root, "trophy", art::Trophy(120), {540, 230, 0});
     Text(root, "leaderboardTitle", "Leaderboards", {540, 345}, 72, kInk);
+    if (!extras.note.empty()) Text(root, "leaderboardNote", extras.note, {540, 402}, 34, kMuted);
     MakeButton(root, "CloseLeaderboard", {885, 200}, {120, 120}, kRose, art::IconClose(56), "",
                std::move(close));
     root.Add<core::UiWindow>({.mainControl = "CloseLeaderboard", .modal = true});
 
     const float rowH = 50;
-    float y = 440;
+    float y = 460;
     for (size_t b = 0; b < boards.size() && b < 2; ++b) {
         const core::LeaderboardTable& board = boards[b];
         const std::string key = "board" + std::to_string(b);
+        // The server's rows carry names; the device's only scores and dates.
+        bool named = false;
+        for (const core::LeaderboardEntry& e : board.entries) named = named || !e.name.empty();
         Text(root, key + "Title", board.title, {540, y}, 52, b == 0 ? kBlue : kGreen);
         y += 62;
         if (board.entries.empty()) {
             Text(root, key + "Empty", "Nothing here yet", {540, y + 40}, 40, kMuted);
         }
-        for (size_t i = 0; i < board.entries.size(); ++i) {
+        for (size_t i = 0; i < board.entries.size() && i < 10; ++i) {
+            const core::LeaderboardEntry& entry = board.entries[i];
             const float ry = y + rowH * static_cast<float>(i);
             const std::string n = std::to_string(i);
-            if (i % 2 == 0)
+            if (entry.own)
+                Sprite(root, key + "Stripe" + n,
+                       art::RowStripe(820, rowH - 4, WithAlpha(kGreen, 0.25f)), {540, ry, 0});
+            else if (i % 2 == 0)
                 Sprite(root, key + "Stripe" + n, art::RowStripe(820, rowH - 4, kRowStripe),
                        {540, ry, 0});
-            Text(root, key + "Rank" + n, std::to_string(i + 1) + ".", {200, ry}, 36, kMuted,
-                 core::TextAlign::Right);
-            Text(root, key + "Score" + n, std::to_string(board.entries[i].score), {420, ry}, 38,
-                 kInk, core::TextAlign::Right);
-            Text(root, key + "Date" + n, core::LeaderboardDate(board.entries[i].ticks), {880, ry},
-                 34, kMuted, core::TextAlign::Right);
+            const int64_t rank = entry.rank > 0 ? entry.rank : static_cast<int64_t>(i + 1);
+            const std::string date =
+                entry.date.empty() ? core::LeaderboardDate(entry.ticks) : entry.date;
+            if (named) {
+                Text(root, key + "Rank" + n, std::to_string(rank) + ".", {175, ry}, 34, kMuted,
+                     core::TextAlign::Right);
+                Text(root, key + "Name" + n, entry.name, {190, ry}, 34, kInk,
+                     core::TextAlign::Left);
+                Text(root, key + "Score" + n, std::to_string(entry.score), {590, ry}, 36, kInk,
+                     core::TextAlign::Right);
+                Text(root, key + "Date" + n, date, {825, ry}, 28, kMuted, core::TextAlign::Right);
+            } else {
+                Text(root, key + "Rank" + n, std::to_string(rank) + ".", {200, ry}, 36, kMuted,
+                     core::TextAlign::Right);
+                Text(root, key + "Score" + n, std::to_string(entry.score), {420, ry}, 38, kInk,
+                     core::TextAlign::Right);
+                Text(root, key + "Date" + n, date, {880, ry}, 34, kMuted, core::TextAlign::Right);
+            }
+            if (!entry.run.empty() && extras.watch) {
+                auto watch = extras.watch;
+                std::string run = entry.run;
+                MakeButton(root, "Watch" + std::to_string(b) + "_" + n, {905, ry}, {96, 44}, kBlue,
+                           art::IconPlay(26), "", [watch, run] { watch(run); });
+            }
         }
-        y += rowH * 10 + 40;
+        y += rowH * 10 + 10;
+        // The player's own place, shown when the top rows don't already hold it.
+        bool ownShown = false;
+        for (const core::LeaderboardEntry& e : board.entries) ownShown = ownShown || e.own;
+        if (!board.own.empty() && !ownShown)
+            Text(root, key + "Own",
+                 "You: " + std::to_string(board.own.front().rank) + ". with " +
+                     std::to_string(board.own.front().score),
+                 {540, y}, 36, kInk);
+        y += 40;
     }
+}
+
+void AddWatchBestClimb(GameObject& root, std::function<void()> watch) {
+    MakeButton(root, "WatchBestClimb", {870, 440}, {220, 84}, kBlue, art::IconPlay(40), "Watch",
+               std::move(watch));
+}
+
+void AddReplayCaption(core::Engine& engine) {
+    GameObject& root = engine.CreateUiRoot("replayCaption");
+    root.SetLocalScale({kCanvasScale, kCanvasScale, 1});
+    Sprite(root, "replayBar", art::RowStripe(1080, 70, Color{0, 0, 0, 0.45f}), {540, 1880, 0});
+    Text(root, "replayCaptionText", "Replay: tap to go back", {540, 1880}, 40, core::colors::White);
 }
 
 }  // namespace scenes

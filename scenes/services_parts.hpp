@@ -47,4 +47,19 @@ void BuildLeaderboardScreen(core::GameObject& root,
                             const std::vector<core::LeaderboardTable>& boards,
                             std::function<void()> close);
 
+// Adds to a built leaderboard screen the control that plays the best climb again
+// ("WatchBestClimb", captioned "Watch"), beside the best climbs' title.
+void AddWatchBestClimb(core::GameObject& root, std::function<void()> watch);
+// A line along the bottom of a replay being watched: "Replay: tap to go back".
+void AddReplayCaption(core::Engine& engine);
+// What the score server's screen adds: a line under the title (offline, or what went wrong),
+// and a "Watch<b>_<i>" control on every entry with a run, which calls `watch` with it.
+struct LeaderboardScreenExtras {
+    std::string note;
+    std::function<void(const std::string& run)> watch;
+};
+void BuildLeaderboardScreen(core::GameObject& root,
+                            const std::vector<core::LeaderboardTable>& boards,
+                            std::function<void()> close, const LeaderboardScreenExtras& extras);
+
 }  // namespace scenes

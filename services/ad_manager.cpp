@@ -14,6 +14,12 @@ AdManager* AdManager::Instance() {
     return instance_.get();
 }
 
+core::Ref<AdManager> AdManager::ReplaceInstance(core::Ref<AdManager> next) {
+    core::Ref<AdManager> previous = instance_;
+    instance_ = next;
+    return previous;
+}
+
 void AdManager::Awake() {
     core::KeepSingleInstance(instance_, *this);
 }

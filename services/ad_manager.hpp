@@ -31,6 +31,9 @@ class AdManager : public core::Behaviour {
 
     // The single instance, or nullptr.
     static AdManager* Instance();
+    // Another engine in the same process (a replay being watched) holds the single instance for
+    // a while: sets it and returns the one it replaces, to be put back afterwards.
+    static core::Ref<AdManager> ReplaceInstance(core::Ref<AdManager> next);
 
     // Becomes the single instance and is kept across scenes, or destroys its object when there
     // is one already.

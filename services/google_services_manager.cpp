@@ -13,6 +13,13 @@ GoogleServicesManager* GoogleServicesManager::Instance() {
     return instance_.get();
 }
 
+core::Ref<GoogleServicesManager> GoogleServicesManager::ReplaceInstance(
+    core::Ref<GoogleServicesManager> next) {
+    core::Ref<GoogleServicesManager> previous = instance_;
+    instance_ = next;
+    return previous;
+}
+
 void GoogleServicesManager::Awake() {
     core::KeepSingleInstance(instance_, *this);
 }
@@ -22,7 +29,8 @@ void GoogleServicesManager::OpenLeaderboard() {
     provider->ShowLeaderboardUI();
 }
 
-// A failed report is not retried: the next report of the same kind carries the newer value.
+// A report the provider turns down is not retried: the next report of the same kind carries the
+// newer value. (The local boards keep a row the disk refuses with the pending progress.)
 void GoogleServicesManager::SubmitHighscoreToLeaderboard() {
     if (!isConnectedToGoogleServices || !provider) return;
     provider->ReportScore(engine().store().GetInt(keys::kHighscore), leaderboard_highscore,

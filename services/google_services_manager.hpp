@@ -21,6 +21,9 @@ class GoogleServicesManager : public core::Behaviour {
     std::string leaderboard_tumblet;
 
     static GoogleServicesManager* Instance();
+    // Another engine in the same process (a replay being watched) holds the single instance for
+    // a while: sets it and returns the one it replaces, to be put back afterwards.
+    static core::Ref<GoogleServicesManager> ReplaceInstance(core::Ref<GoogleServicesManager> next);
 
     // Becomes the single instance and is kept across scenes, or destroys its object when there
     // is one already.

@@ -1,36 +1,63 @@
 // Drives Debian's headless Chromium over the DevTools protocol for the web build's tests and
-// pictures. Node 20 (with --experimental-websocket) and nothing else: a small static server for
+// pictures. Node 18 or later and nothing else: the protocol goes over a pipe to the browser
+// (--remote-debugging-pipe), so no WebSocket client is needed; a small static server for
 // build-web/out, the browser, and pages whose console lines are collected.
 
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { extname, join, normalize, resolve as resolvePath, sep } from 'node:path';
 
 const kTypes = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
+  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
-// Serves `root` on 127.0.0.1 at a free port; resolves to { url, close }.
-export function serve(root) {
+// Serves `root` on 127.0.0.1 (at `port`, else a free one); resolves to { url, close, sent }.
+// A file with a gzipped copy beside it (name.gz) goes out as that copy to a browser that takes
+// gzip, with Content-Encoding saying so; `sent` counts the bytes each path went out as.
+export function serve(root, port = 0) {
+  root = resolvePath(root);
+  const sent = new Map();
   const server = createServer((req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    let path;
+    try {
+      path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    } catch {
+      res.writeHead(400).end();
+      return;
+    }
     // Only the files of the page itself, never a path outside it.
     const file = join(root, path === '/' ? 'index.html' : path);
-    if (!file.startsWith(root) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
+    if (!file.startsWith(root + sep) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': kTypes[extname(file)] || 'application/octet-stream',
-                         'Cache-Control': 'no-store' });
-    res.end(readFileSync(file));
+    const headers = { 'Content-Type': kTypes[extname(file)] || 'application/octet-stream',
+                      'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding' };
+    let body;
+    const gzipped = file + '.gz';
+    if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') &&
+        statSync(gzipped, { throwIfNoEntry: false })?.isFile()) {
+      headers['Content-Encoding'] = 'gzip';
+      body = readFileSync(gzipped);
+    } else {
+      body = readFileSync(file);
+    }
+    sent.set(path, body.length);
+    res.writeHead(200, headers);
+    res.end(req.method === 'HEAD' ? undefined : body);
   });
-  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve({
-    url: `http://127.0.0.1:${server.address().port}/`,
-    close: () => server.close(),
-  })));
+  return new Promise((resolve, reject) => {
+    server.on('error', reject);
+    server.listen(port, '127.0.0.1', () => resolve({
+      url: `http://127.0.0.1:${server.address().port}/`,
+      close: () => server.close(),
+      sent,
+    }));
+  });
 }
 
 // The chromium on PATH, or $TUMBLET_CHROMIUM.
@@ -39,73 +66,92 @@ function chromiumPath() {
 }
 
 export class Browser {
-  static async launch({ width = 540, height = 960 } = {}) {
+  static async launch({ width = 540, height = 960, extraArgs = [] } = {}) {
     const profile = mkdtempSync(join(tmpdir(), 'tumblet-chromium-'));
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                   '--disable-background-networking', '--disable-component-update',
-                  '--disable-sync', `--user-data-dir=${profile}`, '--remote-debugging-port=0',
-                  `--window-size=${width},${height}`, 'about:blank'];
+                  '--disable-sync', `--user-data-dir=${profile}`, '--remote-debugging-pipe',
+                  // WebGL on the CPU, as a machine with no GPU has it, without the warning.
+                  '--enable-unsafe-swiftshader',
+                  `--window-size=${width},${height}`, ...extraArgs, 'about:blank'];
     // Chromium's sandbox refuses to start as root; anyone else keeps it.
     if (process.geteuid() === 0) args.unshift('--no-sandbox');
-    // Its own process group, so that closing ends its helper processes too.
-    const child = spawn(chromiumPath(), args, { stdio: ['ignore', 'ignore', 'pipe'],
+    // Its own process group, so that closing ends its helper processes too. The protocol:
+    // commands written to its fd 3, answers and events read from its fd 4, each message ended
+    // by a NUL byte.
+    const child = spawn(chromiumPath(), args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'],
                                                 detached: true });
-    const endpoint = await new Promise((resolve, reject) => {
-      let text = '';
-      const timer = setTimeout(() => reject(new Error('chromium did not start: ' + text)), 30000);
-      child.on('error', e => reject(new Error('chromium could not start: ' + e.message)));
-      child.stderr.on('data', chunk => {
-        text += chunk;
-        const m = /DevTools listening on (ws:\/\/\S+)/.exec(text);
-        if (m) {
-          clearTimeout(timer);
-          resolve(m[1]);
-        }
-      });
-    });
-    const b = new Browser(child, profile, new WebSocket(endpoint));
+    let said = '';
+    child.stderr.on('data', chunk => { said = (said + chunk).slice(-4000); });
+    const b = new Browser(child, profile);
     await new Promise((resolve, reject) => {
-      b.ws.onopen = resolve;
-      b.ws.onerror = () => reject(new Error('no DevTools connection'));
+      const timer = setTimeout(() => reject(new Error('chromium did not start: ' + said)), 30000);
+      child.on('error', e => reject(new Error('chromium could not start: ' + e.message)));
+      child.on('exit', code => reject(new Error(`chromium ended (${code}): ${said}`)));
+      b.send('Browser.getVersion').then(() => { clearTimeout(timer); resolve(); }, reject);
     });
     return b;
   }
 
-  constructor(child, profile, ws) {
+  constructor(child, profile) {
     this.child = child;
     this.profile = profile;
-    this.ws = ws;
     this.nextId = 1;
     this.waiting = new Map();
     this.listeners = [];
-    ws.onmessage = event => {
-      const message = JSON.parse(event.data);
-      if (message.id && this.waiting.has(message.id)) {
-        const { resolve, reject } = this.waiting.get(message.id);
-        this.waiting.delete(message.id);
-        if (message.error) reject(new Error(JSON.stringify(message.error)));
-        else resolve(message.result);
-      } else if (message.method) {
-        for (const listen of this.listeners) listen(message);
+    this.toBrowser = child.stdio[3];
+    let pending = Buffer.alloc(0);
+    child.stdio[4].on('data', chunk => {
+      pending = Buffer.concat([pending, chunk]);
+      for (let end = pending.indexOf(0); end >= 0; end = pending.indexOf(0)) {
+        const text = pending.subarray(0, end).toString('utf8');
+        pending = pending.subarray(end + 1);
+        this.receive(JSON.parse(text));
       }
-    };
+    });
+    // A browser that went away answers nothing more: every waiting call fails at once.
+    child.on('exit', () => {
+      for (const { reject } of this.waiting.values()) reject(new Error('chromium ended'));
+      this.waiting.clear();
+    });
+  }
+
+  receive(message) {
+    if (message.id && this.waiting.has(message.id)) {
+      const { resolve, reject } = this.waiting.get(message.id);
+      this.waiting.delete(message.id);
+      if (message.error) reject(new Error(JSON.stringify(message.error)));
+      else resolve(message.result);
+    } else if (message.method) {
+      for (const listen of this.listeners) listen(message);
+    }
   }
 
   send(method, params = {}, sessionId = undefined) {
     const id = this.nextId++;
-    this.ws.send(JSON.stringify({ id, method, params, sessionId }));
-    return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
+    const promise = new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
+    this.toBrowser.write(JSON.stringify({ id, method, params, sessionId }) + '\0');
+    return promise;
   }
 
-  // A new tab showing `url`.
-  async open(url, { width = 540, height = 960 } = {}) {
+  // A new tab showing `url`; `phone` emulates a phone: its pixel density (`scale`), a mobile
+  // viewport and touch events.
+  async open(url, { width = 540, height = 960, phone = false, scale = 3 } = {}) {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this, targetId, sessionId);
     await this.send('Runtime.enable', {}, sessionId);
     await this.send('Page.enable', {}, sessionId);
+    await this.send('Log.enable', {}, sessionId);
     await this.send('Emulation.setDeviceMetricsOverride',
-                    { width, height, deviceScaleFactor: 1, mobile: false }, sessionId);
+                    { width, height, deviceScaleFactor: phone ? scale : 1, mobile: phone },
+                    sessionId);
+    if (phone) {
+      await this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 },
+                      sessionId);
+      await this.send('Emulation.setEmitTouchEventsForMouse',
+                      { enabled: true, configuration: 'mobile' }, sessionId);
+    }
     await page.navigate(url);
     return page;
   }
@@ -113,7 +159,7 @@ export class Browser {
   // Ends the browser and its helpers, then removes its profile (they write there until they
   // exit).
   async close() {
-    this.ws.close();
+    this.toBrowser.end();
     if (this.child.exitCode === null) {
       const exited = new Promise(resolve => this.child.once('exit', resolve));
       process.kill(-this.child.pid, 'SIGTERM');
@@ -133,11 +179,20 @@ export class Page {
     this.targetId = targetId;
     this.sessionId = sessionId;
     this.lines = [];
+    // The console's warnings and errors, and the browser's own (a file not found), as
+    // { level, text }.
+    this.complaints = [];
     this.waiters = [];
     browser.listeners.push(message => {
       if (message.sessionId !== sessionId) return;
-      if (message.method === 'Runtime.consoleAPICalled') {
+      if (message.method === 'Log.entryAdded') {
+        const { level, text, url, source } = message.params.entry;
+        if (level === 'error' || level === 'warning')
+          this.complaints.push({ level, source, text: text + (url ? ' ' + url : '') });
+      } else if (message.method === 'Runtime.consoleAPICalled') {
         const text = message.params.args.map(a => a.value ?? a.description ?? '').join(' ');
+        const level = message.params.type;
+        if (level === 'error' || level === 'warning') this.complaints.push({ level, text });
         this.lines.push(text);
         if (process.env.TUMBLET_WEB_VERBOSE) console.error('  [page] ' + text);
         for (const w of [...this.waiters]) w();
@@ -155,12 +210,35 @@ export class Page {
 
   async navigate(url) {
     this.lines = [];
+    this.complaints = [];
     await this.send('Page.navigate', { url });
   }
 
-  async reload() {
+  // `ignoreCache` also passes the service worker by.
+  async reload({ ignoreCache = true } = {}) {
     this.lines = [];
-    await this.send('Page.reload', { ignoreCache: true });
+    this.complaints = [];
+    await this.send('Page.reload', { ignoreCache });
+  }
+
+  // The live game's dump, as the script's `dump` gives it.
+  async dump() {
+    return JSON.parse(await this.evaluate('UTF8ToString(_tumbletDump())'));
+  }
+
+  // A finger down at (x, y), moved through `path`, lifted at its last point: CSS pixels.
+  async touch(x, y, path = []) {
+    const point = (px, py) => [{ x: px, y: py, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+    await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(x, y) });
+    let last = [x, y];
+    for (const [px, py] of path) {
+      await new Promise(r => setTimeout(r, 34));
+      await this.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(px, py) });
+      last = [px, py];
+    }
+    await new Promise(r => setTimeout(r, 34));
+    await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    return last;
   }
 
   // Resolves to the first console line (from `from` on) that `test` accepts.

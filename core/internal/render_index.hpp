@@ -10,6 +10,7 @@
 
 #include "core/math.hpp"
 #include "core/platform.hpp"
+#include "core/ui_stack.hpp"
 
 namespace core {
 
@@ -51,8 +52,17 @@ class RenderIndex {
 
     // Ordered by key, so a frame walks the few buckets in view as one range.
     std::map<int, std::vector<SpriteRenderer*>> buckets_;
-    std::vector<SpriteRenderer*> ui_;  // kept sorted by draw order
+    std::vector<SpriteRenderer*> ui_;
+    // The UI sprites and labels in drawing order, sorted again when either set or the stack
+    // changes.
+    struct UiPart {
+        UiStackKey key;
+        SpriteRenderer* sprite;
+        Label* label;
+    };
+    std::vector<UiPart> uiStack_;
     bool uiSorted_ = true;
+    uint64_t uiStackVersion_ = 0;
     size_t worldCount_ = 0;
     // Slots are reused, so switching sprites on and off allocates nothing in a long run.
     std::deque<internal::SpriteSlot> slots_;

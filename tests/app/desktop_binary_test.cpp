@@ -25,7 +25,7 @@ using testing_support::TempDir;
 TEST(DesktopBinaryTest, AKeyboardAndPadPlayerClosesTheSpottedWindowPausesAndQuits) {
     TempDir dir;
     const std::string script =
-        "frames 1\ndump\n"
+        "frames 30\ndump\n"
         "key Return\ndump\n"                       // presses the focused CloseSpottedWindow
         "frames 120\nkey Space\nframes 5\ndump\n"  // no window: a tap, the creature hops
         "focus out\ndump\n"
@@ -33,7 +33,7 @@ TEST(DesktopBinaryTest, AKeyboardAndPadPlayerClosesTheSpottedWindowPausesAndQuit
         "key Escape\ndump\n"  // resumes
         "pad start\ndump\n"
         "pad dpdown\npad dpdown\npad dpdown\npad dpdown\ndump\n"
-        "pad a\n"  // Quit: the script ends here
+        "frames 30\npad a\n"  // Quit: the script ends here
         "dump\n";
     auto o = RunGame(
         {"--headless", "--script", "-", "--scene", "run", "--save-dir", dir.path, "--seed", "3"},
@@ -121,8 +121,11 @@ TEST(DesktopBinaryTest, WithoutASoundDeviceOneLineSaysSo) {
     EXPECT_EQ(o.err.rfind("tumblet: playing without sound: ", 0), 0u) << o.err;
 }
 
-// SIGTERM ends a windowed game as closing it does: the save and the window's place are kept.
-TEST(DesktopBinaryTest, SigtermEndsAWindowedGameWithItsSaveAndSettings) {
+// SIGTERM, and SIGHUP when the terminal goes, end a windowed game as closing it does: the save
+// and the window's place are kept.
+class DesktopStopTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(DesktopStopTest, EndsAWindowedGameWithItsSaveAndSettings) {
     TempDir dir;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -133,9 +136,9 @@ TEST(DesktopBinaryTest, SigtermEndsAWindowedGameWithItsSaveAndSettings) {
         testing_support::LiveGame game({"--script", "-", "--scene", "run", "--save-dir", dir.path});
         game.Send("frames 2");
         ASSERT_TRUE(game.Dump().is_object());
-        status = game.Signal(SIGTERM, 5);
+        status = game.Signal(GetParam(), 5);
     }
-    EXPECT_EQ(status, 128 + SIGTERM);
+    EXPECT_EQ(status, 128 + GetParam());
     auto reopened = core::SqliteStore::Open(dir.path);
     ASSERT_TRUE(reopened.store) << reopened.error;
     EXPECT_TRUE(reopened.warnings.empty());
@@ -144,5 +147,7 @@ TEST(DesktopBinaryTest, SigtermEndsAWindowedGameWithItsSaveAndSettings) {
     ASSERT_TRUE(settings.is_object());
     EXPECT_TRUE(settings.contains("windowWidth"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, DesktopStopTest, ::testing::Values(SIGTERM, SIGHUP));
 
 }  // namespace

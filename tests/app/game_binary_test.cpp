@@ -73,7 +73,8 @@ TEST(GameBinaryTest, AWholeRunSavesItsResultsAndPlayAgainStartsAFreshRun) {
     EXPECT_EQ(again.at("run").at("score"), 0);
     EXPECT_TRUE(again.at("run").at("player").at("active").get<bool>());
     EXPECT_EQ(again.at("store").at(keys::kHighscore), score);
-    EXPECT_TRUE(again.at("controls").empty());
+    // Only the on-screen Pause is left of the windows.
+    EXPECT_EQ(again.at("controls"), nlohmann::json::array({"Pause"}));
 }
 
 TEST(GameBinaryTest, TheSameSeedPlaysTheSameRun) {
@@ -104,6 +105,7 @@ TEST(GameBinaryTest, BadCommandLinesPrintTheUsageAndExitWithTwo) {
         {"--save-dir", ""},
         {"--script", ""},  // an empty path names no folder or file
         {"--headless", "--script", "-", "--seed", "-1"},
+        {"--leaderboard-server", "file:///etc/passwd"},
     };
     for (const auto& args : cases) {
         auto o = RunGame(args, "", dir);
@@ -176,9 +178,9 @@ struct StopCase {
 
 class GameStopTest : public ::testing::TestWithParam<StopCase> {};
 
-// timeout(1) and Ctrl-C: the game stops within a frame or two, as a shell expects it to, and
-// the save is closed cleanly.
-TEST_P(GameStopTest, SigtermAndSigintStopAHeadlessGamePromptly) {
+// timeout(1), Ctrl-C and a closed terminal: the game stops within a frame or two, as a shell
+// expects it to, and the save is closed cleanly.
+TEST_P(GameStopTest, AStopSignalStopsAHeadlessGamePromptly) {
     TempDir dir;
     PastTheTutorial(dir);
     std::ofstream(dir / "script.txt") << "frames 2\ndump\nwait 100000\n";
@@ -203,7 +205,8 @@ TEST_P(GameStopTest, SigtermAndSigintStopAHeadlessGamePromptly) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, GameStopTest,
                          ::testing::Values(StopCase{SIGTERM, true}, StopCase{SIGINT, true},
-                                           StopCase{SIGTERM, false}, StopCase{SIGINT, false}));
+                                           StopCase{SIGHUP, true}, StopCase{SIGTERM, false},
+                                           StopCase{SIGINT, false}, StopCase{SIGHUP, false}));
 
 TEST(GameBinaryTest, PressingAControlThatIsNotShownSaysSoAndGoesOn) {
     TempDir dir;
@@ -371,6 +374,16 @@ TEST(GameBinaryTest, ASecondRunningCopySaysTheSaveIsInUse) {
     auto second = RunGame({"--headless", "--script", "-", "--save-dir", dir.path}, "dump\n", dir);
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_NE(second.err.find("in use"), std::string::npos) << second.err;
+}
+
+// Stopped while it waits for the first to let go, the second stops then, not after the wait.
+TEST(GameBinaryTest, ASecondCopyAskedToStopWhileItWaitsStopsAtOnce) {
+    TempDir dir;
+    LiveGame first({"--headless", "--script", "-", "--save-dir", dir.path});
+    ASSERT_TRUE(first.Dump().is_object());
+    LiveGame second({"--headless", "--script", "-", "--save-dir", dir.path});
+    usleep(300'000);  // well into its second of waiting
+    EXPECT_EQ(second.Signal(SIGTERM, 5), 128 + SIGTERM);
 }
 
 }  // namespace

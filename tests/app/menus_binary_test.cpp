@@ -102,8 +102,9 @@ TEST(MenusBinaryTest, BothGiftCodesFromTheSettingsFileAreRedeemedOnce) {
     for (char c : std::string("97812")) game.Send(std::string("press ") + c);
     json typing = game.Dump();
     EXPECT_EQ(typing["home"]["numPad"]["inputCount"], 5);
+    // The on-screen Pause stays in reach over a pad, as touch has no other way to pause.
     EXPECT_EQ(typing["controls"],
-              json::array({"1", "2", "3", "4", "5", "6", "7", "8", "9", "CloseNumPad"}));
+              json::array({"1", "2", "3", "4", "5", "6", "7", "8", "9", "CloseNumPad", "Pause"}));
     game.Send("press 3");
     game.Send("wait 1.2");
     json peach = game.Dump();

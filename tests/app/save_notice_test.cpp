@@ -49,6 +49,11 @@ class FlakyStore final : public core::ProgressStore {
         if (!full) pending_.clear();
     }
 
+  protected:
+    // The notice never sees an action half gathered; writes are judged one by one.
+    void BeginTransaction() override {}
+    void EndTransaction(bool) override {}
+
   private:
     void Write(const std::string& key) {
         pending_.insert(key);

@@ -120,7 +120,8 @@ TEST(ServicesBinaryTest, TheLeaderboardScreenShowsTheNewBestAndCloses) {
     EXPECT_EQ(best["entries"][0]["score"], score);
     EXPECT_EQ(open["labels"]["board0Score0"], std::to_string(score));
     EXPECT_EQ(open["labels"]["board0Date0"], best["entries"][0]["date"]);
-    EXPECT_EQ(open["controls"], json::array({"CloseLeaderboard"}));
+    // The climb just played set the best: it can be watched again.
+    EXPECT_EQ(open["controls"], json::array({"CloseLeaderboard", "WatchBestClimb"}));
 
     game.Send("press CloseLeaderboard");
     game.Send("frames 1");

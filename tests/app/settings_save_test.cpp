@@ -4,6 +4,7 @@
 #include "app/settings.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,33 @@ TEST(SettingsSave, WhatThePlayerChangedComesBackNextTime) {
     EXPECT_EQ(back.settings.windowY, 45);
 }
 
+// The file holds the score server's token, so only its owner may read it; an account the
+// server forgot is taken out of the file.
+TEST(SettingsSave, TheAccountIsKeptInAFileOnlyItsOwnerReads) {
+    TempDir dir;
+    const std::string path = dir / "settings.json";
+    std::ofstream(path) << R"({"leaderboardServer": "http://127.0.0.1:18200"})";
+    std::filesystem::permissions(path, std::filesystem::perms::all);
+    Settings s;
+    s.leaderboardName = "Tester";
+    s.leaderboardPlayer = "p1";
+    s.leaderboardToken = "s3cret";
+    std::string note, error;
+    ASSERT_TRUE(SaveSettings(path, s, note, error)) << error;
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    SettingsLoad back = LoadSettings(path);
+    EXPECT_EQ(back.settings.leaderboardServer, "http://127.0.0.1:18200");
+    EXPECT_EQ(back.settings.leaderboardToken, "s3cret");
+    EXPECT_EQ(back.settings.leaderboardPlayer, "p1");
+
+    s.leaderboardPlayer.clear();
+    s.leaderboardToken.clear();
+    ASSERT_TRUE(SaveSettings(path, s, note, error)) << error;
+    EXPECT_EQ(ReadFile(path).find("s3cret"), std::string::npos);
+    EXPECT_EQ(LoadSettings(path).settings.leaderboardName, "Tester");
+}
+
 TEST(SettingsSave, SavingKeepsTheOtherFieldsAsTheyWere) {
     TempDir dir;
     const std::string path = dir / "settings.json";
@@ -83,6 +111,91 @@ TEST(SettingsSave, ADamagedFileIsOneWarningAndTheDefaultsAndIsKeptAsideWhenSavin
     }
 }
 
+// A file too deep to read is kept aside whole and the new one is small: the game neither
+// overflows its stack writing it nor makes it grow.
+TEST(SettingsSave, AFileTooDeepIsKeptAsideAndNotRewrittenBigger) {
+    TempDir dir;
+    const std::string path = dir / "settings.json";
+    const std::string deep = "{\"x\": " + std::string(80'000, '[') + std::string(80'000, ']') + "}";
+    std::ofstream(path, std::ios::binary) << deep;
+    Settings s;
+    s.sound = false;
+    std::string note, error;
+    ASSERT_TRUE(SaveSettings(path, s, note, error)) << error;
+    EXPECT_EQ(ReadFile(path + ".damaged"), deep);
+    EXPECT_LT(std::filesystem::file_size(path), 1000u);
+    EXPECT_FALSE(LoadSettings(path).settings.sound);
+}
+
+// Unknown fields come back as they were read, without growing at each save.
+TEST(SettingsSave, OtherFieldsKeepTheirSizeAcrossSaves) {
+    TempDir dir;
+    const std::string path = dir / "settings.json";
+    std::string nested = "1";
+    for (int i = 0; i < 30; ++i) nested = "{\"k\": [" + nested + "]}";
+    std::ofstream(path) << "{\"mine\": " << nested << "}";
+    Settings s;
+    std::string note, error;
+    ASSERT_TRUE(SaveSettings(path, s, note, error)) << error;
+    const auto first = std::filesystem::file_size(path);
+    EXPECT_LT(first, 2000u);
+    ASSERT_TRUE(SaveSettings(path, s, note, error)) << error;
+    EXPECT_EQ(std::filesystem::file_size(path), first);
+    auto written = nlohmann::json::parse(ReadFile(path));
+    EXPECT_EQ(written.at("mine"), nlohmann::json::parse(nested));
+}
+
+struct ModeCase {
+    const char* name;
+    int mode;  // of the file before; -1 for none
+    int expected;
+};
+
+class SettingsMode : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(SettingsMode, IsKeptAndANewFileIsTheOwnersAlone) {
+    TempDir dir;
+    const std::string path = dir / "cfg/tumblet/settings.json";
+    const ModeCase& c = GetParam();
+    if (c.mode >= 0) {
+        std::filesystem::create_directories(dir / "cfg/tumblet");
+        std::ofstream(path) << "{}";
+        ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(c.mode)), 0);
+    }
+    std::string note, error;
+    ASSERT_TRUE(SaveSettings(path, Settings{}, note, error)) << error;
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(c.expected));
+    if (c.mode < 0) {
+        ASSERT_EQ(stat((dir / "cfg/tumblet").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << "a folder the game makes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SettingsMode,
+                         ::testing::Values(ModeCase{"New", -1, 0600},
+                                           ModeCase{"Private", 0600, 0600},
+                                           ModeCase{"GroupReadable", 0640, 0640}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsSave, ALinkedFileIsWrittenThroughAndStaysALink) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "dotfiles");
+    const std::string target = dir / "dotfiles/tumblet.json", link = dir / "settings.json";
+    std::ofstream(target) << R"({"adUnitId": "mine"})";
+    std::filesystem::create_symlink("dotfiles/tumblet.json", link);
+    Settings s;
+    s.music = false;
+    std::string note, error;
+    ASSERT_TRUE(SaveSettings(link, s, note, error)) << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    auto written = nlohmann::json::parse(ReadFile(target));
+    EXPECT_EQ(written.at("adUnitId"), "mine");
+    EXPECT_EQ(written.at("music"), false);
+    EXPECT_FALSE(LoadSettings(link).settings.music);
+}
+
 TEST(SettingsSave, AWindowPlaceOutOfRangeIsAWarningNamingIt) {
     TempDir dir;
     const std::string path = dir / "settings.json";
@@ -110,6 +223,12 @@ TEST(LogFileTest, KeepsToABoundedSizeAcrossSessions) {
     EXPECT_LT(fs::file_size(path + ".1"), LogFile::kMaxBytes + 512);
     const std::string text = ReadFile(path);
     EXPECT_NE(text.find(" info: " + line + "\n"), std::string::npos);
+    // The folders it made are the player's alone.
+    for (const std::string& folder : {dir / "state", dir / "state/tumblet"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+    }
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ bool SameSettings(const app::Settings& a, const app::Settings& b) {
            a.giftCodeCreature == b.giftCodeCreature && a.sound == b.sound && a.music == b.music &&
            a.fullscreen == b.fullscreen && a.windowWidth == b.windowWidth &&
            a.windowHeight == b.windowHeight && a.houseAdFailToLoad == b.houseAdFailToLoad &&
-           a.houseAdFailToShow == b.houseAdFailToShow;
+           a.houseAdFailToShow == b.houseAdFailToShow && a.renderer == b.renderer &&
+           a.leaderboardServer == b.leaderboardServer && a.leaderboardName == b.leaderboardName &&
+           a.leaderboardPlayer == b.leaderboardPlayer && a.leaderboardToken == b.leaderboardToken;
 }
 
 TEST(Settings, AMissingFileIsTheDefaultsQuietly) {
@@ -38,7 +40,7 @@ TEST(Settings, TheShippedFileHoldsTheDefaults) {
 TEST(Settings, AFileThatIsNotJsonIsOneWarningAndTheDefaults) {
     auto load = app::ParseSettings("{\n  \"sound\": false,\n  \"music\" true\n}", "cfg.json");
     ASSERT_EQ(load.warnings.size(), 1u);
-    EXPECT_EQ(load.warnings[0].rfind("cfg.json is not valid JSON (parse error at line 3", 0), 0u)
+    EXPECT_EQ(load.warnings[0].rfind("cfg.json is not valid JSON (at line 3", 0), 0u)
         << load.warnings[0];
     EXPECT_NE(load.warnings[0].find("using the defaults"), std::string::npos);
     EXPECT_TRUE(SameSettings(load.settings, app::Settings{}));
@@ -54,12 +56,59 @@ TEST(Settings, AFileThatIsNotJsonIsOneWarningAndTheDefaults) {
     EXPECT_TRUE(SameSettings(load.settings, app::Settings{}));
 }
 
+// Whatever is wrong with a file that holds a code, no warning quotes it: not the parser's
+// "last read" text, not a number that carries it, not a field named by it.
+struct LeakCase {
+    const char* name;
+    std::string text;
+};
+
+class SettingsLeak : public ::testing::TestWithParam<LeakCase> {};
+
+TEST_P(SettingsLeak, NoWarningQuotesTheFile) {
+    auto load = app::ParseSettings(GetParam().text, "cfg.json");
+    ASSERT_FALSE(load.warnings.empty());
+    for (const std::string& warning : load.warnings) {
+        EXPECT_EQ(warning.find("428613"), std::string::npos) << warning;
+        EXPECT_EQ(warning.rfind("cfg.json", 0), 0u) << warning;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsLeak,
+    ::testing::Values(LeakCase{"CutShort", R"({"giftCodeCoins": "428613)"},
+                      LeakCase{"BadValueAfterTheCode", R"({"giftCodeCoins": "428613", x})"},
+                      LeakCase{"ControlCharacter", "{\"giftCodeCoins\": \"428613\x01\"}"},
+                      LeakCase{"NumberOutOfRange", R"({"giftCodeCoins": 428613e999999})"},
+                      LeakCase{"FieldNamedByTheCode", R"({"428613": true})"},
+                      LeakCase{"CodeAsAWrongType", R"({"giftCodeCreature": 428613})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Settings, AFilePastTheLimitsIsOneWarningAndTheDefaults) {
+    const std::string deep =
+        "{\"sound\": false, \"x\": " + std::string(80'000, '[') + std::string(80'000, ']') + "}";
+    auto load = app::ParseSettings(deep, "cfg.json");
+    ASSERT_EQ(load.warnings.size(), 1u);
+    EXPECT_NE(load.warnings[0].find("deeper"), std::string::npos) << load.warnings[0];
+    EXPECT_TRUE(load.settings.sound);
+
+    // Brackets inside a text are no nesting.
+    load = app::ParseSettings("{\"sound\": false, \"x\": \"" + std::string(100, '[') + "\\\"\"}",
+                              "cfg.json");
+    ASSERT_EQ(load.warnings.size(), 1u) << "only the unknown field";
+    EXPECT_FALSE(load.settings.sound);
+
+    load = app::ParseSettings("{\"x\": \"" + std::string(2 << 20, 'a') + "\"}", "cfg.json");
+    ASSERT_EQ(load.warnings.size(), 1u);
+    EXPECT_NE(load.warnings[0].find("larger"), std::string::npos) << load.warnings[0];
+}
+
 TEST(Settings, EveryFieldIsRead) {
     auto load = app::ParseSettings(R"({"googlePlayId": "g", "adUnitId": "u",
         "leaderboardHighscore": "h", "leaderboardTumblet": "t", "giftCodeCoins": "123456",
         "giftCodeCreature": "987654", "sound": false, "music": false, "fullscreen": true,
         "windowWidth": 720, "windowHeight": 1280, "houseAdFailToLoad": true,
-        "houseAdFailToShow": true})",
+        "houseAdFailToShow": true, "renderer": "software"})",
                                    "cfg.json");
     EXPECT_TRUE(load.warnings.empty());
     const app::Settings& s = load.settings;
@@ -70,6 +119,7 @@ TEST(Settings, EveryFieldIsRead) {
     EXPECT_TRUE(s.fullscreen && s.houseAdFailToLoad && s.houseAdFailToShow);
     EXPECT_EQ(s.windowWidth, 720);
     EXPECT_EQ(s.windowHeight, 1280);
+    EXPECT_EQ(s.renderer, "software");
 }
 
 struct BadField {
@@ -122,7 +172,33 @@ INSTANTIATE_TEST_SUITE_P(
         BadField{
             R"("giftCodeCreature": 12345)",
             R"(cfg.json: "giftCodeCreature" should be six digits from 1 to 9 with none twice; using the default)"},
+        BadField{
+            R"("renderer": "opengl")",
+            R"(cfg.json: "renderer" should be one of "auto", "software", "accelerated"; using the default "auto")"},
+        BadField{
+            R"("leaderboardServer": "file:///etc/passwd")",
+            R"(cfg.json: "leaderboardServer" should be an http:// or https:// address, or empty; using the default (none))"},
+        BadField{R"("leaderboardToken": 7)",
+                 R"(cfg.json: "leaderboardToken" should be a non-empty text; using the default)"},
         BadField{R"("volume": 3)", R"(cfg.json: "volume" is not a setting; ignored)"}));
+
+// The score server's account: a token without its player (or the other way round) is no
+// account, and the token never appears in a warning.
+TEST(Settings, TheScoreServersAccountIsReadWholeOrNotAtAll) {
+    auto load = app::ParseSettings(R"({"leaderboardServer": "http://127.0.0.1:18200",
+        "leaderboardName": "Zoë", "leaderboardPlayer": "ab12", "leaderboardToken": "s3cret"})",
+                                   "cfg.json");
+    EXPECT_TRUE(load.warnings.empty());
+    EXPECT_EQ(load.settings.leaderboardServer, "http://127.0.0.1:18200");
+    EXPECT_EQ(load.settings.leaderboardName, "Zoë");
+    EXPECT_EQ(load.settings.leaderboardPlayer + load.settings.leaderboardToken, "ab12s3cret");
+    auto half = app::ParseSettings(R"({"leaderboardToken": "s3cret"})", "cfg.json");
+    EXPECT_EQ(half.settings.leaderboardToken, "");
+    auto bad =
+        app::ParseSettings(R"({"leaderboardPlayer": "ab12", "leaderboardToken": ""})", "cfg.json");
+    ASSERT_EQ(bad.warnings.size(), 1u);
+    EXPECT_EQ(bad.settings.leaderboardPlayer, "");
+}
 
 TEST(Settings, TheFileLivesInTheConfigFolder) {
     const char* savedConfig = getenv("XDG_CONFIG_HOME");

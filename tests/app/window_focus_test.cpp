@@ -36,6 +36,10 @@ class WindowFocus : public fixture::RealRun {
         input.keys = std::move(keys);
         game->Frame(input);
     }
+    // Lets a window that has just come up settle, so Confirm presses its focused control.
+    void Settle() {
+        for (int i = 0; i < 30; ++i) game->Frame({});
+    }
     void FallIntoTheResults() {
         manager().GameOver();
         fixture::Advance(engine(), 1);
@@ -135,6 +139,7 @@ TEST_F(WindowFocus, ArrowsMoveToTheNearestControlThatWayAndConfirmPressesIt) {
     EXPECT_EQ(Focused(), "OpenLeaderboard");
     EXPECT_FALSE(engine().focus().ringShown());
 
+    Settle();
     Keys({UiKey::Previous, UiKey::Previous, UiKey::Confirm});  // back to Restart, pressed
     Frames(engine(), 1);
     EXPECT_EQ(manager().score, 0);
@@ -146,6 +151,7 @@ TEST_F(WindowFocus, TheFirstRunsSpottedWindowClosesFromTheKeyboardThenKeysTap) {
     store.SetInt(keys::kNarration, 0);
     StartRun();
     ASSERT_TRUE(fixture::Shown(engine(), "CloseSpottedWindow"));
+    Settle();
     Keys({UiKey::Confirm});
     EXPECT_FALSE(fixture::Shown(engine(), "CloseSpottedWindow"));
     EXPECT_TRUE(engine().input().tapBegan) << "a pressed control is a tap, as a click is";
@@ -160,6 +166,32 @@ TEST_F(WindowFocus, TheFirstRunsSpottedWindowClosesFromTheKeyboardThenKeysTap) {
         Keys({key});
         EXPECT_FALSE(engine().input().tapBegan);
     }
+}
+
+TEST_F(WindowFocus, HopKeysPressedAsTheReviveOfferAppearsBuyNothing) {
+    store.SetInt(keys::kPurpleStar, 5);
+    store.SetInt(keys::kCoinCount, 1000);
+    store.SetInt(keys::kReviveAmount, 100);
+    StartRun();
+    Settle();
+    Keys({UiKey::Confirm});  // the five stars
+    Settle();
+    Keys({UiKey::Confirm});  // the spotted creature
+    ASSERT_FALSE(fixture::Shown(engine(), "CloseSpottedWindow"));
+    const int price = store.GetInt(keys::kReviveAmount, -1);
+    manager().GameOver();
+    // A keyboard player hammering the hop key through the fall and past the offer's arrival.
+    for (int i = 0; i < 120 && !fixture::Shown(engine(), "PayToRevive"); ++i)
+        Keys({UiKey::Confirm});
+    ASSERT_TRUE(fixture::Shown(engine(), "PayToRevive"));
+    for (int i = 0; i < 25; ++i) Keys({UiKey::Confirm});
+    EXPECT_EQ(Focused(), "PayToRevive");
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 1000) << "a revive was bought by a hop key";
+    EXPECT_EQ(store.GetInt(keys::kReviveAmount, -1), price);
+    // Half a second after it came up, Confirm is the player's own choice.
+    Settle();
+    Keys({UiKey::Confirm});
+    EXPECT_LT(store.GetInt(keys::kCoinCount), 1000);
 }
 
 TEST_F(WindowFocus, LosingTheWindowFocusPausesTheRunUntilResume) {
@@ -188,7 +220,50 @@ TEST_F(WindowFocus, LosingTheWindowFocusPausesTheRunUntilResume) {
     EXPECT_FALSE(game->paused());
     Frames(engine(), 2);
     EXPECT_GT(engine().clock().time, time);
-    EXPECT_NE(player().gameObject().position().y, at.y);
+    EXPECT_NE(player().gameObject().position().x, at.x) << "the creature walks on";
+    EXPECT_EQ(manager().score, 1) << "pressing Resume is no hop";
+}
+
+TEST_F(WindowFocus, AClickOnResumeIsNoHop) {
+    StartPlaying();
+    game->Pause();
+    Settle();
+    core::Vec2 resume;
+    for (core::Button* b : engine().ShownButtons())
+        if (b->name() == "Resume") resume = b->Center();
+    core::PlatformInput click;
+    click.tapBegan = true;
+    click.tapPosition = resume;
+    game->Frame(click);
+    EXPECT_FALSE(game->paused());
+    Frames(engine(), 30);
+    EXPECT_EQ(manager().score, 0) << "the click that resumed also hopped";
+    Tap();  // the next tap is a hop again
+    EXPECT_EQ(manager().score, 1);
+}
+
+// Touch has no Escape: the on-screen Pause opens the same panel, and its tap is no hop.
+TEST_F(WindowFocus, TheOnScreenPauseButtonOpensThePanelWithoutAHop) {
+    StartPlaying();
+    Frames(engine(), 5);
+    const core::Vec3 at = player().gameObject().position();
+    core::Button* pause = nullptr;
+    for (core::Button* b : engine().ShownButtons())
+        if (b->name() == "Pause") pause = b;
+    ASSERT_NE(pause, nullptr);
+    core::PlatformInput tap;
+    tap.tapBegan = true;
+    tap.tapPosition = pause->Center();
+    game->Frame(tap);
+    ASSERT_TRUE(game->paused());
+    EXPECT_EQ(Focused(), "Resume");
+    EXPECT_FALSE(player().isJumping);
+    EXPECT_FLOAT_EQ(player().gameObject().position().y, at.y);
+    // The keys pass it by: it is the pointer's way to the panel.
+    Settle();
+    Keys({UiKey::Confirm});
+    EXPECT_FALSE(game->paused());
+    EXPECT_EQ(Focused(), "");
 }
 
 TEST_F(WindowFocus, PauseKeysToggleThePanelAndItsSwitchesFlipTheSound) {
@@ -210,6 +285,7 @@ TEST_F(WindowFocus, PauseKeysToggleThePanelAndItsSwitchesFlipTheSound) {
     int changes = 0;
     game->onSwitchesChanged = [&] { ++changes; };
     game->Pause();
+    Settle();
     Keys({UiKey::Down, UiKey::Confirm});  // ToggleSound
     EXPECT_FALSE(engine().soundOn());
     EXPECT_TRUE(engine().musicOn());

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <stdexcept>
 
 namespace core {
 namespace {
@@ -203,6 +204,37 @@ const RoundTripCase kRoundTrips[] = {
          s.SetInt("", 4);
      },
      {{"", 4}, {"B", 3}, {"a", 2}, {"b", 1}}},
+    {"ActionGroupedInATransaction",
+     [](ProgressStore& s) {
+         s.SetInt("coins", 10);
+         ProgressStore::Transaction buy(s);
+         s.SetInt("turtle", 1);
+         s.SetInt("coins", s.GetInt("coins") - 4);  // reads see the action so far
+         {
+             ProgressStore::Transaction joined(s);
+             s.SetString("note", "bought");
+         }
+         buy.Commit();
+         buy.Commit();  // once only
+     },
+     {{"coins", 6}, {"note", std::string("bought")}, {"turtle", 1}}},
+    // A failing action is saved as absent: what it changed, made or removed is back.
+    {"ActionThatThrowsIsTakenBack",
+     [](ProgressStore& s) {
+         s.SetInt("coins", 10);
+         s.SetInt("keep", 1);
+         try {
+             ProgressStore::Transaction failing(s);
+             s.SetInt("coins", 0);
+             s.SetString("made", "x");
+             s.DeleteKey("keep");
+             ProgressStore::Transaction joined(s);
+             s.SetInt("coins", 3);
+             throw std::runtime_error("halfway");
+         } catch (const std::runtime_error&) {
+         }
+     },
+     {{"coins", 10}, {"keep", 1}}},
     {"KeyLooksLikeSql",
      [](ProgressStore& s) { s.SetString("x'); DROP TABLE progress; --", "'\"?1"); },
      {{"x'); DROP TABLE progress; --", std::string("'\"?1")}}},
@@ -244,6 +276,90 @@ INSTANTIATE_TEST_SUITE_P(BothStores, StoreRoundTrip,
                                                     : "Sqlite") +
                                     std::get<1>(info.param).name;
                          });
+
+// ---- one action, one transaction ----
+
+// What a kill at the moment of a refused commit leaves: the action before, whole.
+TEST(SqliteStore, AnActionIsOneCommitAndARefusedOneWaitsWhole) {
+    TempDir dir;
+    {
+        auto store = OpenStore(dir.path());
+        ASSERT_NE(store, nullptr);
+        std::vector<std::string> reports;
+        store->SetErrorSink([&](const std::string& line) { reports.push_back(line); });
+        int commits = 0;
+        bool refuse = false;
+        store->SetCommitCheck([&] {
+            ++commits;
+            return !refuse;
+        });
+        {
+            ProgressStore::Transaction action(*store);
+            store->SetInt("a", 1);
+            store->SetInt("b", 2);
+            EXPECT_EQ(commits, 0) << "nothing reaches the disk before the action ends";
+        }
+        EXPECT_EQ(commits, 1);
+
+        refuse = true;
+        bool rowSaved = false;
+        {
+            ProgressStore::Transaction action(*store);
+            store->SetInt("a", 10);
+            store->SetInt("b", 20);
+            // Another table's row joins the action and waits with it.
+            store->StageWrite(
+                "a row",
+                [](SqliteConnection db) {
+                    return sqlite3_exec(db.get(),
+                                        "CREATE TABLE IF NOT EXISTS extra(x);"
+                                        "INSERT INTO extra VALUES(1)",
+                                        nullptr, nullptr, nullptr);
+                },
+                [&] { rowSaved = true; });
+        }
+        EXPECT_EQ(commits, 2);
+        EXPECT_EQ(store->PendingKeys(), (std::vector<std::string>{"a", "b"}));
+        EXPECT_TRUE(store->HasPending());
+        EXPECT_FALSE(rowSaved);
+        EXPECT_EQ(store->GetInt("a"), 10);
+        ASSERT_EQ(reports.size(), 1u) << "one report for the action";
+        EXPECT_NE(reports[0].find("\"a\", \"b\", a row"), std::string::npos) << reports[0];
+
+        refuse = false;
+        store->RetryPending();
+        EXPECT_EQ(commits, 3);
+        EXPECT_FALSE(store->HasPending());
+        EXPECT_TRUE(rowSaved);
+    }
+    auto reopened = OpenStore(dir.path());
+    ASSERT_NE(reopened, nullptr);
+    ExpectHolds(*reopened, {{"a", 10}, {"b", 20}});
+    sqlite3_stmt* rows = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reopened->Connection().get(), "SELECT count(*) FROM extra", -1,
+                                 &rows, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(rows), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(rows, 0), 1) << "the row was saved once";
+    sqlite3_finalize(rows);
+}
+
+TEST(SqliteStore, AnActionRefusedToTheEndIsAbsentAfterARestart) {
+    TempDir dir;
+    {
+        auto store = OpenStore(dir.path());
+        ASSERT_NE(store, nullptr);
+        store->SetErrorSink([](const std::string&) {});
+        store->SetInt("coins", 100);
+        store->SetCommitCheck([] { return false; });
+        ProgressStore::Transaction buy(*store);
+        store->SetInt("turtle", 1);
+        store->SetInt("coins", 60);
+    }
+    auto reopened = OpenStore(dir.path());
+    ASSERT_NE(reopened, nullptr);
+    ExpectHolds(*reopened, {{"coins", 100}});
+}
 
 // ---- the file on disk ----
 
@@ -389,6 +505,71 @@ TEST(SqliteStore, CreatesMissingFoldersPrivately) {
         EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
     }
     EXPECT_TRUE(fs::exists(nested + "/progress.db"));
+    // The save and the log beside it are the player's alone, whatever the umask.
+    store->SetInt("coins", 1);
+    for (const std::string& file : {nested + "/progress.db", nested + "/progress.db-wal"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
+}
+
+// Another program's SQLite file at the save's place is refused and left exactly as it was.
+struct ForeignCase {
+    const char* name;
+    const char* sql;
+};
+
+class ForeignFile : public ::testing::TestWithParam<ForeignCase> {};
+
+TEST_P(ForeignFile, IsRefusedAndLeftAsItWas) {
+    TempDir dir;
+    ASSERT_EQ(RawSql(dir.DbPath(), GetParam().sql), SQLITE_OK);
+    const std::string before = ReadBytes(dir.DbPath());
+    auto opened = SqliteStore::Open(dir.path(), std::chrono::milliseconds(0));
+    EXPECT_EQ(opened.store, nullptr);
+    EXPECT_NE(opened.error.find(dir.DbPath()), std::string::npos) << opened.error;
+    EXPECT_NE(opened.error.find("another program"), std::string::npos) << opened.error;
+    EXPECT_TRUE(opened.errors.empty()) << "not damage to move aside";
+    EXPECT_EQ(ReadBytes(dir.DbPath()), before);
+    EXPECT_FALSE(fs::exists(dir.DbPath() + "-wal"));
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().string().find(".damaged"), std::string::npos) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ForeignFile,
+    ::testing::Values(ForeignCase{"TablesOfItsOwn",
+                                  "CREATE TABLE notes(t); INSERT INTO notes "
+                                  "VALUES('x');"},
+                      ForeignCase{"StampedByAnotherApplication",
+                                  "PRAGMA application_id = 42; CREATE TABLE progress(key TEXT NOT "
+                                  "NULL PRIMARY KEY, value NOT NULL);"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SqliteStore, ASaveOfAnEarlierBuildIsStillOurs) {
+    TempDir dir;
+    ASSERT_EQ(RawSql(dir.DbPath(),
+                     "CREATE TABLE progress(key TEXT NOT NULL PRIMARY KEY, value NOT NULL);"
+                     "CREATE TABLE leaderboard(id INTEGER PRIMARY KEY, board TEXT NOT NULL, "
+                     "score INTEGER NOT NULL, ticks INTEGER NOT NULL);"
+                     "INSERT INTO progress VALUES('coins', 3);"),
+              SQLITE_OK);
+    auto store = OpenStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("coins"), 3);
+}
+
+// A folder where SQLite keeps a file of the save is named, not the save.
+TEST(SqliteStore, AFolderBesideTheSaveIsNamed) {
+    for (const char* side : {"-wal", "-journal"}) {
+        TempDir dir;
+        ASSERT_TRUE(fs::create_directory(dir.DbPath() + side));
+        auto opened = SqliteStore::Open(dir.path(), std::chrono::milliseconds(0));
+        EXPECT_EQ(opened.store, nullptr);
+        EXPECT_NE(opened.error.find(dir.DbPath() + side + " is a folder"), std::string::npos)
+            << opened.error;
+    }
 }
 
 TEST(SqliteStore, UnusableFolderIsAClearError) {

@@ -258,6 +258,7 @@ TEST_P(EncounterRareCatchTest, TouchingTheCreatureCatchesAndSavesIt) {
     }
     const std::string key = keys::Character(index);
     const bool ownedBefore = store.HasKey(key);
+    const int experienceBefore = store.GetInt(key);
     const int countBefore = manager().UnlockedCharacterCount();
     const size_t unlockedBefore = manager().charactersUnlocked.size();
 
@@ -272,7 +273,8 @@ TEST_P(EncounterRareCatchTest, TouchingTheCreatureCatchesAndSavesIt) {
     ASSERT_TRUE(store.HasKey(keys::kCaught));
     EXPECT_EQ(store.GetInt(keys::kCaught), index);
     ASSERT_TRUE(store.HasKey(key));
-    EXPECT_EQ(store.GetInt(key), 0);  // owned, its experience starts again
+    // Owned; one caught again keeps what it had eaten.
+    EXPECT_EQ(store.GetInt(key), ownedBefore ? experienceBefore : 0);
     EXPECT_EQ(manager().UnlockedCharacterCount(), countBefore + (ownedBefore ? 0 : 1));
     ASSERT_EQ(manager().charactersUnlocked.size(), unlockedBefore + 1);
     EXPECT_EQ(manager().charactersUnlocked.back(), index);
@@ -310,16 +312,31 @@ TEST_F(EncounterRareTest, ACaughtCreatureFliesToTheTopLeftCorner) {
     EXPECT_NEAR(creature().movePos.z, step.z + 0.01f, 1e-5);
     EXPECT_NEAR(creatureObject().position().z, step.z + 0.01f, 1e-5);
 
-    core::Vec3 target = creature().movePos;
-    float before = (creatureObject().position() - target).Length();
+    const core::Vec3 from = creatureObject().position();
     run::fixture::Frames(engine(), 1);
+    // Eased toward where the corner was this frame: a fixed share of what is left each frame,
+    // min(1, frame time x 3).
+    const core::Vec3 target = creature().movePos;
+    float before = (from - target).Length();
     float after = (creatureObject().position() - target).Length();
-    // Eased: a fixed share of what is left each frame, min(1, frame time x 3).
     float share = std::min(1.0f, static_cast<float>(engine().clock().deltaTime) * 3);
     EXPECT_NEAR(after, before * (1 - share), 1e-3);
     Advance(4.0);
-    EXPECT_LT((creatureObject().position() - target).Length(), 0.01f);
+    const core::Vec3 corner2 = creature().topLeft->position();
+    EXPECT_NEAR(creatureObject().position().x, corner2.x, 0.02f);
+    EXPECT_NEAR(creatureObject().position().y, corner2.y, 0.02f);
     EXPECT_TRUE(creatureObject().activeSelf());
+
+    // The corner is the screen's: as the camera climbs the creature stays in it.
+    const core::Vec2 onScreen = engine().WorldToScreen(creatureObject().position());
+    const float cameraY = cam().gameObject().position().y;
+    core::Vec3 p = player().gameObject().position();
+    player().gameObject().SetPosition({p.x, p.y + 5, p.z});
+    Advance(4.0);
+    ASSERT_GT(cam().gameObject().position().y, cameraY + 1) << "the camera did not climb";
+    const core::Vec2 now = engine().WorldToScreen(creatureObject().position());
+    EXPECT_NEAR(now.x, onScreen.x, 2);
+    EXPECT_NEAR(now.y, onScreen.y, 2);
 }
 
 TEST_F(EncounterRareTest, ASecondContactAfterTheCatchChangesNothing) {
@@ -335,7 +352,6 @@ TEST_F(EncounterRareTest, ASecondContactAfterTheCatchChangesNothing) {
     core::Vec3 target = creature().movePos;
 
     MoveThePlayerAway();
-    float before = (creatureObject().position() - target).Length();
     Touch();
     Advance(0.1);
 
@@ -344,9 +360,11 @@ TEST_F(EncounterRareTest, ASecondContactAfterTheCatchChangesNothing) {
     EXPECT_EQ(Warnings(), warnings);
     EXPECT_EQ(manager().charactersUnlocked.size(), unlocked);
     EXPECT_EQ(Movement(), 1);
-    // Not put back on its step: it goes on toward the corner.
-    EXPECT_EQ(creature().movePos, target);
-    EXPECT_LT((creatureObject().position() - target).Length(), before);
+    // Not put back on its step: it goes on toward the corner, which rides with the camera.
+    const core::Vec3 corner = creature().topLeft->position();
+    EXPECT_NEAR(creature().movePos.x, corner.x, 0.1f);
+    EXPECT_NEAR(creature().movePos.y, corner.y, 0.1f);
+    EXPECT_EQ(creature().movePos.z, target.z);
 }
 
 // ---- the climb ----

@@ -47,6 +47,39 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{9, 3, 4, 5, 0.158f}, LevelCase{10, 4, 0, 5, 0.166f},
                       LevelCase{40, 10, 0, 5, 0.21f}, LevelCase{100, 22, 0, 5, 0.21f}));
 
+// Every creature's eyes blink or look about within the first few seconds, each in its own
+// picture over its body, and are open (no overlay) most of the time.
+TEST_F(RealHome, EyesBlinkAndLookAboutNowAndThen) {
+    Own({0, 1, 2, 3});
+    StartHome();
+    const auto& eyes = run::fixture::SharedGameData().creatureEyes;
+    std::vector<int> shut(manager().characters.size()), looked(shut.size()), open(shut.size());
+    for (int frame = 0; frame < 60 * 20; ++frame) {
+        fixture::Frames(engine(), 1);
+        for (size_t i = 0; i < shut.size(); ++i) {
+            CharacterMovement& c = *manager().characters[i];
+            core::GameObject* overlay = c.body->gameObject().child(0);
+            const core::Image& shown = overlay->Get<core::SpriteRenderer>()->image;
+            const scenes::CreatureEyes& own = eyes.at(static_cast<size_t>(c.index));
+            if (shown == own.shut)
+                ++shut[i];
+            else if (shown == own.lookLeft || shown == own.lookRight)
+                ++looked[i];
+            else if (!shown)
+                ++open[i];
+            else
+                ADD_FAILURE() << "creature " << i << " shows another creature's eyes";
+        }
+    }
+    int lookedAbout = 0;
+    for (size_t i = 0; i < shut.size(); ++i) {
+        EXPECT_GT(shut[i], 0) << "creature " << i << " never blinked";
+        EXPECT_GT(open[i], 60 * 20 / 2) << "creature " << i;
+        lookedAbout += looked[i] > 0;
+    }
+    EXPECT_GT(lookedAbout, 0) << "nobody looked around in twenty seconds";
+}
+
 TEST_F(RealHome, GlowsOnlyWhenTheLevelGoesUp) {
     Own({0, 1});
     store.SetInt(keys::Character(0), 4);

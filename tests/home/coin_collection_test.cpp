@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "core/ui_focus.hpp"
 #include "tests/home/home_fixture.hpp"
 
 namespace home {
@@ -99,6 +100,23 @@ TEST_F(RealHome, LeavingRightAfterTheTapLosesNothing) {
     EXPECT_EQ(store.GetInt(keys::kCharacterToCollect), 0);
 }
 
+// The total stops at the largest a save holds rather than wrap to a negative one.
+TEST_F(RealHome, ACoinOnAFullPurseStopsAtTheLargestTotal) {
+    Own({0});
+    store.SetInt(keys::Turtle(0), 1);
+    store.SetInt(keys::kCoinCount, 2'147'483'600);
+    FedSecondsAgo(0);
+    store.SetInt(keys::kCharacterToCollect, 1);
+    store.SetInt(keys::kTurtleToCollect, 1);
+    StartHome();
+    Frames(engine(), 1);
+    TapWorld(CoinOn(manager().characters[0]->toCollect).position());
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 2'147'483'647);
+    TapWorld(CoinOn(manager().turtles[0]->toCollect).position());
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 2'147'483'647);
+    EXPECT_EQ(store.GetInt(keys::kTurtleToCollect), 0);
+}
+
 TEST_F(RealHome, TappingACreatureShowsItsInfo) {
     Own({0, 3});
     store.SetInt(keys::Character(3), 7);
@@ -116,6 +134,44 @@ TEST_F(RealHome, TappingACreatureShowsItsInfo) {
     EXPECT_FLOAT_EQ(manager().infoExpBar->localScale().x, 2.0f / 5);
     Tap({270, 150});  // the sky: closes it
     EXPECT_FALSE(manager().infoBox->activeSelf());
+}
+
+// Keys alone: the focus reaches the offered coins and the creatures, and pressing one is the
+// tap on it.
+TEST_F(RealHome, TheKeyboardCollectsACoinAndOpensACreaturesInfo) {
+    Own({0, 3});
+    FedSecondsAgo(0);
+    store.SetInt(keys::kCharacterToCollect, 2);
+    store.SetInt(keys::kCoinCount, 10);
+    StartHome();
+    Advance(3);  // the intro has come down
+    auto focusOn = [&](const std::string& name) {
+        for (int i = 0; i < 40; ++i) {
+            core::Button* b = engine().focus().Focused();
+            if (b && b->name() == name) return true;
+            core::PlatformInput tab;
+            tab.keys = {core::UiKey::Next};
+            engine().Frame(app::kFixedStep, tab);
+        }
+        return false;
+    };
+    auto confirm = [&] {
+        core::PlatformInput enter;
+        enter.keys = {core::UiKey::Confirm};
+        engine().Frame(app::kFixedStep, enter);
+    };
+    ASSERT_TRUE(focusOn("CollectCoin"));
+    confirm();
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 60);
+    EXPECT_EQ(store.GetInt(keys::kCharacterToCollect), 1);
+    ASSERT_TRUE(focusOn("CollectCoin")) << "the other coin is still offered";
+    confirm();
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 110);
+
+    ASSERT_TRUE(focusOn("ShowCharacterInfo"));
+    confirm();
+    Advance(0.12);
+    EXPECT_TRUE(manager().infoBox->activeSelf());
 }
 
 }  // namespace

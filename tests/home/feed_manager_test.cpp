@@ -66,6 +66,13 @@ TEST_P(Countdown, ShowsHoursMinutesAndSecondsLeft) {
     EXPECT_FALSE(Shown(engine(), "Feed"));
 }
 
+// A garden never fed (past the tutorial, no "FedTime") is due since the year 1: its first frame's
+// countdown reads none left rather than a number cast out of range.
+TEST(CountdownText, APeriodLongOverReadsNoneLeft) {
+    EXPECT_EQ(FeedManager::CountdownText(-8), "00s");
+    EXPECT_EQ(FeedManager::CountdownText(-6.4e10f), "00s");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Examples, Countdown,
     ::testing::Values(CountdownCase{1, 0, "30m 00s"}, CountdownCase{5, 7200 - 5409, "1h 30m 09s"},
@@ -129,6 +136,17 @@ TEST_F(RealHome, AFedTimeThatIsNoTickCountIsNeverFed) {
     EXPECT_EQ(Warnings(engine()), 1u);
 }
 
+TEST_F(RealHome, AHugeFedTimeIsWarnedAboutInAShortLine) {
+    Own({0});
+    store.SetString(keys::kFedTime, std::string(10 << 20, 'x'));
+    StartHome();
+    Frames(engine(), 2);
+    EXPECT_TRUE(Shown(engine(), "Feed"));
+    ASSERT_EQ(Warnings(engine()), 1u);
+    for (const core::Log::Line& line : engine().log().Lines())
+        EXPECT_LT(line.text.size(), 200u) << line.text.substr(0, 200);
+}
+
 TEST_F(RealHome, BeforeTheFirstCatchThereIsNothingToFeed) {
     StartHome();
     Advance(3);
@@ -172,7 +190,11 @@ TEST_F(RealHome, FeedingDropsFoodLevelByLevelThenEveryoneEatsAndGrows) {
     size_t from = audio.played.size();
     ASSERT_TRUE(Press(engine(), "Feed"));
     double pressed = engine().clock().time - app::kFixedStep;
+    // Everything the feeding gives is saved at the press; the animation only shows it.
     EXPECT_EQ(store.GetInt(keys::kNarration), keys::narration::kFed);
+    EXPECT_EQ(store.GetInt(keys::Character(0)), 5);
+    EXPECT_EQ(store.GetInt(keys::Character(5)), 10);
+    EXPECT_EQ(store.GetInt(keys::kSetupCoinToCollect), 0);
     EXPECT_FALSE(Shown(engine(), "Feed"));
     auto at = [&](double t) { Advance(pressed + t - engine().clock().time); };
 
@@ -184,11 +206,9 @@ TEST_F(RealHome, FeedingDropsFoodLevelByLevelThenEveryoneEatsAndGrows) {
         at(drops[i] + 0.02);
         EXPECT_EQ(run::fixture::CountPlayed(audio, drop, from), i + 1) << "drop " << i;
     }
-    EXPECT_EQ(store.GetInt(keys::Character(0)), 4);
+    EXPECT_EQ(manager().characters[0]->level, 2) << "grown before the creatures ate";
     at(3.7 + 0.02);
     EXPECT_EQ(run::fixture::CountPlayed(audio, eat, from), 1);
-    EXPECT_EQ(store.GetInt(keys::Character(0)), 5);
-    EXPECT_EQ(store.GetInt(keys::Character(5)), 10);
     EXPECT_TRUE(manager().characters[0]->glowObj->activeSelf()) << "level 2 to 3";
     EXPECT_EQ(manager().characters[0]->level, 3);
 
@@ -196,8 +216,21 @@ TEST_F(RealHome, FeedingDropsFoodLevelByLevelThenEveryoneEatsAndGrows) {
     EXPECT_FALSE(feeder().nextFeedText->activeSelf());
     at(5.7 + 0.02);
     EXPECT_TRUE(feeder().nextFeedText->activeSelf());
-    EXPECT_EQ(store.GetInt(keys::kSetupCoinToCollect), 0);
     EXPECT_EQ(feeder().timerText->text, "59m 55s") << "three owned: an hour from the press";
+}
+
+// Experience stops at the largest a save holds; a creature there stays at its level.
+TEST_F(RealHome, AFeedingAtTheLargestExperienceKeepsIt) {
+    store.SetInt(keys::Character(0), 2'147'483'647);
+    store.SetInt(keys::Character(1), 2'147'483'646);
+    FedSecondsAgo(4000);
+    StartHome();
+    Frames(engine(), 1);
+    ASSERT_TRUE(Press(engine(), "Feed"));
+    EXPECT_EQ(store.GetInt(keys::Character(0)), 2'147'483'647);
+    EXPECT_EQ(store.GetInt(keys::Character(1)), 2'147'483'647);
+    Advance(6);
+    EXPECT_EQ(store.GetInt(keys::Character(0)), 2'147'483'647);
 }
 
 TEST_F(RealHome, FedCreaturesWalkToTheFoodOfTheirLevelOnceItHasLanded) {
@@ -207,6 +240,8 @@ TEST_F(RealHome, FedCreaturesWalkToTheFoodOfTheirLevelOnceItHasLanded) {
     Advance(4);  // spread over the levels, some resting, some climbing
     ASSERT_TRUE(Press(engine(), "Feed"));
     double pressed = engine().clock().time - app::kFixedStep;
+    // The level each is on when the walk is sent.
+    Advance(pressed + 0.5 - engine().clock().time);
     std::vector<int> band;
     for (const auto& c : manager().characters) band.push_back(Garden::Band(c->groundLevel));
     int checked = 0;

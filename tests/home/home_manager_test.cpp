@@ -38,8 +38,13 @@ TEST_F(RealHome, FirstLaunchOwnsCreatureZeroAndGreetsOnceTheIntroHasComeDown) {
     // Still up in the sky behind the title: nobody speaks yet.
     EXPECT_FALSE(store.HasKey(keys::kNarration));
     EXPECT_FALSE(manager().narrator->activeSelf());
+    // Play before the greeting has begun is no run either.
+    ASSERT_TRUE(Press(engine(), "StartGame"));
+    EXPECT_FALSE(manager().fadeToGame->activeSelf());
+    Advance(0.5);
+    EXPECT_EQ(engine().sceneName(), "home");
 
-    Advance(2.5);
+    Advance(2.0);
     EXPECT_LT(manager().gameObject().position().y, -1.2f);
     EXPECT_EQ(store.GetInt(keys::kNarration, -1), 0);
     EXPECT_TRUE(manager().narrator->activeInHierarchy());
@@ -116,6 +121,44 @@ TEST_F(RealHome, PlayAtStageOneAsksForTheFeedingInsteadOfARun) {
     EXPECT_FALSE(manager().fadeToGame->activeSelf());
     Advance(1);
     EXPECT_EQ(engine().sceneIndex(), app::kHomeScene);
+}
+
+TEST_F(RealHome, FedWhileTheLessonIsReadTheLessonNoLongerAsksForIt) {
+    store.SetInt(keys::kNarration, keys::narration::kFirstCatch);
+    store.SetInt(keys::kAge, 12);
+    Own({0, 1});
+    store.SetInt(keys::kNarration, keys::narration::kFirstCatch);
+    store.SetInt(keys::kCaught, 1);
+    StartHome();
+    Advance(3);
+    ASSERT_EQ(narration().sentences.size(), 5u);
+    ASSERT_TRUE(Press(engine(), "Feed"));  // also reads the first line on
+    Frames(engine(), 1);
+    std::vector<std::string> left(narration().sentences.begin() + narration().lineCount,
+                                  narration().sentences.end());
+    EXPECT_EQ(left, std::vector<std::string>{kFeeding[0]});
+    run::fixture::Tap(engine(), {270, 600});
+    EXPECT_FALSE(manager().narrator->activeSelf());
+}
+
+TEST_F(RealHome, ANarratorUnderAnOpenWindowReadsOnlyTapsThatReachIt) {
+    store.SetInt(keys::kNarration, keys::narration::kNewPlayer);
+    store.SetInt(keys::kAge, 12);
+    StartHome();
+    Advance(3);
+    ASSERT_TRUE(manager().narrator->activeSelf());
+    ASSERT_TRUE(Press(engine(), "OpenCharacterSelectionWindow"));  // read on: a garden button
+    EXPECT_EQ(narration().lineCount, 1);
+    for (int i = 0; i < 3; ++i) run::fixture::Tap(engine(), {270, 900});
+    core::PlatformInput keys;
+    keys.keys = {core::UiKey::Next};
+    engine().Frame(app::kFixedStep, keys);
+    EXPECT_EQ(narration().lineCount, 1) << "taps and keys on the menu are not for the narrator";
+    ASSERT_TRUE(Press(engine(), "CloseCharacterSelectionWindow"));
+    EXPECT_EQ(narration().lineCount, 1);
+    Frames(engine(), 1);
+    run::fixture::Tap(engine(), {270, 600});
+    EXPECT_EQ(narration().lineCount, 2);
 }
 
 TEST_F(RealHome, PlayAtStageZeroStartsTheRunOnceTheGreetingIsRead) {

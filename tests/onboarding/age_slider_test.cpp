@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "core/slider.hpp"
 #include "onboarding/age_slider.hpp"
@@ -64,6 +66,66 @@ TEST_F(AgeWindow, ConfirmingUntouchedSavesTheFirstAgeAndItNeverOpensAgain) {
     EXPECT_EQ(store.GetInt(keys::kAge), 4);
     Restart();
     EXPECT_FALSE(engine().FindFirst<AgeSlider>());
+}
+
+// ---- the finger, the mouse and the arrow keys ----
+
+// One frame with the pointer held (or not) at `at`; `began` when it went down this frame.
+void Pointer(core::Engine& engine, core::Vec2 at, bool down, bool began = false) {
+    core::PlatformInput input;
+    input.tapBegan = began;
+    input.tapPosition = at;
+    input.pointerDown = down;
+    input.pointerPosition = at;
+    engine.Frame(app::kFixedStep, input);
+}
+
+void Keys(core::Engine& engine, std::vector<core::UiKey> keys) {
+    core::PlatformInput input;
+    input.keys = std::move(keys);
+    engine.Frame(app::kFixedStep, input);
+}
+
+// The track runs from x 110 to 430 at y 540 on the logical screen.
+TEST_F(AgeWindow, ADragBegunOnTheTrackFollowsThePointerUntilItLetsGo) {
+    AgeSlider& age = Open();
+    Pointer(engine(), {112, 540}, true, true);
+    EXPECT_EQ(age.ageText->text, "Less than 5 Years Old");
+    Pointer(engine(), {200, 560}, true);
+    Pointer(engine(), {271, 600}, true);  // off the track's height: the drag still holds
+    EXPECT_EQ(age.ageText->text, "11 Years Old");
+    Pointer(engine(), {520, 600}, true);  // past the end: the knob stays at the end
+    EXPECT_EQ(age.ageText->text, "More than 18 Years Old");
+    EXPECT_NEAR(age.slider->value(), 1, 1e-6);
+    Pointer(engine(), {520, 600}, false);
+    Pointer(engine(), {150, 540}, false);  // a hover after the release moves nothing
+    EXPECT_NEAR(age.slider->value(), 1, 1e-6);
+}
+
+TEST_F(AgeWindow, ADragBegunBesideTheTrackLeavesItAlone) {
+    AgeSlider& age = Open();
+    Pointer(engine(), {270, 700}, true, true);
+    Pointer(engine(), {400, 540}, true);
+    EXPECT_EQ(age.ageText->text, "Less than 5 Years Old");
+    EXPECT_FALSE(age.slider->dragging());
+}
+
+TEST_F(AgeWindow, TheArrowKeysMoveItAYearAtATimeBetweenTheEnds) {
+    AgeSlider& age = Open();
+    Keys(engine(), {core::UiKey::Left});
+    EXPECT_EQ(age.ageText->text, "Less than 5 Years Old");
+    Keys(engine(), {core::UiKey::Right});
+    EXPECT_EQ(age.ageText->text, "5 Years Old");
+    for (int year = 6; year <= 18; ++year) {
+        Keys(engine(), {core::UiKey::Right});
+        EXPECT_EQ(age.ageText->text, std::to_string(year) + " Years Old");
+    }
+    Keys(engine(), {core::UiKey::Right, core::UiKey::Right});
+    EXPECT_EQ(age.ageText->text, "More than 18 Years Old");
+    Keys(engine(), {core::UiKey::Left});
+    EXPECT_EQ(age.ageText->text, "18 Years Old");
+    ASSERT_TRUE(home::fixture::Press(engine(), "ConfirmAge"));
+    EXPECT_EQ(store.GetInt(keys::kAge), 18);
 }
 
 }  // namespace

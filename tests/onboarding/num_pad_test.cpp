@@ -97,6 +97,35 @@ TEST_F(NumPadTest, TheCoinCodeGrantsThreeThousandOnceAndReloadsWithoutItsButton)
     EXPECT_FALSE(manager().windowOpened());
 }
 
+TEST_F(NumPadTest, TheCoinGiftStopsAtTheLargestTotal) {
+    Own({0});
+    store.SetInt(keys::kCoinCount, 2'147'483'000);
+    StartMenus();
+    ASSERT_TRUE(Pressed("OpenFreeWindow"));
+    Type(kCoinsCode);
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 2'147'483'647);
+    EXPECT_EQ(store.GetInt(keys::kFreeCoins), 1);
+}
+
+TEST_F(NumPadTest, TheDigitKeysPressThePadsKeys) {
+    Own({0});
+    store.SetInt(keys::kCoinCount, 40);
+    StartMenus();
+    ASSERT_TRUE(Pressed("OpenFreeWindow"));
+    for (char c : std::string(kCoinsCode)) {
+        core::PlatformInput input;
+        input.digits = {c - '0'};
+        engine().Frame(app::kFixedStep, input);
+    }
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 3040);
+    // With no pad up a digit presses nothing.
+    Advance(1.2);
+    core::PlatformInput input;
+    input.digits = {5};
+    engine().Frame(app::kFixedStep, input);
+    EXPECT_FALSE(engine().input().tapBegan);
+}
+
 TEST_F(NumPadTest, TheCreatureCodeGivesCreatureFifteenWhoStaysAtHomeAfterTheReload) {
     Own({0});
     StartMenus();

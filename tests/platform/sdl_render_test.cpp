@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "core/mesh.hpp"
 #include "platform/sdl_system.hpp"
 
 namespace platform {
@@ -241,6 +242,51 @@ TEST_F(OffscreenRender, TextCacheReusesLabelsAndForgetsOldOnes) {
         frame([&] { render_->DrawText("Best", {270, 200}, red); });
     EXPECT_EQ(render_->CachedTextCount(), 1u);
 }
+
+// How a turned or mirrored picture is drawn over ten frames, and how many textures that makes.
+struct TurnCase {
+    const char* name;
+    float degrees;  // in the first frame
+    float degreesPerFrame;
+    float scaleX;
+    int copiesPerFrame;   // the same picture drawn this many times in each frame
+    size_t texturesMade;  // the upright one, and one turned once it stayed put for a frame
+};
+
+void PrintTo(const TurnCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TurnedSprite : public OffscreenRender, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(TurnedSprite, GetsATextureOfItsOwnOnlyWhileItStaysPut) {
+    const TurnCase& c = GetParam();
+    const core::Image badge = core::MeshBuilder()
+                                  .Rect(0, 0, 2, 1, core::colors::Red)
+                                  .Circle(0.5f, 0, 0.3f, core::colors::White)
+                                  .Build();
+    for (int frame = 0; frame < 10; ++frame) {
+        render_->BeginFrame(kBlue);
+        for (int i = 0; i < c.copiesPerFrame; ++i) {
+            core::SpriteDraw draw;
+            draw.image = &badge;
+            draw.at = {270, 480};
+            draw.scale = {40 * c.scaleX, 40};
+            draw.degrees = c.degrees + c.degreesPerFrame * static_cast<float>(frame);
+            render_->DrawSprite(draw);
+        }
+        render_->EndFrame();
+    }
+    EXPECT_EQ(render_->RasterisedSpriteCount(), c.texturesMade);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TurnedSprite,
+    ::testing::Values(TurnCase{"upright", 0, 0, 1, 1, 1}, TurnCase{"stillTurned", 30, 0, 1, 1, 2},
+                      TurnCase{"mirrored", 0, 0, -1, 1, 2}, TurnCase{"spinning", 0, 7, 1, 1, 1},
+                      // Two copies at one angle in a frame are not one picture staying put.
+                      TurnCase{"spinningTwice", 0, 7, 1, 2, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OffscreenRender, SavePngFailsClearly) {
     std::string error;

@@ -182,9 +182,9 @@ TEST_P(SpriteTextureTest, LookTheSameAsTheirTriangles) {
         GetParam().play(*engine);
     }
     engine->Render(*triangles);
-    // The second frame starts from the backdrop the first one kept.
-    engine->Render(*textures);
-    engine->Render(*textures);
+    // What stays put in a second frame is kept (the backdrop, the turned and mirrored pictures'
+    // own textures); the third draws from it.
+    for (int i = 0; i < 3; ++i) engine->Render(*textures);
     EXPECT_GT(textures->CachedSpriteCount(), 0u);
     EXPECT_EQ(triangles->CachedSpriteCount(), 0u);
 

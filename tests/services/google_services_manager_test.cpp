@@ -116,6 +116,47 @@ TEST(LocalLeaderboards, KeptInTheSaveFileBesideTheProgress) {
     EXPECT_EQ(boards->Top("hs", 10)[0].score, 31);
 }
 
+// A full disk keeps a row as it keeps the progress: counted on the board meanwhile, saved with
+// the pending values once the disk takes them, and still saved when the boards close first.
+TEST(LocalLeaderboards, ARowTheDiskRefusesWaitsWithThePendingProgress) {
+    testing_support::TempDir dir;
+    {
+        auto opened = core::SqliteStore::Open(dir.path);
+        ASSERT_TRUE(opened.store) << opened.error;
+        core::SqliteStore& store = *opened.store;
+        store.SetErrorSink([](const std::string&) {});
+        std::string error;
+        auto boards = core::LocalLeaderboards::Open(store.Connection(), error);
+        ASSERT_TRUE(boards) << error;
+        ASSERT_TRUE(boards->Record("hs", 20, 5, error)) << error;
+        bool full = true;
+        store.SetCommitCheck([&] { return !full; });
+        ASSERT_TRUE(boards->Record("hs", 40, 6, error)) << error;
+        EXPECT_TRUE(store.HasPending());
+        auto top = boards->Top("hs", 10);
+        ASSERT_EQ(top.size(), 2u);
+        EXPECT_EQ(top[0].score, 40) << "an unsaved row counts on the board";
+        full = false;
+        store.SetInt("CoinCount", 7);  // the next write takes it along
+        EXPECT_FALSE(store.HasPending());
+        EXPECT_EQ(boards->Top("hs", 10).size(), 2u) << "shown once, not twice";
+        full = true;
+        ASSERT_TRUE(boards->Record("hs", 30, 7, error)) << error;
+        boards.reset();
+        full = false;
+    }  // the store's last try saves the row of boards already gone
+    auto opened = core::SqliteStore::Open(dir.path);
+    ASSERT_TRUE(opened.store) << opened.error;
+    std::string error;
+    auto boards = core::LocalLeaderboards::Open(opened.store->Connection(), error);
+    ASSERT_TRUE(boards) << error;
+    auto top = boards->Top("hs", 10);
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].score, 40);
+    EXPECT_EQ(top[1].score, 30);
+    EXPECT_EQ(top[2].score, 20);
+}
+
 TEST(LocalLeaderboardProvider, SignedInOnceItsTableOpensAndReportsOnlyToItsBoards) {
     core::MemoryStore store;
     core::NullAudioBackend audio;

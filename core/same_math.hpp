@@ -1,0 +1,15 @@
+#pragma once
+
+// Sine, cosine and arc tangent that give the same bits on every target (the desktop's C library
+// and the browser's round theirs differently). The simulation uses these; core/same_math.cpp
+// also puts them in the place of the C library's sinf, cosf, sincosf and atan2f for the whole
+// program, Box2D included.
+
+namespace core {
+
+float Sin(float x);
+float Cos(float x);
+float Atan2(float y, float x);
+double SameSqrt(double v);
+
+}  // namespace core

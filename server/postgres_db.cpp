@@ -1,0 +1,124 @@
+#include <pqxx/pqxx>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "server/db.hpp"
+
+namespace server {
+namespace {
+
+// PostgreSQL's type numbers for the columns read back as numbers or bytes.
+constexpr pqxx::oid kInt8 = 20, kInt2 = 21, kInt4 = 23, kBytea = 17;
+
+std::string HexBytea(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out = "\\x";
+    out.reserve(2 + bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out;
+}
+
+class PostgresDb final : public Db {
+  public:
+    explicit PostgresDb(const std::string& url) {
+        try {
+            connection_ = std::make_unique<pqxx::connection>(url);
+        } catch (const std::exception& e) {
+            throw DbError(std::string("cannot connect to PostgreSQL: ") + e.what());
+        }
+    }
+
+    Dialect dialect() const override { return Dialect::kPostgres; }
+
+    Rows Query(std::string_view sql, const std::vector<Value>& params = {}) override {
+        // Every parameter goes as text (bytes as bytea's hex form), so the server types them.
+        std::vector<std::string> storage;
+        storage.reserve(params.size());
+        std::vector<const char*> pointers;
+        for (const Value& v : params) {
+            if (std::holds_alternative<std::nullptr_t>(v)) {
+                pointers.push_back(nullptr);
+                continue;
+            }
+            if (const auto* n = std::get_if<std::int64_t>(&v)) {
+                storage.push_back(std::to_string(*n));
+            } else if (const auto* s = std::get_if<std::string>(&v)) {
+                storage.push_back(*s);
+            } else {
+                storage.push_back(HexBytea(std::get<Blob>(v).bytes));
+            }
+            pointers.push_back(storage.back().c_str());
+        }
+        try {
+            pqxx::result result;
+            const std::string text(sql);
+            if (work_) {
+                result = work_->exec_params(text, pqxx::prepare::make_dynamic_params(pointers));
+            } else {
+                pqxx::nontransaction once(*connection_);
+                result = once.exec_params(text, pqxx::prepare::make_dynamic_params(pointers));
+            }
+            Rows rows;
+            for (const auto& r : result) {
+                Row row;
+                for (const auto& field : r) {
+                    if (field.is_null()) {
+                        row.values.emplace_back(nullptr);
+                    } else if (field.type() == kInt8 || field.type() == kInt4 ||
+                               field.type() == kInt2) {
+                        row.values.emplace_back(field.as<std::int64_t>());
+                    } else if (field.type() == kBytea) {
+                        row.values.emplace_back(Blob{pqxx::binarystring(field).str()});
+                    } else {
+                        row.values.emplace_back(field.as<std::string>());
+                    }
+                }
+                rows.push_back(std::move(row));
+            }
+            return rows;
+        } catch (const DbError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw DbError(std::string("PostgreSQL: ") + e.what());
+        }
+    }
+
+    void Begin() override {
+        if (work_) throw DbError("a transaction is already open");
+        try {
+            work_ = std::make_unique<pqxx::work>(*connection_);
+        } catch (const std::exception& e) {
+            throw DbError(std::string("PostgreSQL: ") + e.what());
+        }
+    }
+    void Commit() override {
+        auto work = std::move(work_);
+        if (!work) throw DbError("no transaction is open");
+        try {
+            work->commit();
+        } catch (const std::exception& e) {
+            throw DbError(std::string("PostgreSQL: ") + e.what());
+        }
+    }
+    void Rollback() override {
+        auto work = std::move(work_);
+        if (work) work->abort();
+    }
+
+  private:
+    std::unique_ptr<pqxx::connection> connection_;
+    std::unique_ptr<pqxx::work> work_;
+};
+
+}  // namespace
+
+std::unique_ptr<Db> OpenPostgresDb(const std::string& url) {
+    return std::make_unique<PostgresDb>(url);
+}
+
+}  // namespace server
