@@ -117,14 +117,15 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScriptFramesTest,
                                            FramesCase{"frames 7", 7}, FramesCase{"tap", 1},
                                            FramesCase{"tap 540 960", 1}, FramesCase{"tap 0 0", 1}));
 
-// A bare tap lands at the screen's centre, one with X Y where it says.
+// A bare tap lands at the screen's centre, one with X Y where it says; the run being recorded
+// keeps a tap at whole pixels, so its replay lands it on the same spot.
 TEST_F(ScriptTest, ATapLandsAtTheCentreOrWhereItSays) {
     ASSERT_EQ(Run("tap\n").exitCode, 0);
     EXPECT_FLOAT_EQ(game.engine().input().tapPosition.x, 270);
     EXPECT_FLOAT_EQ(game.engine().input().tapPosition.y, 480);
     ASSERT_EQ(Run("tap 12 34.5\n").exitCode, 0);
     EXPECT_FLOAT_EQ(game.engine().input().tapPosition.x, 12);
-    EXPECT_FLOAT_EQ(game.engine().input().tapPosition.y, 34.5f);
+    EXPECT_FLOAT_EQ(game.engine().input().tapPosition.y, 35);
 }
 
 // The screen is 540 wide and 960 high: X is bounded by the width, Y by the height.

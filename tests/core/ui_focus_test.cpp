@@ -115,6 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UiFocusTest, ConfirmPressesTheFocusedControlOnce) {
     Show(kGrid, "A", true);
+    // A window just shown takes no Confirm for a moment.
+    Frames(static_cast<int>(UiWindow::kSettleSeconds / testing_support::kStep) + 1);
     Keys({K::Right, K::Confirm});
     EXPECT_EQ(pressed, (std::vector<std::string>{"B"}));
 }
