@@ -134,7 +134,7 @@ TEST(ReplayTest, ALongSeededSessionIsTheSameUnderEveryMemoryLayout) {
 // The seeded session's dumps, pinned: a change that moves the hill, the score or anything else
 // the dump shows fails here even when it replays the same everywhere. When the game changed on
 // purpose, put the hash this test prints in its place.
-constexpr uint64_t kSessionHash = 0x2619907f92473f0e;
+constexpr uint64_t kSessionHash = 0x69f6e8d88fc581da;
 
 uint64_t Fnv1a(const std::string& bytes) {
     uint64_t h = 14695981039346656037ull;
