@@ -200,25 +200,55 @@ void Game::SetAudioSwitches(bool soundOn, bool musicOn) {
     panel_.ShowSwitches(soundOn, musicOn);
 }
 
+// ---- dump ----
+
 nlohmann::json Game::Dump() {
     using nlohmann::json;
+    using Section = std::optional<json> (*)(Game&);
+    // One entry per top-level field of `dump` (the README's table); a section that has nothing
+    // to show (no run manager, no advertisement manager, ...) is left out.
+    static const std::pair<const char*, Section> kSections[] = {
+        {"frame", [](Game& g) -> std::optional<json> { return g.engine_.clock().frameCount; }},
+        {"scene", [](Game& g) -> std::optional<json> { return g.engine_.sceneName(); }},
+        {"timeScale", [](Game& g) -> std::optional<json> { return g.engine_.clock().timeScale; }},
+        {"paused", [](Game& g) -> std::optional<json> { return g.paused(); }},
+        {"audio", [](Game& g) { return g.DumpAudio(); }},
+        {"focus",
+         [](Game& g) -> std::optional<json> {
+             core::Button* focused = g.engine_.focus().Focused();
+             return focused ? json(focused->name()) : json(nullptr);
+         }},
+        {"store", [](Game& g) { return g.DumpStore(); }},
+        {"log", [](Game& g) { return g.DumpLog(); }},
+        {"controls", [](Game& g) { return g.DumpControls(); }},
+        {"labels", [](Game& g) { return g.DumpLabels(); }},
+        {"ad", [](Game& g) { return g.DumpAd(); }},
+        {"leaderboard", [](Game& g) { return g.DumpLeaderboard(); }},
+        {"leaderboards", [](Game& g) { return g.DumpScoreServerSection(); }},
+        {"run", [](Game& g) { return g.DumpRun(); }},
+        {"home", [](Game& g) { return g.DumpHomeSection(); }},
+    };
+    // Watching a stored run shows the run's own view, and the score server beside it.
     if (watch_) {
         json out = DumpWatch();
-        if (serverBoards_) out["leaderboards"] = DumpScoreServer();
+        if (std::optional<json> server = DumpScoreServerSection()) out["leaderboards"] = *server;
         return out;
     }
     json out;
-    out["frame"] = engine_.clock().frameCount;
-    out["scene"] = engine_.sceneName();
-    out["timeScale"] = engine_.clock().timeScale;
-    out["paused"] = paused();
-    const core::AudioBackend::State audio = engine_.audio().DeviceState();
-    out["audio"] = audio == core::AudioBackend::State::Running     ? "running"
-                   : audio == core::AudioBackend::State::Suspended ? "suspended"
-                                                                   : "none";
-    core::Button* focused = engine_.focus().Focused();
-    out["focus"] = focused ? json(focused->name) : json(nullptr);
+    for (const auto& [name, make] : kSections)
+        if (std::optional<json> section = make(*this)) out[name] = std::move(*section);
+    return out;
+}
 
+std::optional<nlohmann::json> Game::DumpAudio() {
+    const core::AudioBackend::State audio = engine_.audio().DeviceState();
+    return audio == core::AudioBackend::State::Running     ? "running"
+           : audio == core::AudioBackend::State::Suspended ? "suspended"
+                                                           : "none";
+}
+
+std::optional<nlohmann::json> Game::DumpStore() {
+    using nlohmann::json;
     json store = json::object();
     for (const auto& [key, value] : engine_.store().All()) {
         if (const int* i = std::get_if<int>(&value))
@@ -228,130 +258,150 @@ nlohmann::json Game::Dump() {
     }
     // An array, so it can't be mistaken for a saved value of that name.
     store["pending"] = engine_.store().PendingKeys();
-    out["store"] = store;
+    return store;
+}
 
-    json log = json::array();
+std::optional<nlohmann::json> Game::DumpLog() {
+    nlohmann::json log = nlohmann::json::array();
     const auto& lines = engine_.log().Lines();
     for (; logCursor_ < lines.size(); ++logCursor_) log.push_back(lines[logCursor_].text);
-    out["log"] = log;
+    return log;
+}
 
-    json controls = json::array();
+std::optional<nlohmann::json> Game::DumpControls() {
+    nlohmann::json controls = nlohmann::json::array();
     // An unnamed control catches the taps of a full-screen window: what lies under it is
     // covered, so only the controls above it are listed.
     for (core::Button* b : engine_.ShownButtons()) {
-        if (b->name.empty())
-            controls = json::array();
+        if (b->name().empty())
+            controls = nlohmann::json::array();
         else
-            controls.push_back(b->name);
+            controls.push_back(b->name());
     }
-    out["controls"] = controls;
-    json labels = json::object();
+    return controls;
+}
+
+std::optional<nlohmann::json> Game::DumpLabels() {
+    nlohmann::json labels = nlohmann::json::object();
     for (core::Label* l : engine_.ShownLabels()) labels[l->gameObject().name] = l->text;
-    out["labels"] = labels;
+    return labels;
+}
 
-    if (services::AdManager* ads = services::AdManager::Instance()) {
-        out["ad"] = {{"loaded", ads->loaded()},
-                     {"showing", houseAds_->showing()},
-                     {"secondsLeft", houseAds_->secondsLeft()},
-                     {"card", houseAds_->cardName()},
-                     {"rating", core::AdContentRatingName(ads->rating())}};
-    }
-    if (services::GoogleServicesManager* games = services::GoogleServicesManager::Instance()) {
-        json boards = json::array();
-        for (const core::LeaderboardTable& t :
-             serverBoards_ ? serverBoards_->Tables() : leaderboards_->Tables()) {
-            json entries = json::array();
-            for (const core::LeaderboardEntry& e : t.entries) {
-                json entry = {{"score", e.score},
-                              {"date", e.date.empty() ? core::LeaderboardDate(e.ticks) : e.date}};
-                if (e.rank > 0) entry["rank"] = e.rank;
-                if (!e.name.empty()) entry["name"] = e.name;
-                if (!e.run.empty()) entry["run"] = e.run;
-                if (e.own) entry["own"] = true;
-                entries.push_back(entry);
-            }
-            json board = {{"id", t.id}, {"title", t.title}, {"entries", entries}};
-            if (!t.own.empty()) board["ownRank"] = t.own.front().rank;
-            boards.push_back(board);
-        }
-        out["leaderboard"] = {
-            {"signedIn", games->isConnectedToGoogleServices},
-            {"showing", serverBoards_ ? serverBoards_->showing() : leaderboards_->showing()},
-            {"boards", boards}};
-    }
-    if (serverBoards_) out["leaderboards"] = DumpScoreServer();
+std::optional<nlohmann::json> Game::DumpAd() {
+    services::AdManager* ads = services::AdManager::Instance();
+    if (!ads) return std::nullopt;
+    return nlohmann::json{{"loaded", ads->loaded()},
+                          {"showing", houseAds_->showing()},
+                          {"secondsLeft", houseAds_->secondsLeft()},
+                          {"card", houseAds_->cardName()},
+                          {"rating", core::AdContentRatingName(ads->rating())}};
+}
 
-    if (auto* manager = engine_.FindFirst<run::ManagerGame>()) {
-        json r;
-        r["score"] = manager->score;
-        r["coinCount"] = manager->coinCount;
-        r["perfectJumpCount"] = manager->perfectJumpCount;
-        r["scoreForPurpleStar"] = manager->scoreForPurpleStar();
-        r["rareCharacter"] = manager->rareCharacter();
-        r["rareCharacterCaught"] = manager->rareCharacterCaught;
-        r["revived"] = manager->revived();
-        r["caughtStar"] = manager->caughtStar;
-        r["rareCharacterIndex"] = manager->rareCharacterIndex();
-        if (encounters::RareCharacter* c = manager->rareCharacterObj.get())
-            r["rareCharacterObj"] = {{"active", c->gameObject().activeInHierarchy()},
-                                     {"groundIndex", c->groundIndex},
-                                     {"caught", c->caught()}};
-        if (core::GameObject* star = manager->purpleStarObj.get())
-            if (auto* s = star->Get<encounters::PurpleStar>())
-                r["purpleStar"] = {{"active", star->activeInHierarchy()},
-                                   {"groundIndex", s->groundIndex},
-                                   {"caught", s->caught()}};
-        if (run::PlayerController* p = manager->player.get()) {
-            core::Vec3 at = p->gameObject().position();
-            r["player"] = {{"active", p->gameObject().activeInHierarchy()},
-                           {"x", at.x},
-                           {"y", at.y},
-                           {"currentGroundIndex", p->currentGroundIndex()},
-                           {"invincible", p->invincible()},
-                           {"isJumping", p->isJumping}};
-            // The creature the player is dressed as: the one whose picture its body shows.
-            int dressed = -1;
-            for (int i = 0; manager->info && manager->playerBody && i < manager->info->Count(); ++i)
-                if (manager->playerBody->image == manager->info->characterSprites[i]) dressed = i;
-            r["player"]["character"] = dressed;
+std::optional<nlohmann::json> Game::DumpLeaderboard() {
+    using nlohmann::json;
+    services::GoogleServicesManager* games = services::GoogleServicesManager::Instance();
+    if (!games) return std::nullopt;
+    json boards = json::array();
+    for (const core::LeaderboardTable& t :
+         serverBoards_ ? serverBoards_->Tables() : leaderboards_->Tables()) {
+        json entries = json::array();
+        for (const core::LeaderboardEntry& e : t.entries) {
+            json entry = {{"score", e.score},
+                          {"date", e.date.empty() ? core::LeaderboardDate(e.ticks) : e.date}};
+            if (e.rank > 0) entry["rank"] = e.rank;
+            if (!e.name.empty()) entry["name"] = e.name;
+            if (!e.run.empty()) entry["run"] = e.run;
+            if (e.own) entry["own"] = true;
+            entries.push_back(entry);
         }
-        if (auto* spawner = engine_.FindFirst<course::GroundSpawner>()) {
-            r["grounds"] = spawner->grounds.size();
-            r["checkPointGrounds"] = spawner->checkPointGrounds.size();
-            int slots = 0;
-            for (const auto& ground : spawner->checkPointGrounds) {
-                core::GameObject* holder = ground ? course::SpikeHolderOf(*ground) : nullptr;
-                if (!holder || holder->name != "spikeHolder" || !holder->activeInHierarchy())
-                    continue;
-                for (int i = 0; i < holder->childCount(); ++i)
-                    if (holder->child(i)->activeInHierarchy()) ++slots;
-            }
-            r["activeSpikeSlots"] = slots;
-        }
-        json lines = json::array();
-        for (course::PerfectLine* line : engine_.FindAll<course::PerfectLine>()) {
-            core::Vec3 at = line->gameObject().position();
-            lines.push_back({{"x", at.x}, {"y", at.y}});
-        }
-        r["activePerfectLines"] = lines.size();
-        r["perfectLines"] = lines;
-        json flags = json::array();
-        for (course::Checkpoint* flag : engine_.FindAll<course::Checkpoint>()) {
-            json f = {{"name", flag->gameObject().name}, {"y", flag->gameObject().position().y}};
-            f["groundIndex"] = flag->groundIndex ? json(*flag->groundIndex) : json(nullptr);
-            flags.push_back(f);
-        }
-        r["flags"] = flags;
-        out["run"] = r;
+        json board = {{"id", t.id}, {"title", t.title}, {"entries", entries}};
+        if (!t.own.empty()) board["ownRank"] = t.own.front().rank;
+        boards.push_back(board);
     }
-    if (auto* manager = engine_.FindFirst<home::HomeManager>()) {
-        out["home"] = DumpHome(*manager);
-        // The garden's own view of the advertisement, beside the session-wide one.
-        if (out.contains("ad"))
-            out["home"]["ad"] = {{"loaded", out["ad"]["loaded"]},
-                                 {"showing", out["ad"]["showing"]}};
+    return json{{"signedIn", games->isConnectedToGoogleServices},
+                {"showing", serverBoards_ ? serverBoards_->showing() : leaderboards_->showing()},
+                {"boards", boards}};
+}
+
+std::optional<nlohmann::json> Game::DumpScoreServerSection() {
+    if (!serverBoards_) return std::nullopt;
+    return DumpScoreServer();
+}
+
+std::optional<nlohmann::json> Game::DumpRun() {
+    using nlohmann::json;
+    auto* manager = engine_.FindFirst<run::ManagerGame>();
+    if (!manager) return std::nullopt;
+    json r;
+    r["score"] = manager->score;
+    r["coinCount"] = manager->coinCount;
+    r["perfectJumpCount"] = manager->perfectJumpCount;
+    r["scoreForPurpleStar"] = manager->scoreForPurpleStar();
+    r["rareCharacter"] = manager->rareCharacter();
+    r["rareCharacterCaught"] = manager->rareCharacterCaught;
+    r["revived"] = manager->revived();
+    r["caughtStar"] = manager->caughtStar;
+    r["rareCharacterIndex"] = manager->rareCharacterIndex();
+    if (encounters::RareCharacter* c = manager->rareCharacterObj.get())
+        r["rareCharacterObj"] = {{"active", c->gameObject().activeInHierarchy()},
+                                 {"groundIndex", c->groundIndex},
+                                 {"caught", c->caught()}};
+    if (core::GameObject* star = manager->purpleStarObj.get())
+        if (auto* s = star->Get<encounters::PurpleStar>())
+            r["purpleStar"] = {{"active", star->activeInHierarchy()},
+                               {"groundIndex", s->groundIndex},
+                               {"caught", s->caught()}};
+    if (run::PlayerController* p = manager->player.get()) {
+        core::Vec3 at = p->gameObject().position();
+        r["player"] = {{"active", p->gameObject().activeInHierarchy()},
+                       {"x", at.x},
+                       {"y", at.y},
+                       {"currentGroundIndex", p->currentGroundIndex()},
+                       {"invincible", p->invincible()},
+                       {"isJumping", p->isJumping}};
+        // The creature the player is dressed as: the one whose picture its body shows.
+        int dressed = -1;
+        for (int i = 0; manager->info && manager->playerBody && i < manager->info->Count(); ++i)
+            if (manager->playerBody->image == manager->info->characterSprites[i]) dressed = i;
+        r["player"]["character"] = dressed;
     }
-    return out;
+    if (auto* spawner = engine_.FindFirst<course::GroundSpawner>()) {
+        r["grounds"] = spawner->grounds.size();
+        r["checkPointGrounds"] = spawner->checkPointGrounds.size();
+        int slots = 0;
+        for (const auto& ground : spawner->checkPointGrounds) {
+            core::GameObject* holder = ground ? course::SpikeHolderOf(*ground) : nullptr;
+            if (!holder || holder->name != "spikeHolder" || !holder->activeInHierarchy()) continue;
+            for (int i = 0; i < holder->childCount(); ++i)
+                if (holder->child(i)->activeInHierarchy()) ++slots;
+        }
+        r["activeSpikeSlots"] = slots;
+    }
+    json lines = json::array();
+    for (course::PerfectLine* line : engine_.FindAll<course::PerfectLine>()) {
+        core::Vec3 at = line->gameObject().position();
+        lines.push_back({{"x", at.x}, {"y", at.y}});
+    }
+    r["activePerfectLines"] = lines.size();
+    r["perfectLines"] = lines;
+    json flags = json::array();
+    for (course::Checkpoint* flag : engine_.FindAll<course::Checkpoint>()) {
+        json f = {{"name", flag->gameObject().name}, {"y", flag->gameObject().position().y}};
+        f["groundIndex"] = flag->groundIndex ? json(*flag->groundIndex) : json(nullptr);
+        flags.push_back(f);
+    }
+    r["flags"] = flags;
+    return r;
+}
+
+std::optional<nlohmann::json> Game::DumpHomeSection() {
+    auto* manager = engine_.FindFirst<home::HomeManager>();
+    if (!manager) return std::nullopt;
+    nlohmann::json home = DumpHome(*manager);
+    // The garden's own view of the advertisement, beside the session-wide one.
+    if (services::AdManager* ads = services::AdManager::Instance())
+        home["ad"] = {{"loaded", ads->loaded()}, {"showing", houseAds_->showing()}};
+    return home;
 }
 
 // The score server's side; the account's token is never part of it.
@@ -393,7 +443,7 @@ nlohmann::json Game::DumpHome(home::HomeManager& manager) {
         if (self.childCount() > home::GardenCreatureLayout::kBody) {
             core::GameObject& body = *self.child(home::GardenCreatureLayout::kBody);
             core::Vec2 offset =
-                body.Get<core::Collider>() ? body.Get<core::Collider>()->offset : core::Vec2{};
+                body.Get<core::Collider>() ? body.Get<core::Collider>()->offset() : core::Vec2{};
             core::Vec2 tap = engine_.WorldToScreen(body.TransformPoint({offset.x, offset.y, 0}));
             one["screen"] = {{"x", tap.x}, {"y", tap.y}};
         }

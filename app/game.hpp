@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "app/save_notice.hpp"
@@ -108,6 +109,17 @@ class Game {
     const core::RecordingWebBrowser& recordedAddresses() const { return recordingBrowser_; }
 
   private:
+    // The sections of `dump`, each absent when there is nothing to show.
+    std::optional<nlohmann::json> DumpStore();
+    std::optional<nlohmann::json> DumpLog();
+    std::optional<nlohmann::json> DumpControls();
+    std::optional<nlohmann::json> DumpLabels();
+    std::optional<nlohmann::json> DumpAd();
+    std::optional<nlohmann::json> DumpAudio();
+    std::optional<nlohmann::json> DumpLeaderboard();
+    std::optional<nlohmann::json> DumpScoreServerSection();
+    std::optional<nlohmann::json> DumpRun();
+    std::optional<nlohmann::json> DumpHomeSection();
     nlohmann::json DumpHome(home::HomeManager& manager);
     nlohmann::json DumpWatch();
     nlohmann::json DumpScoreServer();

@@ -94,10 +94,10 @@ nlohmann::json Game::DumpWatch() {
     out["scene"] = "replay";
     json controls = json::array();
     for (core::Button* b : e.ShownButtons()) {
-        if (b->name.empty())
+        if (b->name().empty())
             controls = json::array();
         else
-            controls.push_back(b->name);
+            controls.push_back(b->name());
     }
     out["controls"] = controls;
     json labels = json::object();

@@ -19,7 +19,7 @@ namespace app {
 
 namespace {
 
-std::vector<std::string> Words(const std::string& line) {
+std::vector<std::string> SplitWords(const std::string& line) {
     std::string text = line.substr(0, line.find('#'));
     std::istringstream in(text);
     std::vector<std::string> words;
@@ -90,18 +90,25 @@ bool ReadLine(std::istream& in, std::string& line, bool& skipLf) {
     }
 }
 
-}  // namespace
+// ---- the session a script plays ----
 
-ScriptResult RunScript(std::istream& in, std::ostream& out, std::ostream& err, Game& game,
-                       const ScriptHooks& hooks) {
-    core::PlatformInput idle;
-    long long budget = hooks.frameBudget;
-    bool stopped = false;
+// What a command sees: the game, the hooks, where to write, and the frame runner.
+class Session {
+  public:
+    Session(Game& game, const ScriptHooks& hooks, std::ostream& out, std::ostream& err)
+        : game(game), hooks(hooks), out(out), err(err), budget_(hooks.frameBudget) {}
+
+    Game& game;
+    const ScriptHooks& hooks;
+    std::ostream& out;
+    std::ostream& err;
+    int line = 0;
+
     // False when the script must end now: a stop was asked for or the frame budget is spent.
-    auto frame = [&](const core::PlatformInput& input) {
+    bool Frame(const core::PlatformInput& input) {
         if (hooks.stopRequested && hooks.stopRequested()) stopped = true;
-        if (stopped || budget == 0) return false;
-        if (budget > 0) --budget;
+        if (stopped || budget_ == 0) return false;
+        if (budget_ > 0) --budget_;
         if (hooks.runFrame) {
             if (!hooks.runFrame(input)) stopped = true;
         } else {
@@ -109,123 +116,199 @@ ScriptResult RunScript(std::istream& in, std::ostream& out, std::ostream& err, G
         }
         // The pause panel's Quit ends the script as its end would.
         return !stopped && !game.quitRequested();
-    };
-    auto frames = [&](long long n) {
+    }
+    bool Frames(long long n) {
         for (long long i = 0; i < n; ++i)
-            if (!frame(idle)) return false;
+            if (!Frame(core::PlatformInput{})) return false;
         return true;
-    };
-    auto tapAt = [&](core::Vec2 at) {
+    }
+    bool TapAt(core::Vec2 at) {
         core::PlatformInput tap;
         tap.tapBegan = true;
         tap.tapPosition = at;
-        return frame(tap);
-    };
+        return Frame(tap);
+    }
+    // A line that could not do its work but leaves the script going (a control not shown).
+    void Warn(const std::string& why) { err << "script line " << line << ": " << why << "\n"; }
 
+    bool stopped = false;
+
+  private:
+    long long budget_;
+};
+
+// What a command asks of the script: a malformed line (nothing of it ran, the script ends with
+// status 2 and `error`), or else whether the script goes on.
+struct Step {
+    bool malformed = false;
+    std::string error;
+    bool go = true;
+};
+
+Step Fail(std::string why) {
+    return {true, std::move(why), false};
+}
+
+Step Go(bool go) {
+    return {false, "", go};
+}
+
+using Words = std::vector<std::string>;  // the command, then its arguments
+
+// ---- the commands ----
+
+Step FramesCommand(Session& s, const Words& w) {
+    long long n = 0;
+    if (w.size() != 2 || !ToLong(w[1], n) || n < 0 || n > kMaxScriptFrames)
+        return Fail("frames takes one whole number of frames from 0 to " +
+                    std::to_string(kMaxScriptFrames));
+    return Go(s.Frames(n));
+}
+
+Step WaitCommand(Session& s, const Words& w) {
+    double seconds = 0;
+    if (w.size() != 2 || !ToDouble(w[1], seconds) || seconds < 0 || seconds > kMaxScriptWaitSeconds)
+        return Fail("wait takes a number of seconds from 0 to 100000");
+    return Go(s.Frames(std::llround(seconds / kFixedStep)));
+}
+
+Step TapCommand(Session& s, const Words& w) {
+    if (w.size() == 1) return Go(s.TapAt({core::kScreenWidth / 2, core::kScreenHeight / 2}));
+    double x = 0, y = 0;
+    if (w.size() != 3 || !ToDouble(w[1], x) || !ToDouble(w[2], y))
+        return Fail("tap takes nothing or a screen position X Y");
+    if (x < 0 || y < 0 || x > core::kScreenWidth || y > core::kScreenHeight)
+        return Fail("tap X Y must lie on the 540 x 960 screen");
+    return Go(s.TapAt({static_cast<float>(x), static_cast<float>(y)}));
+}
+
+Step PressCommand(Session& s, const Words& w) {
+    if (w.size() != 2) return Fail("press takes the name of one control");
+    core::Button* target = nullptr;
+    for (core::Button* b : s.game.engine().ShownButtons())
+        if (b->name() == w[1]) target = b;
+    if (!target) {
+        s.Warn("no control named " + w[1] + " is shown");
+        return Go(true);
+    }
+    return Go(s.TapAt(target->Center()));
+}
+
+Step SlideCommand(Session& s, const Words& w) {
+    double v = 0;
+    if (w.size() != 3 || !ToDouble(w[2], v) || v < 0 || v > 1)
+        return Fail("slide takes the name of a slider and a value from 0 to 1");
+    core::Slider* target = nullptr;
+    for (core::Slider* slider : s.game.engine().FindAll<core::Slider>())
+        if (slider->name == w[1] && slider->IsLive()) target = slider;
+    if (!target) {
+        s.Warn("no slider named " + w[1] + " is shown");
+        return Go(true);
+    }
+    target->SetValue(static_cast<float>(v));
+    return Go(s.Frames(1));
+}
+
+// A real key or pad press through the machine's own input path, then its frame.
+Step PushCommand(Session& s, const Words& w, const char* usage,
+                 const std::function<bool(const std::string&, std::string&)>& push) {
+    if (w.size() != 2) return Fail(usage);
+    std::string error = "keys and pads are not available here";
+    if (!push || !push(w[1], error)) return Fail(error);
+    return Go(s.Frame(core::PlatformInput{}));
+}
+
+Step KeyCommand(Session& s, const Words& w) {
+    return PushCommand(s, w, "key takes one key name (Return, Space, Escape, ...)",
+                       s.hooks.pushKey);
+}
+
+Step PadCommand(Session& s, const Words& w) {
+    return PushCommand(s, w, "pad takes one button name (a, b, start, dpup, ...)", s.hooks.pushPad);
+}
+
+Step FocusCommand(Session& s, const Words& w) {
+    if (w.size() != 2 || (w[1] != "in" && w[1] != "out")) return Fail("focus takes in or out");
+    if (!s.hooks.pushFocus) return Fail("window focus is not available here");
+    s.hooks.pushFocus(w[1] == "in");
+    return Go(s.Frame(core::PlatformInput{}));
+}
+
+Step ClockCommand(Session& s, const Words& w) {
+    double seconds = 0;
+    if (w.size() != 2 || !ToDouble(w[1], seconds) || seconds < 0 ||
+        seconds > kMaxScriptClockSeconds)
+        return Fail("clock takes a number of seconds from 0 to 3155760000 (100 years)");
+    auto ticks = static_cast<uint64_t>(seconds * core::GameClock::kTicksPerSecond);
+    uint64_t now = s.game.engine().clock().LocalTicks();
+    if (now > kMaxLocalTicks || ticks > kMaxLocalTicks - now)
+        return Fail("clock cannot move the date past the year 9999");
+    s.game.engine().clock().AdvanceLocalTime(seconds);
+    return Go(true);
+}
+
+Step DumpCommand(Session& s, const Words& w) {
+    if (w.size() != 1) return Fail("dump takes nothing");
+    // Saved text edited by hand may hold bytes that are not UTF-8; they print as U+FFFD.
+    s.out << s.game.Dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+          << std::endl;
+    return Go(true);
+}
+
+Step ShotCommand(Session& s, const Words& w) {
+    if (w.size() != 2) return Fail("shot takes one file name");
+    std::string error;
+    if (!s.hooks.savePng || !s.hooks.savePng(w[1], error)) s.Warn(error);
+    return Go(true);
+}
+
+Step QuitCommand(Session&, const Words& w) {
+    if (w.size() != 1) return Fail("quit takes nothing");
+    return Go(false);
+}
+
+struct Command {
+    const char* name;
+    Step (*run)(Session& session, const Words& words);
+};
+
+// The script language, one entry a command (the README's table of commands).
+constexpr Command kCommands[] = {
+    {"frames", FramesCommand}, {"wait", WaitCommand},   {"tap", TapCommand},
+    {"press", PressCommand},   {"slide", SlideCommand}, {"key", KeyCommand},
+    {"pad", PadCommand},       {"focus", FocusCommand}, {"clock", ClockCommand},
+    {"dump", DumpCommand},     {"shot", ShotCommand},   {"quit", QuitCommand},
+};
+
+}  // namespace
+
+ScriptResult RunScript(std::istream& in, std::ostream& out, std::ostream& err, Game& game,
+                       const ScriptHooks& hooks) {
+    Session session(game, hooks, out, err);
     std::string line;
     bool skipLf = false;
-    int number = 0;
     bool running = true;
     while (running && ReadLine(in, line, skipLf)) {
-        ++number;
-        std::vector<std::string> w = Words(line);
+        ++session.line;
+        Words w = SplitWords(line);
         if (w.empty()) continue;
-        auto fail = [&](const std::string& why) {
-            ScriptResult r{2, false, "script line " + std::to_string(number) + ": " + why};
+        const Command* command = nullptr;
+        for (const Command& c : kCommands)
+            if (w[0] == c.name) command = &c;
+        Step step = command ? command->run(session, w) : Fail("unknown command \"" + w[0] + "\"");
+        if (step.malformed) {
+            ScriptResult r{2, false,
+                           "script line " + std::to_string(session.line) + ": " + step.error};
             err << r.error << "\n";
             return r;
-        };
-        const std::string& cmd = w[0];
-        size_t args = w.size() - 1;
-        if (cmd == "frames") {
-            long long n = 0;
-            if (args != 1 || !ToLong(w[1], n) || n < 0 || n > kMaxScriptFrames)
-                return fail("frames takes one whole number of frames from 0 to " +
-                            std::to_string(kMaxScriptFrames));
-            running = frames(n);
-        } else if (cmd == "wait") {
-            double s = 0;
-            if (args != 1 || !ToDouble(w[1], s) || s < 0 || s > kMaxScriptWaitSeconds)
-                return fail("wait takes a number of seconds from 0 to 100000");
-            running = frames(std::llround(s / kFixedStep));
-        } else if (cmd == "tap") {
-            if (args == 0) {
-                running = tapAt({core::kScreenWidth / 2, core::kScreenHeight / 2});
-            } else {
-                double x = 0, y = 0;
-                if (args != 2 || !ToDouble(w[1], x) || !ToDouble(w[2], y))
-                    return fail("tap takes nothing or a screen position X Y");
-                if (x < 0 || y < 0 || x > core::kScreenWidth || y > core::kScreenHeight)
-                    return fail("tap X Y must lie on the 540 x 960 screen");
-                running = tapAt({static_cast<float>(x), static_cast<float>(y)});
-            }
-        } else if (cmd == "press") {
-            if (args != 1) return fail("press takes the name of one control");
-            core::Button* target = nullptr;
-            for (core::Button* b : game.engine().ShownButtons())
-                if (b->name == w[1]) target = b;
-            if (!target) {
-                err << "script line " << number << ": no control named " << w[1] << " is shown\n";
-                continue;
-            }
-            running = tapAt(target->Center());
-        } else if (cmd == "slide") {
-            double v = 0;
-            if (args != 2 || !ToDouble(w[2], v) || v < 0 || v > 1)
-                return fail("slide takes the name of a slider and a value from 0 to 1");
-            core::Slider* target = nullptr;
-            for (core::Slider* s : game.engine().FindAll<core::Slider>())
-                if (s->name == w[1] && s->IsLive()) target = s;
-            if (!target) {
-                err << "script line " << number << ": no slider named " << w[1] << " is shown\n";
-                continue;
-            }
-            target->SetValue(static_cast<float>(v));
-            running = frames(1);
-        } else if (cmd == "key" || cmd == "pad") {
-            if (args != 1)
-                return fail(cmd == "key" ? "key takes one key name (Return, Space, Escape, ...)"
-                                         : "pad takes one button name (a, b, start, dpup, ...)");
-            const auto& push = cmd == "key" ? hooks.pushKey : hooks.pushPad;
-            std::string error = "keys and pads are not available here";
-            if (!push || !push(w[1], error)) return fail(error);
-            running = frame(idle);
-        } else if (cmd == "focus") {
-            if (args != 1 || (w[1] != "in" && w[1] != "out")) return fail("focus takes in or out");
-            if (!hooks.pushFocus) return fail("window focus is not available here");
-            hooks.pushFocus(w[1] == "in");
-            running = frame(idle);
-        } else if (cmd == "clock") {
-            double s = 0;
-            if (args != 1 || !ToDouble(w[1], s) || s < 0 || s > kMaxScriptClockSeconds)
-                return fail("clock takes a number of seconds from 0 to 3155760000 (100 years)");
-            auto ticks = static_cast<uint64_t>(s * core::GameClock::kTicksPerSecond);
-            uint64_t now = game.engine().clock().LocalTicks();
-            if (now > kMaxLocalTicks || ticks > kMaxLocalTicks - now)
-                return fail("clock cannot move the date past the year 9999");
-            game.engine().clock().AdvanceLocalTime(s);
-        } else if (cmd == "dump") {
-            if (args != 0) return fail("dump takes nothing");
-            // Saved text edited by hand may hold bytes that are not UTF-8; they print as U+FFFD.
-            out << game.Dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                << std::endl;
-        } else if (cmd == "shot") {
-            if (args != 1) return fail("shot takes one file name");
-            std::string error;
-            if (!hooks.savePng || !hooks.savePng(w[1], error))
-                err << "script line " << number << ": " << error << "\n";
-        } else if (cmd == "quit") {
-            if (args != 0) return fail("quit takes nothing");
-            break;
-        } else {
-            return fail("unknown command \"" + cmd + "\"");
         }
+        running = step.go;
     }
     ScriptResult result;
-    result.stopped = stopped;
-    if (!stopped && in.bad()) {
+    result.stopped = session.stopped;
+    if (!session.stopped && in.bad()) {
         result.exitCode = 1;
-        result.error = "the script could not be read after line " + std::to_string(number);
+        result.error = "the script could not be read after line " + std::to_string(session.line);
         err << result.error << "\n";
     }
     return result;

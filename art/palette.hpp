@@ -173,5 +173,45 @@ inline constexpr core::Color kMeterFrame{0.20f, 0.18f, 0.28f, 1};
 inline constexpr core::Color kMeterTrough{0.34f, 0.32f, 0.44f, 1};
 inline constexpr core::Color kMeterTroughShade{0.27f, 0.25f, 0.36f, 1};
 
+// ---- the scenes' own ----
+
+inline constexpr core::Color kClear{0, 0, 0, 0};
+inline constexpr core::Color kIconGround{0.27f, 0.6f, 0.3f, 1};   // the app icon's tile
+inline constexpr core::Color kSkyCamera{0.62f, 0.82f, 0.98f, 1};  // the run camera's clear colour
+inline constexpr core::Color kNight{0.1f, 0.08f, 0.14f, 1};  // fades and the leaderboard's board
+inline constexpr core::Color kPauseShade{0, 0, 0, 0.55f};
+inline constexpr core::Color kTextOutline{0, 0, 0, 0.25f};
+inline constexpr core::Color kRowStripe{0, 0, 0, 0.05f};
+inline constexpr core::Color kHint{0.55f, 0.5f, 0.6f, 1};  // the narrator's "tap"
+
+inline constexpr core::Color kStarInk{0.42f, 0.25f, 0.7f, 1};  // the meter's and catch's text
+inline constexpr core::Color kStarPanel{0.93f, 0.88f, 1, 1};   // the meter's card
+inline constexpr core::Color kMystery{0.42f, 0.33f, 0.6f, 1};  // the spotted creature, unseen
+inline constexpr core::Color kReviveInk{0.35f, 0.3f, 0.6f, 1};
+
+inline constexpr core::Color kCrownGold{1, 0.8f, 0.15f, 1};
+inline constexpr core::Color kCrownRim{0.78f, 0.5f, 0.05f, 1};
+inline constexpr core::Color kCrownJewel{0.9f, 0.2f, 0.3f, 1};
+inline constexpr core::Color kMeterFill{1, 0.84f, 0.2f, 1};
+inline constexpr core::Color kMeterFillShine{1, 0.95f, 0.6f, 1};
+inline constexpr core::Color kLeafBurstLight{0.62f, 0.85f, 0.35f, 1};  // with kPuffLeaf
+inline constexpr core::Color kBagPanel{1, 0.93f, 0.7f, 1};
+inline constexpr core::Color kBagInk{0.8f, 0.55f, 0.05f, 1};
+
+inline constexpr core::Color kFeedPanel{0.93f, 0.97f, 0.9f, 1};
+inline constexpr core::Color kFeedIcon{0.45f, 0.6f, 0.4f, 1};
+inline constexpr core::Color kFeedInk{0.4f, 0.5f, 0.38f, 1};
+inline constexpr core::Color kGiftGold{0.95f, 0.72f, 0.2f, 1};
+inline constexpr core::Color kGiftPink{0.9f, 0.5f, 0.75f, 1};
+inline constexpr core::Color kLockedShape{0.3f, 0.27f, 0.36f, 1};
+inline constexpr core::Color kLockedTile{0.72f, 0.7f, 0.78f, 1};
+inline constexpr core::Color kKeyIdle{0.74f, 0.8f, 0.93f, 1};
+inline constexpr core::Color kPriceShort{1.0f, 0.32f, 0.3f, 1};
+// The credits' four posters.
+inline constexpr core::Color kPosterFields[4] = {{0.75f, 0.88f, 0.98f, 1},
+                                                 {0.98f, 0.86f, 0.75f, 1},
+                                                 {0.8f, 0.93f, 0.78f, 1},
+                                                 {0.9f, 0.82f, 0.96f, 1}};
+
 }  // namespace palette
 }  // namespace art

@@ -5,9 +5,9 @@
 namespace core {
 
 void AudioSource::Play() {
-    if (!clip || !IsLive()) return;
+    if (!clip_ || !IsLive()) return;
     Stop();
-    voice_ = engine().audio().Play(*clip, volume_ * engine().AudioGain(music), pitch, loop);
+    voice_ = engine().audio().Play(*clip_, volume_ * engine().AudioGain(music_), pitch, loop_);
     if (voice_ != 0) engine().RegisterAudioSource(this, true);
 }
 
@@ -20,22 +20,22 @@ void AudioSource::Stop() {
 
 void AudioSource::PlayOneShot(const Sound& sound, float volumeScale) {
     if (!sound || !IsLive()) return;
-    const float gain = engine().AudioGain(music);
+    const float gain = engine().AudioGain(music_);
     if (gain > 0) engine().audio().Play(*sound, volume_ * volumeScale * gain, pitch, false);
 }
 
 void AudioSource::SetVolume(float volume) {
     if (volume == volume_) return;
     volume_ = volume;
-    if (voice_ != 0) engine().audio().SetVolume(voice_, volume * engine().AudioGain(music));
+    if (voice_ != 0) engine().audio().SetVolume(voice_, volume * engine().AudioGain(music_));
 }
 
 void AudioSource::ApplySwitches() {
-    if (voice_ != 0) engine().audio().SetVolume(voice_, volume_ * engine().AudioGain(music));
+    if (voice_ != 0) engine().audio().SetVolume(voice_, volume_ * engine().AudioGain(music_));
 }
 
 void AudioSource::OnLiveChanged(bool live) {
-    if (live && playOnAwake)
+    if (live && playOnAwake_)
         Play();
     else if (!live)
         Stop();

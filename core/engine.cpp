@@ -65,7 +65,8 @@ GameObject& Engine::CreateUiRoot(std::string name) {
     return root;
 }
 
-GameObject& Engine::Instantiate(const Template& prefab, Vec3 position, GameObject* parent) {
+GameObject& Engine::Instantiate(const Template& prefab, Vec3 position, GameObject* parent,
+                                const std::function<void(GameObject&)>& dress) {
     TUMBLET_ASSERT(prefab, "instantiating an empty template");
     GameObject& root = CreateObject(prefab.name, parent);
     // Built switched off so no hook sees a half-made tree.
@@ -73,6 +74,7 @@ GameObject& Engine::Instantiate(const Template& prefab, Vec3 position, GameObjec
     root.activeInHierarchy_ = false;
     ++buildDepth_;
     prefab.build(root);
+    if (dress) dress(root);
     --buildDepth_;
     if (parent)
         root.SetPosition(position);
@@ -232,7 +234,7 @@ void Engine::DispatchInput(const PlatformInput& platformInput) {
     input_.pressedControl = false;
     tapTakers_.clear();
     // A modal window takes every tap from what lies under it, also when its click closes it.
-    if (UiWindow* top = focus_->TopWindow(); top && top->modal)
+    if (UiWindow* top = focus_->TopWindow(); top && top->modal())
         tapTakers_.push_back(UiStackKey::Of(top->gameObject()));
     input_.pointerDown = platformInput.pointerDown;
     input_.pointerPosition = platformInput.pointerPosition;
@@ -263,7 +265,7 @@ void Engine::DispatchInput(const PlatformInput& platformInput) {
     for (int digit : platformInput.digits) {
         if (pressed || input_.tapBegan) break;
         for (Button* b : focus_->Controls())
-            if (b->name == std::to_string(digit)) {
+            if (b->name() == std::to_string(digit)) {
                 pressed = b;
                 break;
             }

@@ -96,7 +96,10 @@ class Engine {
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
     // A root for screen-space UI; every object created under it is UI too.
     GameObject& CreateUiRoot(std::string name);
-    GameObject& Instantiate(const Template& prefab, Vec3 position, GameObject* parent = nullptr);
+    // `dress` runs on the built clone before it is switched on, for what must be set before
+    // any hook sees it.
+    GameObject& Instantiate(const Template& prefab, Vec3 position, GameObject* parent = nullptr,
+                            const std::function<void(GameObject&)>& dress = {});
     // Destroys at the end of this frame, or after `delay` seconds of game time.
     void Destroy(GameObject& object, float delay = 0);
     // The object (a root) survives scene loads.

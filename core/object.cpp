@@ -177,6 +177,10 @@ Vec3 GameObject::TransformPoint(Vec3 local) const {
 }
 
 void GameObject::SetParent(GameObject* newParent) {
+    TUMBLET_ASSERT(!newParent || !newParent->destroyRequested_,
+                   "an object being destroyed takes no children");
+    for (const GameObject* above = newParent; above; above = above->parent_)
+        TUMBLET_ASSERT(above != this, "an object cannot be its own ancestor");
     Vec3 world = position();
     if (parent_) {
         auto& siblings = parent_->children_;

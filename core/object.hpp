@@ -165,12 +165,18 @@ class GameObject {
         TUMBLET_ASSERT(index >= 0 && index < childCount(), "no such child");
         return children_[index];
     }
-    // Moves this object under `parent` (nullptr for a root), keeping its world position.
+    // Moves this object under `parent` (nullptr for a root), keeping its world position. The
+    // parent may be neither this object, one of its descendants, nor an object being destroyed.
     void SetParent(GameObject* parent);
 
     // ---- components ----
     template <class T, class... Args>
     T& Add(Args&&... args);
+    // For components whose settings count only at creation: `Add<Collider>({.moving = true})`.
+    template <class T>
+    T& Add(const typename T::Def& def) {
+        return Add<T, const typename T::Def&>(def);
+    }
     template <class T>
     T* Get() const {
         for (const auto& c : components_)

@@ -113,14 +113,14 @@ struct PhysicsWorld::Impl : public b2ContactListener {
         def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
         b2PolygonShape box;
         b2CircleShape circle;
-        if (c.shape == Collider::Shape::Box) {
-            float hw = std::max(0.001f, std::abs(c.size.x * scale.x) * 0.5f);
-            float hh = std::max(0.001f, std::abs(c.size.y * scale.y) * 0.5f);
+        if (c.shape() == Collider::Shape::Box) {
+            float hw = std::max(0.001f, std::abs(c.size().x * scale.x) * 0.5f);
+            float hh = std::max(0.001f, std::abs(c.size().y * scale.y) * 0.5f);
             box.SetAsBox(hw, hh, b2Vec2(center.x, center.y), angle);
             def.shape = &box;
         } else {
             circle.m_radius =
-                std::max(0.001f, c.radius * std::max(std::abs(scale.x), std::abs(scale.y)));
+                std::max(0.001f, c.radius() * std::max(std::abs(scale.x), std::abs(scale.y)));
             circle.m_p.Set(center.x, center.y);
             def.shape = &circle;
         }
@@ -130,7 +130,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     void CreateStatic(Collider& c, internal::ColliderBinding& binding) {
         GameObject& o = c.gameObject();
         Vec3 s = o.lossyScale();
-        Vec3 p = o.TransformPoint({c.offset.x, c.offset.y, 0});
+        Vec3 p = o.TransformPoint({c.offset().x, c.offset().y, 0});
         b2Body* body = StaticBodyWithRoom();
         binding.fixture = MakeFixture(c, body, {p.x, p.y}, {s.x, s.y}, o.rotation() * kDegToRad);
         binding.body = body;
@@ -168,7 +168,8 @@ struct PhysicsWorld::Impl : public b2ContactListener {
         def.angle = o.rotation() * kDegToRad;
         b2Body* body = world.CreateBody(&def);
         Vec3 s = o.lossyScale();
-        binding.fixture = MakeFixture(c, body, {c.offset.x * s.x, c.offset.y * s.y}, {s.x, s.y}, 0);
+        binding.fixture =
+            MakeFixture(c, body, {c.offset().x * s.x, c.offset().y * s.y}, {s.x, s.y}, 0);
         binding.body = body;
         movingColliders.emplace(c.order(), &c);
     }
@@ -186,7 +187,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::Add(Collider& c) {
     if (c.binding_) return;
     c.binding_ = impl_->colliderBindings.Take();
-    if (c.moving)
+    if (c.moving())
         impl_->CreateMoving(c, *c.binding_);
     else
         impl_->CreateStatic(c, *c.binding_);
@@ -194,7 +195,7 @@ void PhysicsWorld::Add(Collider& c) {
 
 void PhysicsWorld::Remove(Collider& c) {
     if (!c.binding_) return;
-    if (c.moving)
+    if (c.moving())
         impl_->DestroyMoving(c, *c.binding_);
     else
         impl_->DestroyStatic(*c.binding_);
@@ -203,7 +204,7 @@ void PhysicsWorld::Remove(Collider& c) {
 }
 
 void PhysicsWorld::Moved(Collider& c) {
-    if (!c.binding_ || c.moving) return;
+    if (!c.binding_ || c.moving()) return;
     impl_->DestroyStatic(*c.binding_);
     impl_->CreateStatic(c, *c.binding_);
 }
@@ -213,16 +214,16 @@ void PhysicsWorld::Add(Rigidbody& r) {
     GameObject& o = r.gameObject();
     b2BodyDef def;
     def.type = b2_dynamicBody;
-    def.gravityScale = r.gravityScale;
+    def.gravityScale = r.gravityScale();
     def.allowSleep = false;
     Vec3 p = o.position();
     def.position.Set(p.x, p.y);
     def.angle = o.rotation() * kDegToRad;
     b2Body* body = impl_->world.CreateBody(&def);
     b2MassData mass;
-    mass.mass = r.mass;
+    mass.mass = r.mass();
     mass.center.SetZero();
-    mass.I = r.mass * 0.1f;
+    mass.I = r.mass() * 0.1f;
     body->SetMassData(&mass);
     r.binding_ = impl_->bodyBindings.Take();
     r.binding_->body = body;

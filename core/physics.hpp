@@ -12,44 +12,64 @@ struct ColliderBinding;
 struct BodyBinding;
 }  // namespace internal
 
+enum class ColliderShape { Box, Circle };
+
+// What a collider is, fixed when it is made: its body is chosen and shaped from these once.
+struct ColliderDef {
+    ColliderShape shape = ColliderShape::Box;
+    Vec2 size{1, 1};      // box
+    float radius = 0.5f;  // circle
+    Vec2 offset{};
+    // Moves every frame: gets a body of its own that follows the transform, instead of a
+    // fixture of the shared static body.
+    bool moving = false;
+};
+
 // A box or circle trigger area on an object. Every collider reports trigger enters; none pushes
-// another. Colliders that never move share one static body; set `moving` for those that move
-// every frame so they get a body of their own that follows the transform.
+// another.
 class Collider final : public Component {
   public:
-    enum class Shape { Box, Circle };
+    using Shape = ColliderShape;
+    using Def = ColliderDef;
 
-    Collider(Shape shape, Vec2 size, float radius, Vec2 offset, bool moving)
-        : shape(shape), size(size), radius(radius), offset(offset), moving(moving) {}
-    static Collider& Box(GameObject& object, Vec2 size, Vec2 offset = {}, bool moving = false) {
-        return object.Add<Collider>(Shape::Box, size, 0.0f, offset, moving);
+    explicit Collider(const ColliderDef& def = {}) : def_(def) {}
+    static Collider& Box(GameObject& object, ColliderDef def) {
+        def.shape = Shape::Box;
+        return object.Add<Collider>(def);
     }
-    static Collider& Circle(GameObject& object, float radius, Vec2 offset = {},
-                            bool moving = false) {
-        return object.Add<Collider>(Shape::Circle, Vec2{}, radius, offset, moving);
+    static Collider& Circle(GameObject& object, ColliderDef def) {
+        def.shape = Shape::Circle;
+        return object.Add<Collider>(def);
     }
 
-    Shape shape = Shape::Box;
-    Vec2 size{1, 1};  // box
-    float radius = 0.5f;
-    Vec2 offset;
-    bool moving = false;
+    Shape shape() const { return def_.shape; }
+    Vec2 size() const { return def_.size; }
+    float radius() const { return def_.radius; }
+    Vec2 offset() const { return def_.offset; }
+    bool moving() const { return def_.moving; }
 
   protected:
     void OnLiveChanged(bool live) override;
 
   private:
     friend class PhysicsWorld;
+    const ColliderDef def_;
     internal::ColliderBinding* binding_ = nullptr;  // the world's side while live
+};
+
+struct RigidbodyDef {
+    float gravityScale = 1;
+    float mass = 1;
 };
 
 // A body that the physics world moves: gravity and impulses (the fallen creature).
 class Rigidbody final : public Component {
   public:
-    explicit Rigidbody(float gravityScale = 1, float mass = 1)
-        : gravityScale(gravityScale), mass(mass) {}
-    float gravityScale;
-    float mass;
+    using Def = RigidbodyDef;
+
+    explicit Rigidbody(const RigidbodyDef& def = {}) : def_(def) {}
+    float gravityScale() const { return def_.gravityScale; }
+    float mass() const { return def_.mass; }
     void AddImpulse(Vec2 impulse);
     Vec2 velocity() const;
     void SetVelocity(Vec2 v);
@@ -59,6 +79,7 @@ class Rigidbody final : public Component {
 
   private:
     friend class PhysicsWorld;
+    const RigidbodyDef def_;
     internal::BodyBinding* binding_ = nullptr;  // the world's side while live
 };
 

@@ -35,9 +35,14 @@ Vec2 Button::Center() const {
     return {p.x, p.y};
 }
 
+void Button::Rename(std::string name) {
+    TUMBLET_ASSERT(!IsLive(), "a shown button keeps its name");
+    name_ = std::move(name);
+}
+
 Vec2 Button::ScreenSize() const {
     const Vec3 s = gameObject().lossyScale();
-    Vec2 out{std::abs(size.x * s.x), std::abs(size.y * s.y)};
+    Vec2 out{std::abs(size_.x * s.x), std::abs(size_.y * s.y)};
     if (!gameObject().screenSpace())
         if (Camera* camera = engine().mainCamera()) {
             out.x *= camera->PixelsPerUnit();
@@ -47,7 +52,7 @@ Vec2 Button::ScreenSize() const {
 }
 
 bool Button::Contains(Vec2 screen) const {
-    return ScreenBoxContains(gameObject(), size, screen);
+    return ScreenBoxContains(gameObject(), size(), screen);
 }
 
 // ---- the index ----

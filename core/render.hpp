@@ -59,17 +59,35 @@ class Label final : public Component {
 // headless script presses and the dump lists. On a world object it is a place the keyboard focus
 // can reach (a coin, a creature; `size` in world units): pressed, it is a tap on that spot of
 // the screen, which the world's own hit test answers, and a click never presses it.
-class Button final : public Component {
-  public:
-    Button(std::string name, Vec2 size, std::function<void()> onClick)
-        : name(std::move(name)), size(size), onClick(std::move(onClick)) {}
-    std::string name;
-    Vec2 size;  // pixels, centred on the object
-    std::function<void()> onClick;
-    bool interactable = true;
+struct ButtonDef {
+    std::string name{};
+    Vec2 size{};  // pixels, centred on the object; world units on a world object
+    std::function<void()> onClick{};
     // False for a control the pointer alone is meant for (the on-screen Pause, which the keys
     // reach as Escape): the keyboard focus passes it by.
     bool focusable = true;
+};
+
+class Button final : public Component {
+  public:
+    using Def = ButtonDef;
+
+    explicit Button(ButtonDef def)
+        : onClick(std::move(def.onClick)),
+          name_(std::move(def.name)),
+          size_(def.size),
+          focusable_(def.focusable) {}
+    Button(std::string name, Vec2 size, std::function<void()> onClick)
+        : Button(ButtonDef{std::move(name), size, std::move(onClick)}) {}
+    const std::string& name() const { return name_; }
+    // Only while the button is not shown yet: a clone's control takes its entry's name
+    // ("SelectCharacter3") as it is dressed.
+    void Rename(std::string name);
+    Vec2 size() const { return size_; }
+    bool focusable() const { return focusable_; }
+    // What a press does and whether it can be pressed may change while the button lives.
+    std::function<void()> onClick;
+    bool interactable = true;
 
     bool Contains(Vec2 screen) const;
     Vec2 Center() const;      // screen pixels
@@ -77,6 +95,11 @@ class Button final : public Component {
 
   protected:
     void OnLiveChanged(bool live) override;
+
+  private:
+    std::string name_;
+    const Vec2 size_;
+    const bool focusable_;
 };
 
 // An orthographic camera at its object's x and y; `orthographicSize` is half the view height.

@@ -84,10 +84,10 @@ std::vector<Button*> UiFocus::Controls() const {
     UiWindow* top = TopWindow();
     if (!top) return controls;
     for (Button* b : engine_.ShownButtons()) {
-        if (b->name.empty()) continue;  // a catcher of stray taps, no control of its own
-        if (!b->focusable) continue;
+        if (b->name().empty()) continue;  // a catcher of stray taps, no control of its own
+        if (!b->focusable()) continue;
         UiWindow* owner = WindowOf(*b);
-        if (owner == top || (!owner && !top->modal)) controls.push_back(b);
+        if (owner == top || (!owner && !top->modal())) controls.push_back(b);
     }
     std::stable_sort(controls.begin(), controls.end(),
                      [](Button* a, Button* b) { return a->Center().y < b->Center().y; });
@@ -116,7 +116,7 @@ void UiFocus::Refresh(const std::vector<Button*>& controls) {
     window_ = top;
     focused_ = controls.front();
     for (Button* b : controls)
-        if (b->name == top->mainControl) {
+        if (b->name() == top->mainControl()) {
             focused_ = b;
             break;
         }
@@ -176,7 +176,7 @@ void UiFocus::Clicked(Button& button) {
 
 bool UiFocus::Clickable(Button& button) const {
     UiWindow* top = TopWindow();
-    return !top || !top->modal || WindowOf(button) == top;
+    return !top || !top->modal() || WindowOf(button) == top;
 }
 
 void UiFocus::DrawHighlight(RenderBackend& backend) {

@@ -18,7 +18,7 @@ UiStackKey UiStackKey::Of(const GameObject& object, uint64_t componentOrder) {
     for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
         if (!IsUiStackLevel(*o)) continue;
         const UiWindow* window = o->Get<UiWindow>();
-        key.steps_.push_back({window ? window->layer : 0, o->raisedOrder()});
+        key.steps_.push_back({window ? window->layer() : 0, o->raisedOrder()});
     }
     // The world lies under every screen.
     if (!object.screenSpace()) key.steps_.push_back({std::numeric_limits<int>::min(), 0});

@@ -15,13 +15,20 @@ namespace core {
 // one drawn over the others (core/ui_stack.hpp): the highest `layer`, then the latest shown.
 // For half a second after it appears its focused control takes no Confirm, so a hop key pressed
 // as it comes up presses nothing by mistake; the arrows and Tab work at once.
+struct UiWindowDef {
+    std::string mainControl{};
+    int layer = 0;
+    bool modal = false;
+};
+
 class UiWindow final : public Component {
   public:
-    explicit UiWindow(std::string mainControl = "", int layer = 0, bool modal = false)
-        : mainControl(std::move(mainControl)), layer(layer), modal(modal) {}
-    std::string mainControl;
-    int layer;
-    bool modal;
+    using Def = UiWindowDef;
+
+    explicit UiWindow(UiWindowDef def = {}) : def_(std::move(def)) {}
+    const std::string& mainControl() const { return def_.mainControl; }
+    int layer() const { return def_.layer; }
+    bool modal() const { return def_.modal; }
 
     static constexpr double kSettleSeconds = 0.5;
     // The engine's real time (seconds) when it was last shown.
@@ -31,6 +38,7 @@ class UiWindow final : public Component {
     void OnLiveChanged(bool live) override;
 
   private:
+    const UiWindowDef def_;
     double shownAt_ = 0;
 };
 

@@ -46,8 +46,6 @@ class GroundSpawner : public core::Behaviour {
     int releasedCount() const { return static_cast<int>(releasedAt_.size()); }
 
     int challengeCountDown() const { return challengeCountDown_; }
-    int disabledCountDown() const { return disabledCountDown_; }
-    core::GameObject* groundToSpawn() const { return groundToSpawn_.get(); }
 
   private:
     core::GameObject& GetInactiveGround(core::Vec3 spawnPos);

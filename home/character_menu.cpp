@@ -9,6 +9,7 @@
 #include "home/character_select.hpp"
 #include "home/home_manager.hpp"
 #include "home/home_window.hpp"
+#include "home/paged_list.hpp"
 
 namespace home {
 
@@ -58,15 +59,17 @@ void CharacterMenu::generateCharacterSelectionMenu() {
         core::Vec3 at{firstEntry.x + static_cast<float>(cell.column) * entryStep.x,
                       firstEntry.y + static_cast<float>(cell.row) * entryStep.y,
                       static_cast<float>(cell.row) * -0.1f};
-        core::GameObject& clone =
-            engine().Instantiate(charSelectionToSpawn, {}, charSelectionParent.get());
+        // Each entry's control is named after its creature ("SelectCharacter3").
+        core::GameObject& clone = engine().Instantiate(
+            charSelectionToSpawn, {}, charSelectionParent.get(), [i](core::GameObject& built) {
+                if (auto* button = built.Get<core::Button>())
+                    button->Rename(button->name() + std::to_string(i));
+            });
         clone.SetLocalPosition(at);
         auto* entry = clone.Get<CharacterSelect>();
         if (!entry) continue;
         entry->index = i;
         entry->menu = this;
-        // Each entry's control is named after its creature ("SelectCharacter3").
-        if (auto* button = clone.Get<core::Button>()) button->name += std::to_string(i);
         characterSelections.emplace_back(entry);
         if (entry->image) entry->image->image = info->characterSprites[i];
         if (Owned(i)) {
@@ -88,30 +91,15 @@ void CharacterMenu::generateCharacterSelectionMenu() {
 
 void CharacterMenu::Update() {
     if (!charSelectionParent) return;
-    // A page the menu has no position for leaves the list where it is.
-    float target;
-    if (charSelectionPgCount == 1)
-        target = charSelectionPg1Pos;
-    else if (charSelectionPgCount == 2)
-        target = charSelectionPg2Pos;
-    else
-        return;
-    core::Vec3 p = charSelectionParent->localPosition();
-    charSelectionParent->SetLocalPosition(
-        {p.x, core::PageEase(p.y, target, engine().clock().deltaTime), p.z});
-    ClipToView();
+    if (PagedList::EaseToPage(*charSelectionParent, {charSelectionPg1Pos, charSelectionPg2Pos},
+                              charSelectionPgCount, engine().clock().deltaTime))
+        ClipToView();
 }
 
 void CharacterMenu::ClipToView() {
     if (!charSelectionParent) return;
-    float offset = charSelectionParent->localPosition().y;
-    for (const auto& entry : characterSelections) {
-        if (!entry) continue;
-        core::GameObject& o = entry->gameObject();
-        float y = offset + o.localPosition().y;
-        bool inside = y - entryHalfHeight >= viewMinY && y + entryHalfHeight <= viewMaxY;
-        if (o.activeSelf() != inside) o.SetActive(inside);
-    }
+    PagedList::ClipToBand(*charSelectionParent, characterSelections,
+                          {viewMinY, viewMaxY, entryHalfHeight});
 }
 
 // ---- selection ----

@@ -57,13 +57,25 @@ std::string FeedManager::CountdownText(float secondsLeft) {
     return out + part;
 }
 
+float FeedManager::FeedInterval(int owned) {
+    struct Rule {
+        int upTo;  // creatures owned
+        float seconds;
+    };
+    // The bigger the garden, the longer it stays fed.
+    static constexpr Rule kIntervals[] = {{2, 1800}, {4, 3600}, {7, 7200}};
+    for (const Rule& r : kIntervals)
+        if (owned <= r.upTo) return r.seconds;
+    return kLongestInterval;
+}
+
 void FeedManager::Start() {
     core::ProgressStore& store = engine().store();
     int owned = 0;
     int count = info ? info->Count() : 0;
     for (int i = 0; i < count; ++i)
         if (store.HasKey(keys::Character(i))) ++owned;
-    feedInterval_ = owned <= 2 ? 1800 : owned <= 4 ? 3600 : owned <= 7 ? 7200 : 10800;
+    feedInterval_ = FeedInterval(owned);
 
     if (!store.HasKey(keys::kFedTime) &&
         store.GetInt(keys::kNarration) == keys::narration::kNewPlayer) {

@@ -44,7 +44,9 @@ class FeedManager : public core::Behaviour {
     static std::string CountdownText(float secondsLeft);
 
     float feedInterval() const { return feedInterval_; }
-    float totalSec() const { return totalSec_; }
+    // Seconds between feedings for a garden of `owned` creatures.
+    static float FeedInterval(int owned);
+    static constexpr float kLongestInterval = 10800;
 
   private:
     core::Sequence FeedTime();
@@ -52,7 +54,7 @@ class FeedManager : public core::Behaviour {
     uint64_t Elapsed();
 
     uint64_t storeTime_ = 0;
-    float feedInterval_ = 10800;
+    float feedInterval_ = kLongestInterval;
     float totalSec_ = 0;
     float secLeft_ = 0;
     uint64_t diff_ = 0;

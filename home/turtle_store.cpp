@@ -6,6 +6,7 @@
 #include "core/progress_store.hpp"
 #include "home/home_manager.hpp"
 #include "home/home_window.hpp"
+#include "home/paged_list.hpp"
 #include "home/store_select.hpp"
 #include "home/turtle_movement.hpp"
 
@@ -58,31 +59,14 @@ void TurtleStore::setTurtlePrice() {
 
 void TurtleStore::Update() {
     if (!storeItemParent) return;
-    float target;
-    if (storePgCount == 1)
-        target = storePg1Pos;
-    else if (storePgCount == 2)
-        target = storePg2Pos;
-    else if (storePgCount == 3)
-        target = storePg3Pos;
-    else
-        return;  // a page the store has no position for leaves the list where it is
-    core::Vec3 p = storeItemParent->localPosition();
-    storeItemParent->SetLocalPosition(
-        {p.x, core::PageEase(p.y, target, engine().clock().deltaTime), p.z});
-    ClipToView();
+    if (PagedList::EaseToPage(*storeItemParent, {storePg1Pos, storePg2Pos, storePg3Pos},
+                              storePgCount, engine().clock().deltaTime))
+        ClipToView();
 }
 
 void TurtleStore::ClipToView() {
     if (!storeItemParent) return;
-    float offset = storeItemParent->localPosition().y;
-    for (const auto& item : storeItems) {
-        if (!item) continue;
-        core::GameObject& o = item->gameObject();
-        float y = offset + o.localPosition().y;
-        bool inside = y - itemHalfHeight >= viewMinY && y + itemHalfHeight <= viewMaxY;
-        if (o.activeSelf() != inside) o.SetActive(inside);
-    }
+    PagedList::ClipToBand(*storeItemParent, storeItems, {viewMinY, viewMaxY, itemHalfHeight});
 }
 
 // ---- the window ----
@@ -100,14 +84,18 @@ void TurtleStore::generateStoreItems() {
     }
     int coins = engine().store().GetInt(keys::kCoinCount);
     for (int i = 0; i < turtleInfo->Count(); ++i) {
-        core::GameObject& clone = engine().Instantiate(storeItemToSpawn, {}, storeItemParent.get());
+        core::GameObject& clone = engine().Instantiate(
+            storeItemToSpawn, {}, storeItemParent.get(), [i](core::GameObject& built) {
+                auto* item = built.Get<StoreSelect>();
+                if (item && item->button)
+                    item->button->Rename(item->button->name() + std::to_string(i));
+            });
         clone.SetLocalPosition(
             {firstItem.x, firstItem.y + static_cast<float>(Row(i)) * itemStep, firstItem.z});
         auto* item = clone.Get<StoreSelect>();
         if (!item) continue;
         item->index = i;
         item->store = this;
-        if (item->button) item->button->name += std::to_string(i);
         storeItems.emplace_back(item);
         if (item->turtle) item->turtle->image = turtleInfo->characterSprites[i];
         if (item->name) item->name->text = turtleInfo->characterNames[i];

@@ -56,7 +56,6 @@ class TurtleStore : public core::Behaviour {
     void Update() override;
 
     int turtlePrice() const { return turtlePrice_; }
-    int storeItemClicked() const { return storeItemClicked_; }
     // The open buy window, while it asks.
     core::GameObject* buyWindow() const { return buyWindow_.get(); }
 

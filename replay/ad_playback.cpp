@@ -33,7 +33,7 @@ core::GameObject* FindNamed(core::GameObject& root, const std::string& name) {
 }
 
 core::Button* FindButton(core::GameObject& root, const std::string& name) {
-    if (auto* b = root.Get<core::Button>(); b && b->name == name) return b;
+    if (auto* b = root.Get<core::Button>(); b && b->name() == name) return b;
     for (int i = 0; i < root.childCount(); ++i)
         if (core::Button* found = FindButton(*root.child(i), name)) return found;
     return nullptr;

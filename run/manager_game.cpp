@@ -20,6 +20,10 @@ namespace {
 
 constexpr const char* kNoManager = "No Ad Manager, Please start from home!";
 
+std::string StarCountText(int stars) {
+    return std::to_string(stars) + " / " + std::to_string(ManagerGame::kStarsForRare);
+}
+
 // The bonus on the purple-star target grows with the collection.
 int PurpleStarBonus(int unlocked) {
     if (unlocked >= 20) return 60;
@@ -104,14 +108,16 @@ void ManagerGame::Start() {
     if (charactersUnlocked.size() == 2) SetActive(starExplaination, true);
 
     purpleStarCount_ = ReadCount(store, keys::kPurpleStar);
-    SetText(starText, std::to_string(purpleStarCount_) + " / 5");
+    SetText(starText, StarCountText(purpleStarCount_));
 
     scoreForPurpleStar_ = engine().random().RandomInt(5, 11) +
                           PurpleStarBonus(static_cast<int>(charactersUnlocked.size()));
 
-    if (store.GetInt(keys::kNarration) == 0 || purpleStarCount_ >= 5) RareCharacterFound();
+    if (store.GetInt(keys::kNarration) == keys::narration::kNewPlayer ||
+        purpleStarCount_ >= kStarsForRare)
+        RareCharacterFound();
     // Shown after the spotted window, so it lies over it and is read first.
-    if (purpleStarCount_ >= 5) SetActive(spottedWindowPurpleStar, true);
+    if (purpleStarCount_ >= kStarsForRare) SetActive(spottedWindowPurpleStar, true);
 
     coinCount = 0;
     SetText(coinText, "0");
@@ -316,7 +322,7 @@ core::Sequence ManagerGame::CaughtPurpleStar() {
                  SaturateCount(int64_t{ReadCount(store, keys::kPurpleStar)} + 1));
     co_await core::Wait(1);
     ++purpleStarCount_;
-    SetText(starText, std::to_string(purpleStarCount_) + " / 5");
+    SetText(starText, StarCountText(purpleStarCount_));
 }
 
 // ---- the end of a run ----
@@ -351,7 +357,7 @@ void ManagerGame::GameOver() {
     coinsSaved_ = coinCount;
     StartSequence(CoinIncrease(std::max<int64_t>(0, total - coinCount), total));
 
-    SetText(endGameStarText, std::to_string(ReadCount(store, keys::kPurpleStar)) + " / 5");
+    SetText(endGameStarText, StarCountText(ReadCount(store, keys::kPurpleStar)));
     SetText(endGamePerfectText, std::to_string(perfectJumpCount));
 
     // A revived run no longer counts for the best, and only a score saved as the best is crowned.

@@ -25,6 +25,8 @@ class CamFollow;
 
 class ManagerGame : public core::Behaviour {
   public:
+    // Purple stars collected that bring a rare creature.
+    static constexpr int kStarsForRare = 5;
     int score = 0;
     int coinCount = 0;
     int perfectJumpCount = 0;
@@ -113,7 +115,6 @@ class ManagerGame : public core::Behaviour {
     bool revived() const { return revived_; }
     int reviveAmount() const { return reviveAmount_; }
     int perfectJump() const { return perfectJump_; }
-    float perfectCounter() const { return perfectCounter_; }
     float gameSpeed() const { return gameSpeed_; }
     int purpleStarCount() const { return purpleStarCount_; }
     // Creatures whose "Character" key is saved.

@@ -155,14 +155,14 @@ void PlayerController::Zap() {
     zap_ = true;
     disableTap = true;
     StartSequence(NoSpeed());
-    currentGroundIndex_ += 5;
-    for (int i = 0; i < 5; ++i) gameMan->IncreaseScore();
-    // The spawner keeps at least five steps above the player once its first pieces are down.
+    currentGroundIndex_ += kZapSteps;
+    for (int i = 0; i < kZapSteps; ++i) gameMan->IncreaseScore();
+    // The spawner keeps at least kZapSteps steps above the player once its first pieces are down.
     currentGroundIndex_ =
         std::min(currentGroundIndex_, static_cast<int>(groundSpawner->grounds.size()) - 1);
     playerY_ = GroundY(currentGroundIndex_) + course::kWalkHeight;
     isJumping = true;
-    for (int i = 0; i < 5; ++i) groundSpawner->SpawnGround();
+    for (int i = 0; i < kZapSteps; ++i) groundSpawner->SpawnGround();
     // Both flags regroup on the landing ground, or on the second-highest checkpoint ground when
     // the landing ground is not one of them.
     const auto& checkPointGrounds = groundSpawner->checkPointGrounds;

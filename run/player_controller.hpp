@@ -23,6 +23,8 @@ class ManagerGame;
 
 class PlayerController : public core::Behaviour {
   public:
+    // How many steps, and points, a zap carries the creature up.
+    static constexpr int kZapSteps = 5;
     float moveSpeed = 0;
     bool moveLeft = false;
     float jumpSpeed = 0;

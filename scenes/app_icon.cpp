@@ -8,13 +8,13 @@ namespace scenes {
 
 void BuildAppIcon(core::Engine& engine, const GameData& data, float px) {
     // A camera only for its clear colour: nothing behind the badge, so its corners stay clear.
-    engine.CreateObject("camera").Add<core::Camera>(5.0f, core::Color{0, 0, 0, 0});
+    engine.CreateObject("camera").Add<core::Camera>(5.0f, art::kClear);
     core::GameObject& ui = engine.CreateUiRoot("icon");
     ui.SetLocalPosition({core::kScreenWidth / 2, core::kScreenHeight / 2, 0});
     ui.SetLocalScale({px / 512, px / 512, 1});
     Sprite(ui, "badge",
            core::MeshBuilder()
-               .RoundedRect(0, 0, 480, 480, 110, core::Color{0.27f, 0.6f, 0.3f, 1})
+               .RoundedRect(0, 0, 480, 480, 110, art::kIconGround)
                .RoundedRect(0, -14, 440, 436, 92, kGreen)
                .Build());
     core::GameObject& portrait = Child(ui, "portrait", {0, 70, 0});

@@ -79,10 +79,9 @@ GameObject& Window(GameObject& ui, const std::string& name, float height) {
 
 void BuildEncounterMeter(GameObject& ui, run::ManagerGame& manager) {
     GameObject& meter = Child(ui, "meter", {540, 420, 0});
-    meter.Add<core::SpriteRenderer>(art::Panel(300, 120, Color{0.93f, 0.88f, 1, 1}));
-    manager.meterText = &Text(meter, "meterText", "0", {-70, -4}, 64, Color{0.42f, 0.25f, 0.7f, 1});
-    manager.meterCaptionText =
-        &Text(meter, "meterCaption", "steps\nto go", {60, -4}, 34, Color{0.42f, 0.25f, 0.7f, 1});
+    meter.Add<core::SpriteRenderer>(art::Panel(300, 120, kStarPanel));
+    manager.meterText = &Text(meter, "meterText", "0", {-70, -4}, 64, kStarInk);
+    manager.meterCaptionText = &Text(meter, "meterCaption", "steps\nto go", {60, -4}, 34, kStarInk);
     meter.SetActive(false);
     manager.meter = &meter;
 }
@@ -99,7 +98,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     // ---- the rare creature ----
     GameObject& creature = engine.CreateObject("rareCharacter");
     creature.tag = tags::kRareCharacter;
-    core::Collider::Box(creature, {0.5f, 0.5f}, {0, -0.25f}, true);
+    core::Collider::Box(creature, {.size = {0.5f, 0.5f}, .offset = {0, -0.25f}, .moving = true});
     GameObject& look = Child(creature, "look", {0, 0, -0.01f});
     GameObject& feet = Child(look, "feet", {0, -0.5f, 0});
     Portrait rare = CreatureAt(feet, "creature", data, {0, 0, 0}, 1, 7);
@@ -119,7 +118,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     // ---- the purple star ----
     GameObject& star = engine.CreateObject("purpleStar");
     star.tag = tags::kPurpleStar;
-    core::Collider::Circle(star, 0.3f, {}, true);
+    core::Collider::Circle(star, {.radius = 0.3f, .moving = true});
     GameObject& starLook = Child(star, "look");
     starLook.Add<core::SpriteRenderer>(art::Star(0.32f), core::colors::White, 7);
     auto& twinkle = star.Add<core::Animator>();
@@ -144,29 +143,27 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     GameObject& spotted = Window(ui, "spottedWindow", 760);
     Text(spotted, "spottedTitle", "A rare Tumblet\nis on the hill!", {540, 680}, 72, kInk);
     // Which creature it is stays a surprise until it is caught.
-    Sprite(spotted, "mystery", art::CreatureSilhouette(210), {540, 890, 0},
-           Color{0.42f, 0.33f, 0.6f, 1});
+    Sprite(spotted, "mystery", art::CreatureSilhouette(210), {540, 890, 0}, kMystery);
     Text(spotted, "mysteryMark", "?", {540, 895}, 100, kCream);
     Text(spotted, "spottedHint", "Climb up and catch it!", {540, 1060}, 46, kInk);
     MakeButton(spotted, "CloseSpottedWindow", {540, 1180}, {420, 130}, kGreen, art::IconPlay(60),
                "Let's go", [m] {
                    if (m) m->CloseSpottedWindow();
                });
-    spotted.Add<core::UiWindow>("CloseSpottedWindow");
+    spotted.Add<core::UiWindow>({.mainControl = "CloseSpottedWindow"});
     manager.spottedWindow = &spotted;
 
     GameObject& fiveStars = Window(ui, "spottedWindowPurpleStar", 760);
     GameObject& bigStar = Sprite(fiveStars, "star", art::Star(0.5f), {540, 760, 0}).gameObject();
     bigStar.SetLocalScale({220, 220, 1});
-    Text(fiveStars, "purpleStarTitle", "Five purple stars!", {540, 920}, 70,
-         Color{0.42f, 0.25f, 0.7f, 1});
+    Text(fiveStars, "purpleStarTitle", "Five purple stars!", {540, 920}, 70, kStarInk);
     Text(fiveStars, "purpleStarHint", "They brought a rare Tumblet\nto the hill.", {540, 1040}, 40,
          kInk);
     MakeButton(fiveStars, "ClosePurpleStarWindow", {540, 1180}, {420, 130}, kGreen,
                art::IconCheck(60), "Great", [m] {
                    if (m) m->ClosePurpleStarWindow();
                });
-    fiveStars.Add<core::UiWindow>("ClosePurpleStarWindow");
+    fiveStars.Add<core::UiWindow>({.mainControl = "ClosePurpleStarWindow"});
     manager.spottedWindowPurpleStar = &fiveStars;
 
     // ---- the caught window ----
@@ -177,7 +174,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     manager.caughtRareCharacterLeg = portrait.leg1;
     manager.caughtRareCharacterLeg2 = portrait.leg2;
     manager.caughtCharacterNameText =
-        &Text(caught, "caughtCharacterNameText", "", {540, 960}, 64, Color{0.42f, 0.25f, 0.7f, 1});
+        &Text(caught, "caughtCharacterNameText", "", {540, 960}, 64, kStarInk);
     Text(caught, "caughtHint", "It will wait for you in your garden.", {540, 1050}, 40, kInk);
     MakeButton(caught, "Restart", {540, 1190}, {580, 140}, kGreen, art::IconPlay(64), "Play again",
                [m] {
@@ -186,7 +183,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     MakeButton(caught, "GoHome", {540, 1350}, {580, 130}, kRose, art::IconHome(60), "Garden", [m] {
         if (m) m->GoHome();
     });
-    caught.Add<core::UiWindow>("Restart");
+    caught.Add<core::UiWindow>({.mainControl = "Restart"});
     manager.caughtWindow = &caught;
 }
 

@@ -73,7 +73,8 @@ void HazardStep(GameObject& root, const GameData& data) {
 // The hazard's one sound, silent until its fade has measured the distance to the player.
 core::AudioSource& HazardSound(GameObject& root, const core::Sound& clip, Ref<GameObject> player,
                                bool loop) {
-    auto& au = root.Add<core::AudioSource>(clip, 0.0f, loop, loop);
+    auto& au =
+        root.Add<core::AudioSource>({.clip = clip, .volume = 0, .loop = loop, .playOnAwake = loop});
     auto& fade = root.Add<course::SpikeAudio>();
     fade.au = &au;
     fade.player = player;
@@ -86,8 +87,9 @@ GameObject& MovingSpikeRow(GameObject& root, const std::string& name, float x, S
     GameObject& spike = Child(root, name, {x, kSurface, -0.02f});
     spike.tag = tags::kDie;
     spike.Add<core::SpriteRenderer>(picture, kWhite, 2);
-    core::Collider::Box(spike, {size.width * 0.8f, size.height * 0.8f}, {0, size.height * 0.4f},
-                        true);
+    core::Collider::Box(spike, {.size = {size.width * 0.8f, size.height * 0.8f},
+                                .offset = {0, size.height * 0.4f},
+                                .moving = true});
     return spike;
 }
 
@@ -96,7 +98,7 @@ GameObject& SpikeBallAt(GameObject& root, const std::string& name, float x, cons
                         course::Spin*& spin) {
     GameObject& ball = Child(root, name, {x, kSurface + kSpikeBallRadius, -0.02f});
     ball.tag = tags::kDie;
-    core::Collider::Circle(ball, kSpikeBallRadius * 0.8f, {}, true);
+    core::Collider::Circle(ball, {.radius = kSpikeBallRadius * 0.8f, .moving = true});
     GameObject& look = Child(ball, "ball");
     look.Add<core::SpriteRenderer>(picture, kWhite, 2);
     spin = &look.Add<course::Spin>();
@@ -166,7 +168,8 @@ Extras MakeCourseExtras() {
 }
 
 void StepFootprint(GameObject& root) {
-    core::Collider::Box(root, {art::kStepWidth, kStepDepth}, {0, kSurface - kStepDepth / 2});
+    core::Collider::Box(
+        root, {.size = {art::kStepWidth, kStepDepth}, .offset = {0, kSurface - kStepDepth / 2}});
 }
 
 // ---- hazard grounds ----
@@ -238,8 +241,10 @@ struct HazardKind {
     void (*build)(const HazardSite& site);
 };
 
-// In the order the spawner's draw reads them: append a new kind at the end, or the same seed
-// lays a different hill.
+// In the order the spawner's draw reads them. The draw picks among all of them and the boulder
+// stretches, so any change here, appending a kind included, lays another hill for the same seed
+// (the stored replay hash in tests/app/replay_test.cpp notices); only the hills of earlier
+// builds are gone, each build still replays its own seeds.
 const HazardKind kHazardKinds[] = {
     {"spikeGround", &CourseExtras::spikeClack, false,
      [](const HazardSite& site) { PatternSpikes(site, false); }},
@@ -278,50 +283,52 @@ std::vector<core::Template> HazardGroundTemplates(const GameData& data, Extras e
 // ---- the enemy ----
 
 core::Template EnemyGroundTemplate(const GameData& data, Extras extras, EnemyLinks links) {
-    return {
-        "enemyGround", [&data, extras, links](GameObject& root) {
-            const Tuning& tuning = data.tuning;
-            root.tag = tags::kHillGround;
-            Sprite(root, "step", data.course.normalGround, {0, kSurface, 0})
-                .gameObject()
-                .SetLocalScale({1, kStepThickness, 1});
-            Limits(root, data.course, tuning.stepHalfWidth, false);
-            StepFootprint(root);
+    return {"enemyGround", [&data, extras, links](GameObject& root) {
+                const Tuning& tuning = data.tuning;
+                root.tag = tags::kHillGround;
+                Sprite(root, "step", data.course.normalGround, {0, kSurface, 0})
+                    .gameObject()
+                    .SetLocalScale({1, kStepThickness, 1});
+                Limits(root, data.course, tuning.stepHalfWidth, false);
+                StepFootprint(root);
 
-            // The beetle's origin is where the creature's is, at walking height.
-            GameObject& enemy = Child(root, "enemy", {0, kWalkHeight, -0.04f});
-            enemy.tag = tags::kEnemy;
-            core::Collider::Box(enemy, {0.5f, 0.36f}, {0, kSurface - kWalkHeight + 0.19f}, true);
-            auto& move = enemy.Add<course::EnemyMove>();
-            move.leftBoun = -tuning.course.enemyBound;
-            move.rightBoun = tuning.course.enemyBound;
-            move.moveLeft = false;  // the picture faces +x at scale 1
-            move.speed = tuning.course.enemySpeed;
+                // The beetle's origin is where the creature's is, at walking height.
+                GameObject& enemy = Child(root, "enemy", {0, kWalkHeight, -0.04f});
+                enemy.tag = tags::kEnemy;
+                core::Collider::Box(enemy, {.size = {0.5f, 0.36f},
+                                            .offset = {0, kSurface - kWalkHeight + 0.19f},
+                                            .moving = true});
+                auto& move = enemy.Add<course::EnemyMove>();
+                move.leftBoun = -tuning.course.enemyBound;
+                move.rightBoun = tuning.course.enemyBound;
+                move.moveLeft = false;  // the picture faces +x at scale 1
+                move.speed = tuning.course.enemySpeed;
 
-            GameObject& look = Child(enemy, "look", {0, kSurface - kWalkHeight, 0});
-            BeetleParts parts;
-            for (float x : {-0.15f, -0.03f, 0.09f}) {
-                parts.legs.emplace_back(
-                    &Sprite(look, "leg", extras->beetleLeg, {x, 0.095f, 0}, kWhite, 5)
-                         .gameObject());
-            }
-            parts.body = &Sprite(look, "body", extras->beetleBody, {}, kWhite, 6).gameObject();
-            GameObject& flat = Sprite(look, "flat", extras->beetleFlat, {}, kWhite, 6).gameObject();
-            flat.SetActive(false);
-            parts.flat = &flat;
+                GameObject& look = Child(enemy, "look", {0, kSurface - kWalkHeight, 0});
+                BeetleParts parts;
+                for (float x : {-0.15f, -0.03f, 0.09f}) {
+                    parts.legs.emplace_back(
+                        &Sprite(look, "leg", extras->beetleLeg, {x, 0.095f, 0}, kWhite, 5)
+                             .gameObject());
+                }
+                parts.body = &Sprite(look, "body", extras->beetleBody, {}, kWhite, 6).gameObject();
+                GameObject& flat =
+                    Sprite(look, "flat", extras->beetleFlat, {}, kWhite, 6).gameObject();
+                flat.SetActive(false);
+                parts.flat = &flat;
 
-            auto& anim = enemy.Add<core::Animator>();
-            anim.states["EnemyWalk"] = BeetleWalk(parts);
-            anim.states["EnemyDie"] = BeetleDie(parts);
-            anim.defaultState = "EnemyWalk";
+                auto& anim = enemy.Add<core::Animator>();
+                anim.states["EnemyWalk"] = BeetleWalk(parts);
+                anim.states["EnemyDie"] = BeetleDie(parts);
+                anim.defaultState = "EnemyWalk";
 
-            auto& die = enemy.Add<course::EnemyDie>();
-            die.anim = &anim;
-            die.move = &move;
-            die.player = links.player;
-            die.cam = links.cam;
-            die.gameMan = links.gameMan;
-        }};
+                auto& die = enemy.Add<course::EnemyDie>();
+                die.anim = &anim;
+                die.move = &move;
+                die.player = links.player;
+                die.cam = links.cam;
+                die.gameMan = links.gameMan;
+            }};
 }
 
 GameObject& PlaceEnemyGround(course::GroundSpawner& spawner, float height) {
@@ -340,7 +347,7 @@ GameObject& PlantWithPuff(GameObject& ground, const GameData& data, const Extras
     float duration = data.tuning.course.plantParticleDuration;
     GameObject& plant = Child(ground, "plant", {0, kSurface, 0.02f});
     plant.tag = tags::kPlant;
-    core::Collider::Box(plant, {0.46f, 0.44f}, {0, 0.22f});
+    core::Collider::Box(plant, {.size = {0.46f, 0.44f}, .offset = {0, 0.22f}});
     Ref<GameObject> bush(Sprite(plant, "bush", data.course.plant).gameObject());
 
     GameObject& puff = Child(plant, "plantParticle", {0, 0.25f, -0.05f});
@@ -409,7 +416,7 @@ GameObject& Pinwheel(GameObject& parent, const Extras& extras, Ref<run::PlayerCo
 GameObject& Snail(GameObject& parent, const Extras& extras, Vec3 at) {
     GameObject& snail = Child(parent, "snail", at);
     snail.tag = tags::kSnail;
-    core::Collider::Box(snail, {0.44f, 0.3f}, {0.06f, 0.15f});
+    core::Collider::Box(snail, {.size = {0.44f, 0.3f}, .offset = {0.06f, 0.15f}});
     Ref<GameObject> body(Sprite(snail, "body", extras->snailBody, {}, kWhite, 3).gameObject());
     Ref<GameObject> shell(
         Sprite(snail, "shell", extras->snailShell, {-0.02f, 0.04f, -0.001f}, kWhite, 4)
@@ -448,7 +455,8 @@ GameObject& CleanUpArea(GameObject& camera, const GameData& data, Ref<GameObject
     // The object sits on the area's top edge, so "below the area" and "below its y" agree.
     float top = -(data.tuning.orthographicSize + data.tuning.disablerBelowView);
     GameObject& area = Child(camera, "disabler", {0, top, 10});
-    core::Collider::Box(area, {kAreaWidth, kAreaDepth}, {0, -kAreaDepth / 2}, true);
+    core::Collider::Box(
+        area, {.size = {kAreaWidth, kAreaDepth}, .offset = {0, -kAreaDepth / 2}, .moving = true});
     auto& disabler = area.Add<course::Disabler>();
     disabler.player = player;
     disabler.perfectLineColor = kPerfectLineRest;  // the tint scene_kit's PerfectLine gives

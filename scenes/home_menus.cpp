@@ -34,14 +34,8 @@ using core::Vec2;
 using core::Vec3;
 
 using core::kTwoPi;
-constexpr Color kGiftGold{0.95f, 0.72f, 0.2f, 1};
-constexpr Color kGiftPink{0.9f, 0.5f, 0.75f, 1};
 // A creature not caught yet: a dark shape on a grey tile.
-constexpr Color kLockedShape{0.3f, 0.27f, 0.36f, 1};
-constexpr Color kLockedTile{0.72f, 0.7f, 0.78f, 1};
 // A pad key before it is pressed; pressed keys light up white.
-constexpr Color kKeyIdle{0.74f, 0.8f, 0.93f, 1};
-constexpr Color kPriceShort{1.0f, 0.32f, 0.3f, 1};
 
 // Every window: a shade over the garden that catches taps, a panel, a title and a close button.
 // The window's controls are made after this, so they lie above the catcher. Made shut.
@@ -50,7 +44,7 @@ GameObject& Frame(GameObject& ui, const std::string& name, const std::string& ti
                   const std::string& mainControl, Vec2 panel, float panelY = 930) {
     GameObject& root = Child(ui, name);
     // Keys and pads move between this window's controls only, starting on its main one.
-    root.Add<core::UiWindow>(mainControl, 0, true);
+    root.Add<core::UiWindow>({.mainControl = mainControl, .modal = true});
     TapCatcher(root);
     Sprite(root, "shade", FullScreen(kShade), {540, 960, 0});
     Sprite(root, "panel", art::Panel(panel.x, panel.y, kPanel), {540, panelY, 0});
@@ -127,25 +121,53 @@ core::Template EntryTemplate(const GameData& data) {
             }};
 }
 
-void CharacterMenuWindow(GameObject& ui, const GameData& data, home::HomeManager& manager,
-                         home::CharacterMenu& menu) {
-    Ref<home::CharacterMenu> m(menu);
-    GameObject& frame =
-        Frame(ui, "charSelectionWindow", "Pick a Tumblet", "CloseCharacterSelectionWindow",
-              [m] {
-                  if (m) m->CloseCharacterSelectionWindow();
-              },
-              "SelectCharacter0", {960, 1500});
+// The character menu and the store: a home window around a list that pages with two arrows.
+struct PagedWindowParts {
+    const char* name;
+    const char* title;
+    const char* close;
+    const char* mainControl;
+    const char* list;
+    const char* previous;
+    const char* next;
+};
+
+struct PagedWindowMade {
+    home::HomeWindow& window;
+    GameObject& list;  // the entries' parent, moved to show a page
+};
+
+PagedWindowMade PagedWindow(GameObject& ui, home::HomeManager& manager,
+                            const PagedWindowParts& parts, std::function<void()> close,
+                            std::function<void()> previous, std::function<void()> next) {
+    GameObject& frame = Frame(ui, parts.name, parts.title, parts.close, std::move(close),
+                              parts.mainControl, {960, 1500});
     auto& window = frame.Add<home::HomeWindow>();
     window.homeManager = &manager;
     window.window = &frame;
-    GameObject& list = Child(frame, "charSelectionParent");
-    ArrowButton(frame, "CharacterSelectionPreviousPage", {360, 1560}, 90, [m] {
-        if (m) m->CharacterSelectionPreviousPage();
-    });
-    ArrowButton(frame, "CharacterSelectionNextPage", {720, 1560}, -90, [m] {
-        if (m) m->CharacterSelectionNextPage();
-    });
+    GameObject& list = Child(frame, parts.list);
+    ArrowButton(frame, parts.previous, {360, 1560}, 90, std::move(previous));
+    ArrowButton(frame, parts.next, {720, 1560}, -90, std::move(next));
+    return {window, list};
+}
+
+void CharacterMenuWindow(GameObject& ui, const GameData& data, home::HomeManager& manager,
+                         home::CharacterMenu& menu) {
+    Ref<home::CharacterMenu> m(menu);
+    auto [window, list] = PagedWindow(
+        ui, manager,
+        {"charSelectionWindow", "Pick a Tumblet", "CloseCharacterSelectionWindow",
+         "SelectCharacter0", "charSelectionParent", "CharacterSelectionPreviousPage",
+         "CharacterSelectionNextPage"},
+        [m] {
+            if (m) m->CloseCharacterSelectionWindow();
+        },
+        [m] {
+            if (m) m->CharacterSelectionPreviousPage();
+        },
+        [m] {
+            if (m) m->CharacterSelectionNextPage();
+        });
 
     menu.homeManager = &manager;
     menu.info = &data.characters;
@@ -170,7 +192,7 @@ constexpr float kFirstItemY = kListTop + kItemHeight / 2 + 10;
 core::Template ItemTemplate(const GameData& data) {
     return {"storeItem", [&data](GameObject& root) {
                 auto& item = root.Add<home::StoreSelect>();
-                Sprite(root, "card", art::Panel(840, kItemHeight, Color{1, 1, 1, 1}));
+                Sprite(root, "card", art::Panel(840, kItemHeight, kWhite));
                 GameObject& picture = Child(root, "picture", {-265, 10, 0});
                 picture.SetLocalScale({330, 330, 1});
                 item.turtle = &Sprite(picture, "turtle", data.turtles.characterSprites[0]);
@@ -194,7 +216,7 @@ core::Template ItemTemplate(const GameData& data) {
 
 core::Template BuyWindowTemplate(Ref<home::TurtleStore> store) {
     return {"buyWindow", [store](GameObject& root) {
-                root.Add<core::UiWindow>("Buy", 0, true);
+                root.Add<core::UiWindow>({.mainControl = "Buy", .modal = true});
                 TapCatcher(root);
                 Sprite(root, "shade", FullScreen(kShade), {540, 960, 0});
                 Sprite(root, "panel", art::Panel(820, 520, kPanel), {540, 960, 0});
@@ -213,21 +235,19 @@ core::Template BuyWindowTemplate(Ref<home::TurtleStore> store) {
 void StoreWindow(GameObject& ui, const GameData& data, home::HomeManager& manager,
                  home::TurtleStore& store) {
     Ref<home::TurtleStore> s(store);
-    GameObject& frame = Frame(ui, "storeWindow", "Turtle Store", "CloseStoreWindow",
-                              [s] {
-                                  if (s) s->CloseStoreWindow();
-                              },
-                              "StoreItem0", {960, 1500});
-    auto& window = frame.Add<home::HomeWindow>();
-    window.homeManager = &manager;
-    window.window = &frame;
-    GameObject& list = Child(frame, "storeItemParent");
-    ArrowButton(frame, "StorePreviousPage", {360, 1560}, 90, [s] {
-        if (s) s->StorePreviousPage();
-    });
-    ArrowButton(frame, "StoreNextPage", {720, 1560}, -90, [s] {
-        if (s) s->StoreNextPage();
-    });
+    auto [window, list] = PagedWindow(
+        ui, manager,
+        {"storeWindow", "Turtle Store", "CloseStoreWindow", "StoreItem0", "storeItemParent",
+         "StorePreviousPage", "StoreNextPage"},
+        [s] {
+            if (s) s->CloseStoreWindow();
+        },
+        [s] {
+            if (s) s->StorePreviousPage();
+        },
+        [s] {
+            if (s) s->StoreNextPage();
+        });
 
     store.homeManager = &manager;
     store.turtleInfo = &data.turtles;
@@ -252,7 +272,7 @@ void StoreWindow(GameObject& ui, const GameData& data, home::HomeManager& manage
 core::Template PadTemplate(const std::string& name, onboarding::NumPad::Gift gift,
                            const std::string& code, std::function<void()> close) {
     return {name, [gift, code, close](GameObject& root) {
-                root.Add<core::UiWindow>("1", 0, true);
+                root.Add<core::UiWindow>({.mainControl = "1", .modal = true});
                 TapCatcher(root);
                 Sprite(root, "shade", FullScreen(kShade), {540, 960, 0});
                 Sprite(root, "panel", art::Panel(760, 890, kPanel), {540, 875, 0});
@@ -344,14 +364,11 @@ Ref<home::HomeWindow> CreditsWindow(GameObject& ui, const GameData& data,
     // The posters: two creatures on the first page, a turtle on the second, the garden's
     // creatures together on the last.
     const Vec2 posterAt[4] = {{360, 770}, {720, 770}, {1080 + 540, 770}, {2160 + 540, 770}};
-    const Color fields[4] = {{0.75f, 0.88f, 0.98f, 1},
-                             {0.98f, 0.86f, 0.75f, 1},
-                             {0.8f, 0.93f, 0.78f, 1},
-                             {0.9f, 0.82f, 0.96f, 1}};
     for (int i = 0; i < 4; ++i) {
         GameObject& poster =
             Child(parent, "poster" + std::to_string(i), {posterAt[i].x, posterAt[i].y, 0});
-        poster.Add<core::SpriteRenderer>(art::PosterFrame(i < 2 ? 320 : 420, 440, fields[i]));
+        poster.Add<core::SpriteRenderer>(
+            art::PosterFrame(i < 2 ? 320 : 420, 440, kPosterFields[i]));
         if (i == 2) {
             GameObject& t = Child(poster, "turtle", {0, 40, 0});
             t.SetLocalScale({420, 420, 1});

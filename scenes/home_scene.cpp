@@ -127,56 +127,57 @@ void EyeStates(core::Animator& anim, const GameData& data) {
 
 core::Template CreatureTemplate(const GameData& data, Ref<GameObject> ladders[3]) {
     Ref<GameObject> l1 = ladders[0], l2 = ladders[1], l3 = ladders[2];
-    return {
-        "gardenCreature", [&data, l1, l2, l3](GameObject& root) {
-            auto& creature = root.Add<home::CharacterMovement>();
-            GameObject& look = Child(root, "look");
-            GameObject& figure = Child(look, "figure");
-            figure.SetLocalScale({kFigure, kFigure, 1});
-            auto& leg1 = Sprite(figure, "leg1", art::CreatureLeg(), {-0.12f, 0.16f, 0},
-                                core::colors::White, 7);
-            auto& leg2 = Sprite(figure, "leg2", art::CreatureLeg(), {0.12f, 0.16f, 0},
-                                core::colors::White, 7);
-            auto& body = Sprite(figure, "body", data.characters.characterSprites[0], {0, kBodyY, 0},
-                                core::colors::White, 8);
-            auto& anim = figure.Add<core::Animator>();
-            CreatureStates(anim, {&body.gameObject(), &leg1.gameObject(), &leg2.gameObject()});
-            // Over the body and moving with it; no picture while the eyes are simply open.
-            GameObject& eyes = Child(body.gameObject(), "eyes");
-            eyes.Add<core::SpriteRenderer>(nullptr, core::colors::White, 8);
-            auto& eyeAnim = eyes.Add<core::Animator>();
-            EyeStates(eyeAnim, data);
-            root.Add<home::EyeBlink>().eyeAnimator = &eyeAnim;
+    return {"gardenCreature", [&data, l1, l2, l3](GameObject& root) {
+                auto& creature = root.Add<home::CharacterMovement>();
+                GameObject& look = Child(root, "look");
+                GameObject& figure = Child(look, "figure");
+                figure.SetLocalScale({kFigure, kFigure, 1});
+                auto& leg1 = Sprite(figure, "leg1", art::CreatureLeg(), {-0.12f, 0.16f, 0},
+                                    core::colors::White, 7);
+                auto& leg2 = Sprite(figure, "leg2", art::CreatureLeg(), {0.12f, 0.16f, 0},
+                                    core::colors::White, 7);
+                auto& body = Sprite(figure, "body", data.characters.characterSprites[0],
+                                    {0, kBodyY, 0}, core::colors::White, 8);
+                auto& anim = figure.Add<core::Animator>();
+                CreatureStates(anim, {&body.gameObject(), &leg1.gameObject(), &leg2.gameObject()});
+                // Over the body and moving with it; no picture while the eyes are simply open.
+                GameObject& eyes = Child(body.gameObject(), "eyes");
+                eyes.Add<core::SpriteRenderer>(nullptr, core::colors::White, 8);
+                auto& eyeAnim = eyes.Add<core::Animator>();
+                EyeStates(eyeAnim, data);
+                root.Add<home::EyeBlink>().eyeAnimator = &eyeAnim;
 
-            // The tapped box, child 1, tagged like the run's creature.
-            GameObject& hit = Child(root, "body");
-            hit.tag = tags::kPlayer;
-            core::Collider::Box(hit, {0.55f * kFigure, 0.7f * kFigure}, {0, 0.42f * kFigure}, true);
-            // The keyboard's way to its info box: a press taps the middle of the box above.
-            Child(hit, "focusSpot", {0, 0.42f * kFigure, 0})
-                .Add<core::Button>("ShowCharacterInfo", Vec2{0.55f * kFigure, 0.7f * kFigure},
-                                   nullptr);
-            GameObject& glow = Child(root, "glow", {0, 0.4f * kFigure, 0.01f});
-            glow.Add<core::SpriteRenderer>(data.garden.glow, core::colors::White, 9);
-            glow.SetLocalScale({kFigure * 1.3f, kFigure * 1.3f, 1});
-            auto& pulse = glow.Add<core::Animator>();
-            pulse.states["Pulse"] = {0.5f, true, [](GameObject& o, float t) {
-                                         float s = kFigure * 1.3f *
-                                                   (1 + 0.1f * std::sin(t / 0.5f * kTwoPi));
-                                         o.SetLocalScale({s, s, 1});
-                                     }};
-            pulse.defaultState = "Pulse";
-            glow.SetActive(false);
+                // The tapped box, child 1, tagged like the run's creature.
+                GameObject& hit = Child(root, "body");
+                hit.tag = tags::kPlayer;
+                core::Collider::Box(hit, {.size = {0.55f * kFigure, 0.7f * kFigure},
+                                          .offset = {0, 0.42f * kFigure},
+                                          .moving = true});
+                // The keyboard's way to its info box: a press taps the middle of the box above.
+                Child(hit, "focusSpot", {0, 0.42f * kFigure, 0})
+                    .Add<core::Button>("ShowCharacterInfo", Vec2{0.55f * kFigure, 0.7f * kFigure},
+                                       nullptr);
+                GameObject& glow = Child(root, "glow", {0, 0.4f * kFigure, 0.01f});
+                glow.Add<core::SpriteRenderer>(data.garden.glow, core::colors::White, 9);
+                glow.SetLocalScale({kFigure * 1.3f, kFigure * 1.3f, 1});
+                auto& pulse = glow.Add<core::Animator>();
+                pulse.states["Pulse"] = {0.5f, true, [](GameObject& o, float t) {
+                                             float s = kFigure * 1.3f *
+                                                       (1 + 0.1f * std::sin(t / 0.5f * kTwoPi));
+                                             o.SetLocalScale({s, s, 1});
+                                         }};
+                pulse.defaultState = "Pulse";
+                glow.SetActive(false);
 
-            creature.animator = &anim;
-            creature.ladder1 = l1;
-            creature.ladder2 = l2;
-            creature.ladder3 = l3;
-            creature.glowObj = &glow;
-            creature.body = &body;
-            creature.leg1 = &leg1;
-            creature.leg2 = &leg2;
-        }};
+                creature.animator = &anim;
+                creature.ladder1 = l1;
+                creature.ladder2 = l2;
+                creature.ladder3 = l3;
+                creature.glowObj = &glow;
+                creature.body = &body;
+                creature.leg1 = &leg1;
+                creature.leg2 = &leg2;
+            }};
 }
 
 // ---- coins and food ----
@@ -191,7 +192,7 @@ core::Template CoinIndicatorTemplate(const GameData& data, const char* tag, floa
                 coin.tag = tag;
                 coin.SetLocalScale({scale, scale, 1});
                 coin.Add<core::SpriteRenderer>(data.garden.coin, core::colors::White, 10);
-                core::Collider::Box(coin, {0.44f, 0.44f}, {}, true);
+                core::Collider::Box(coin, {.size = {0.44f, 0.44f}, .moving = true});
                 // Reached by the keyboard too; pressed, it taps the coin.
                 coin.Add<core::Button>("CollectCoin", Vec2{0.44f, 0.44f}, nullptr);
                 Ref<core::SpriteRenderer> sprite(coin.Get<core::SpriteRenderer>());
@@ -302,18 +303,7 @@ void BuildTurtles(core::Engine& engine, const GameData& data, home::HomeManager&
 // ---- the screens ----
 
 void Fade(GameObject& ui, home::HomeManager& manager) {
-    GameObject& fade = Child(ui, "fadeToGame", {540, 960, 0});
-    auto& cover = fade.Add<core::SpriteRenderer>(FullScreen(Color{0.1f, 0.08f, 0.14f, 1}));
-    Ref<core::SpriteRenderer> coverRef(cover);
-    auto& fadeIn = fade.Add<core::Animator>();
-    fadeIn.states["FadeIn"] = {0.4f, false, [coverRef](GameObject&, float t) {
-                                   if (coverRef)
-                                       coverRef->color = {1, 1, 1, core::Clamp01(t / 0.4f)};
-                               }};
-    fadeIn.defaultState = "FadeIn";
-    fadeIn.playOnEnable = true;
-    fade.SetActive(false);
-    manager.fadeToGame = &fade;
+    manager.fadeToGame = &FadeCover(ui, "fadeToGame", 0.4f);
 }
 
 void InfoBox(GameObject& ui, home::HomeManager& manager, const GameData& data) {
@@ -349,8 +339,7 @@ void Narrator(GameObject& ui, home::HomeManager& manager, const GameData& data,
            data.characters.characterColors[0]);
     Sprite(guide, "image", data.characters.characterSprites[0], {0, 0, 0});
     auto& line = Text(narrator, "narratorText", "", {570, 235}, 44, kInk);
-    Text(narrator, "narratorHint", "tap", {990, 327}, 28, Color{0.55f, 0.5f, 0.6f, 1},
-         core::TextAlign::Right);
+    Text(narrator, "narratorHint", "tap", {990, 327}, 28, kHint, core::TextAlign::Right);
     auto& narration = narrator.Add<onboarding::Narration>();
     narration.text = &line;
     narration.ageConfirmationWindow = ageWindow;
@@ -392,7 +381,7 @@ Ref<GameObject> AgeWindow(GameObject& ui, const GameData& data, Ref<core::AudioS
     age.turtle = &turtle;
     age.window = &window;
     // Modal: while it asks, the garden's buttons take no focus.
-    window.Add<core::UiWindow>("ConfirmAge", 0, true);
+    window.Add<core::UiWindow>({.mainControl = "ConfirmAge", .modal = true});
     window.SetActive(false);
     return &window;
 }
@@ -437,10 +426,9 @@ void Feeding(core::Engine& engine, GameObject& ui, const GameData& data, home::H
     Ref<home::FeedManager> feedRef(feed);
 
     GameObject& panel = Child(ui, "nextFeedText", {540, 1440, 0});
-    panel.Add<core::SpriteRenderer>(art::Panel(600, 120, Color{0.93f, 0.97f, 0.9f, 1}));
-    Sprite(panel, "clock", art::IconClock(64), {-240, 0, 0}, Color{0.45f, 0.6f, 0.4f, 1});
-    Text(panel, "nextFeedCaption", "Feed in", {-190, -2}, 40, Color{0.4f, 0.5f, 0.38f, 1},
-         core::TextAlign::Left);
+    panel.Add<core::SpriteRenderer>(art::Panel(600, 120, kFeedPanel));
+    Sprite(panel, "clock", art::IconClock(64), {-240, 0, 0}, kFeedIcon);
+    Text(panel, "nextFeedCaption", "Feed in", {-190, -2}, 40, kFeedInk, core::TextAlign::Left);
     feed.timerText = &Text(panel, "timerText", "", {270, -2}, 50, kInk, core::TextAlign::Right);
 
     GameObject& button = MakeButton(ui, "Feed", {540, 1440}, {520, 150}, kOrange, art::IconFeed(76),
@@ -455,8 +443,8 @@ void Feeding(core::Engine& engine, GameObject& ui, const GameData& data, home::H
     feed.info = &data.characters;
     feed.foodAnimToSpawn = FoodTemplate(data);
     feed.spawnPoints = garden.spawnPoints;
-    feed.feedSound = &object.Add<core::AudioSource>(data.sounds.bounce, 0.7f);
-    feed.eatSound = &object.Add<core::AudioSource>(data.sounds.perfect, 0.7f);
+    feed.feedSound = &object.Add<core::AudioSource>({.clip = data.sounds.bounce, .volume = 0.7f});
+    feed.eatSound = &object.Add<core::AudioSource>({.clip = data.sounds.perfect, .volume = 0.7f});
     feed.tapSound = tap;
 }
 
@@ -478,7 +466,7 @@ void BuildHomeScene(core::Engine& engine, const GameData& data, home::HomeSessio
     manager.session = &session;
     manager.info = &data.characters;
     manager.turtleInfo = &data.turtles;
-    auto& tap = cameraObject.Add<core::AudioSource>(data.sounds.button, 0.7f);
+    auto& tap = cameraObject.Add<core::AudioSource>({.clip = data.sounds.button, .volume = 0.7f});
     manager.tapSound = &tap;
     Ref<core::AudioSource> tapRef(tap);
 
@@ -507,7 +495,7 @@ void BuildHomeScene(core::Engine& engine, const GameData& data, home::HomeSessio
                                   });
     manager.playButton = &play;
     // The garden's own buttons are a window below every other, so keys and pads reach them.
-    ui.Add<core::UiWindow>("StartGame", -1);
+    ui.Add<core::UiWindow>({.mainControl = "StartGame", .layer = -1});
     Feeding(engine, ui, data, manager, garden, tapRef);
     InfoBox(ui, manager, data);
     BuildHomeMenus(engine, ui, data, manager, extras);

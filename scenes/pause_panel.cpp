@@ -25,12 +25,13 @@ core::Ref<core::GameObject> BuildPauseButton(core::Engine& engine, std::function
     // Below the garden's top row and its seven-digit coin total, clear of the run's counters.
     core::GameObject& corner = engine.CreateUiRoot("pauseCorner");
     corner.SetLocalScale({kCanvasScale, kCanvasScale, 1});
-    core::GameObject& button = MakeButton(corner, "Pause", {1005, 215}, {110, 110}, kBlue,
-                                          art::IconPause(56), "", [pause] {
-                                              if (pause) pause();
-                                          });
-    // Escape, P and a pad's Start pause from the keys.
-    if (auto* b = button.Get<core::Button>()) b->focusable = false;
+    // Escape, P and a pad's Start pause from the keys, so the focus passes it by.
+    core::GameObject& button = MakeButton(
+        corner, "Pause", {1005, 215}, {110, 110}, kBlue, art::IconPause(56), "",
+        [pause] {
+            if (pause) pause();
+        },
+        /*focusable=*/false);
     return &button;
 }
 
@@ -44,7 +45,7 @@ PausePanel BuildPausePanel(core::Engine& engine, const PausePanelActions& action
     ui.SetLocalScale({kCanvasScale, kCanvasScale, 1});
     // Nothing under the panel takes a tap while it is up, and the dump lists only its controls.
     TapCatcher(ui, nullptr);
-    Sprite(ui, "shade", FullScreen(core::Color{0, 0, 0, 0.55f}), {540, 960, 0});
+    Sprite(ui, "shade", FullScreen(art::kPauseShade), {540, 960, 0});
     Sprite(ui, "panel", art::Panel(760, 1120, kPanel), {540, 960, 0});
     Text(ui, "pauseTitle", "Paused", {540, 520}, 96, kInk);
 
@@ -65,7 +66,7 @@ PausePanel BuildPausePanel(core::Engine& engine, const PausePanelActions& action
     panel.soundCaption = &Text(sound, "soundCaption", "", {0, -2}, 48, kCream);
     panel.musicCaption = &Text(music, "musicCaption", "", {0, -2}, 48, kCream);
     panel.ShowSwitches(engine.soundOn(), engine.musicOn());
-    ui.Add<core::UiWindow>("Resume", kPauseLayer, true);
+    ui.Add<core::UiWindow>({.mainControl = "Resume", .layer = kPauseLayer, .modal = true});
     ui.SetActive(false);
     return panel;
 }

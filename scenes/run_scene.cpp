@@ -38,22 +38,22 @@ using core::Vec2;
 using core::Vec3;
 
 Image Crown() {
-    Color gold{1, 0.8f, 0.15f, 1}, rim{0.78f, 0.5f, 0.05f, 1};
+    const Color gold = kCrownGold, rim = kCrownRim;
     return core::MeshBuilder()
         .Polygon({{-62, -34}, {62, -34}, {70, 40}, {-70, 40}}, rim)
         .Polygon({{-56, -28}, {56, -28}, {62, 30}, {-62, 30}}, gold)
         .Triangle({-62, 28}, {-30, 28}, {-52, 70}, gold)
         .Triangle({-18, 28}, {18, 28}, {0, 80}, gold)
         .Triangle({30, 28}, {62, 28}, {52, 70}, gold)
-        .Circle(0, 2, 10, core::Color{0.9f, 0.2f, 0.3f, 1})
+        .Circle(0, 2, 10, kCrownJewel)
         .Build();
 }
 
 // A bar whose pivot is its left end, so scaling x fills it from the left.
 Image MeterFill(float w, float h) {
     return core::MeshBuilder()
-        .RoundedRect(w / 2, 0, w, h, h / 2, Color{1, 0.84f, 0.2f, 1})
-        .RoundedRect(w / 2, h * 0.18f, w - h * 0.4f, h * 0.3f, h * 0.15f, Color{1, 0.95f, 0.6f, 1})
+        .RoundedRect(w / 2, 0, w, h, h / 2, kMeterFill)
+        .RoundedRect(w / 2, h * 0.18f, w - h * 0.4f, h * 0.3f, h * 0.15f, kMeterFillShine)
         .Build();
 }
 
@@ -89,7 +89,7 @@ core::Template NormalGroundTemplate(const GameData& data, Ref<run::PlayerControl
                                       {-0.45f + 0.45f * static_cast<float>(i), 0, 0});
                 c.tag = tags::kCoin;
                 c.Add<core::SpriteRenderer>(pics.coin, core::colors::White, 4);
-                core::Collider::Circle(c, 0.17f);
+                core::Collider::Circle(c, {.radius = 0.17f});
                 coin[i] = &c;
             }
             coins.SetActive(false);
@@ -135,7 +135,7 @@ core::Template BoulderTemplate(const GameData& data, Ref<run::CamFollow> cam,
                                Ref<course::GroundSpawner> spawner, Ref<GameObject> bottomDisabler) {
     return {"boulder", [=](GameObject& root) {
                 root.tag = tags::kDie;
-                core::Collider::Circle(root, 0.4f, {}, true);
+                core::Collider::Circle(root, {.radius = 0.4f, .moving = true});
                 auto& boulder = root.Add<course::Boulder>();
                 GameObject& roller = Child(root, "roller", {0, 0, -0.05f});
                 roller.Add<core::SpriteRenderer>(data.course.boulder, core::colors::White, 5);
@@ -170,7 +170,7 @@ PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
     GameObject& player = engine.CreateObject("player");
     player.tag = tags::kPlayer;
     player.SetLocalPosition(at);
-    core::Collider::Box(player, {0.46f, 0.52f}, {0, -0.12f}, true);
+    core::Collider::Box(player, {.size = {0.46f, 0.52f}, .offset = {0, -0.12f}, .moving = true});
     auto& controller = player.Add<run::PlayerController>();
 
     GameObject& look = Child(player, "characterAnim", {0, 0, -0.05f});
@@ -213,7 +213,7 @@ PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
         auto& puff = burst.Add<core::Animator>();
         std::vector<Ref<GameObject>> leaves;
         for (int j = 0; j < 4; ++j) {
-            Color leaf = j % 2 ? Color{0.45f, 0.75f, 0.3f, 1} : Color{0.62f, 0.85f, 0.35f, 1};
+            Color leaf = j % 2 ? kPuffLeaf : kLeafBurstLight;
             leaves.emplace_back(
                 &Sprite(burst, "leaf", art::Leaf(leaf), {}, core::colors::White, 9).gameObject());
         }
@@ -246,8 +246,9 @@ PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
     controller.leg1 = &leg1Sprite;
     controller.leg2 = &leg2Sprite;
     controller.info = &data.characters;
-    controller.bounceSound = &player.Add<core::AudioSource>(data.sounds.bounce, 0.6f);
-    controller.zapSound = &player.Add<core::AudioSource>(data.sounds.zap, 0.8f);
+    controller.bounceSound =
+        &player.Add<core::AudioSource>({.clip = data.sounds.bounce, .volume = 0.6f});
+    controller.zapSound = &player.Add<core::AudioSource>({.clip = data.sounds.zap, .volume = 0.8f});
     if (controller.moveLeft) look.SetLocalScale({-1, 1, 1});
     return {&controller, &bodySprite, &leg1Sprite, &leg2Sprite};
 }
@@ -292,7 +293,7 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     Sprite(screen, "shade", FullScreen(kShade), {540, 960, 0});
     Sprite(screen, "panel", art::Panel(880, 1200, kPanel), {540, 900, 0});
     manager.resultsTitleText = &Text(screen, "resultsTitle", "Nice climb!", {540, 400}, 60, kInk);
-    Color caption{0.45f, 0.4f, 0.5f, 1};
+    const Color caption = kMuted;
     Text(screen, "scoreCaption", "SCORE", {540, 510}, 44, caption);
     manager.endGameScoreText = &Text(screen, "endGameScoreText", "0", {540, 640}, 130, kInk);
     // Right of the widest score, inside the panel.
@@ -328,9 +329,9 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
 
     // The bonus bag: part of the results, shown in the runs the bonus countdown allows.
     GameObject& bag = Child(screen, "gameOverBonusCoin", {540, 1650, 0});
-    bag.Add<core::SpriteRenderer>(art::Panel(520, 170, Color{1, 0.93f, 0.7f, 1}));
+    bag.Add<core::SpriteRenderer>(art::Panel(520, 170, kBagPanel));
     Sprite(bag, "bag", art::CoinBag(120), {-170, 0, 0});
-    Text(bag, "bonusText", "+500", {30, -22}, 64, Color{0.8f, 0.55f, 0.05f, 1});
+    Text(bag, "bonusText", "+500", {30, -22}, 64, kBagInk);
     Sprite(bag, "adIcon", art::IconAd(48), {30, 40, 0}, kMuted);
     Text(bag, "bonusHint", "Watch", {130, 40}, 36, kMuted);
     auto& coinBag = bag.Add<run::CoinBag>();
@@ -341,7 +342,7 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     });
     bag.SetActive(false);
     manager.gameOverBonusCoin = &bag;
-    screen.Add<core::UiWindow>("Restart");
+    screen.Add<core::UiWindow>({.mainControl = "Restart"});
     screen.SetActive(false);
     manager.gameOverScene = &screen;
 
@@ -369,7 +370,7 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     manager.reviveCharacterNameText =
         &Text(revive, "reviveCharacterNameText", "", {540, 840}, 60, kInk);
     manager.reviveStepCountText =
-        &Text(revive, "reviveStepCountText", "", {540, 930}, 64, Color{0.35f, 0.3f, 0.6f, 1});
+        &Text(revive, "reviveStepCountText", "", {540, 930}, 64, kReviveInk);
     Text(revive, "reviveHint", "A rare Tumblet is near!", {540, 1010}, 44, kMuted);
     manager.reviveAmountText = &Text(revive, "reviveAmountText", "", {540, 1090}, 56, kInk);
     MakeButton(revive, "PayToRevive", {540, 1210}, {520, 140}, kGreen, art::CoinIcon(64), "Revive",
@@ -384,7 +385,7 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     MakeButton(revive, "CancelRevive", {890, 380}, {110, 110}, kRose, art::IconClose(52), "", [m] {
         if (m) m->CancelRevive();
     });
-    revive.Add<core::UiWindow>("PayToRevive");
+    revive.Add<core::UiWindow>({.mainControl = "PayToRevive"});
     revive.SetActive(false);
     manager.reviveWindow = &revive;
     (void)engine;
@@ -392,18 +393,7 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
 
 // Covers the screen while the home scene loads. Made last, so it is drawn over every window.
 void BuildFade(GameObject& ui, run::ManagerGame& manager) {
-    GameObject& fade = Child(ui, "fade", {540, 960, 0});
-    auto& cover = fade.Add<core::SpriteRenderer>(FullScreen(Color{0.1f, 0.08f, 0.14f, 1}));
-    Ref<core::SpriteRenderer> coverRef(cover);
-    auto& fadeIn = fade.Add<core::Animator>();
-    fadeIn.states["FadeIn"] = {0.5f, false, [coverRef](GameObject&, float t) {
-                                   if (coverRef)
-                                       coverRef->color = {1, 1, 1, core::Clamp01(t / 0.5f)};
-                               }};
-    fadeIn.defaultState = "FadeIn";
-    fadeIn.playOnEnable = true;
-    fade.SetActive(false);
-    manager.fade = &fade;
+    manager.fade = &FadeCover(ui, "fade", 0.5f);
 }
 
 }  // namespace
@@ -416,12 +406,20 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     GameObject& managerObject = engine.CreateObject("gameManager");
     auto& manager = managerObject.Add<run::ManagerGame>();
     manager.info = &data.characters;
-    manager.collectCoinSound = &managerObject.Add<core::AudioSource>(data.sounds.coin, 0.7f);
-    manager.collectStarSound = &managerObject.Add<core::AudioSource>(data.sounds.catchTune, 0.8f);
-    manager.jumpSound = &managerObject.Add<core::AudioSource>(data.sounds.jump, 0.8f);
-    manager.hitSound = &managerObject.Add<core::AudioSource>(data.sounds.hit, 0.9f);
+    manager.collectCoinSound =
+        &managerObject.Add<core::AudioSource>({.clip = data.sounds.coin, .volume = 0.7f});
+    manager.collectStarSound =
+        &managerObject.Add<core::AudioSource>({.clip = data.sounds.catchTune, .volume = 0.8f});
+    manager.jumpSound =
+        &managerObject.Add<core::AudioSource>({.clip = data.sounds.jump, .volume = 0.8f});
+    manager.hitSound =
+        &managerObject.Add<core::AudioSource>({.clip = data.sounds.hit, .volume = 0.9f});
     GameObject& bgm = engine.CreateObject("bgm");
-    bgm.Add<core::AudioSource>(data.sounds.music, 0.35f, true, true).music = true;
+    bgm.Add<core::AudioSource>({.clip = data.sounds.music,
+                                .volume = 0.35f,
+                                .loop = true,
+                                .playOnAwake = true,
+                                .music = true});
     manager.bgm = &bgm;
 
     // The player comes first: the perfect lines of the starting steps point at it.
@@ -457,13 +455,12 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     auto& deadSprite = Sprite(dead, "sprite", data.characters.characterSprites[0], {0, -0.27f, 0},
                               core::colors::White, 8);
     deadSprite.gameObject().SetLocalScale({1, -1, 1});  // fallen on its back
-    auto& rb = dead.Add<core::Rigidbody>(1.0f, 0.5f);
+    auto& rb = dead.Add<core::Rigidbody>({.gravityScale = 1.0f, .mass = 0.5f});
     dead.SetActive(false);
 
     GameObject& cameraObject = engine.CreateObject("camera");
     cameraObject.SetLocalPosition({0, kWalkHeight + 3, -10});
-    auto& camera =
-        cameraObject.Add<core::Camera>(tuning.orthographicSize, Color{0.62f, 0.82f, 0.98f, 1});
+    auto& camera = cameraObject.Add<core::Camera>(tuning.orthographicSize, kSkyCamera);
     auto& follow = cameraObject.Add<run::CamFollow>();
     follow.player = &player.controller->gameObject();
     follow.followSpeed = tuning.followSpeed;

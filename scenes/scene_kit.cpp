@@ -1,6 +1,7 @@
 #include "scenes/scene_kit.hpp"
 
 #include "art/art.hpp"
+#include "core/animator.hpp"
 #include "core/physics.hpp"
 #include "course/tags.hpp"
 
@@ -36,7 +37,7 @@ core::Label& Text(GameObject& parent, const std::string& name, const std::string
 // A pill button with an optional icon and caption; its name is the operation it calls.
 GameObject& MakeButton(GameObject& parent, const std::string& operation, Vec2 at, Vec2 size,
                        Color fill, Image icon, const std::string& caption,
-                       std::function<void()> onClick) {
+                       std::function<void()> onClick, bool focusable) {
     GameObject& o = Child(parent, operation, {at.x, at.y, 0});
     o.Add<core::SpriteRenderer>(art::Button(size.x, size.y, fill));
     // With a caption the icon sits at the left end and the caption is centred in what remains.
@@ -46,9 +47,10 @@ GameObject& MakeButton(GameObject& parent, const std::string& operation, Vec2 at
     if (!caption.empty()) {
         auto& label =
             Text(o, operation + "Caption", caption, {captionX, -2}, size.y * 0.36f, kCream);
-        label.style.outline = {0, 0, 0, 0.25f};
+        label.style.outline = kTextOutline;
     }
-    o.Add<core::Button>(operation, size, std::move(onClick));
+    o.Add<core::Button>(core::ButtonDef{
+        .name = operation, .size = size, .onClick = std::move(onClick), .focusable = focusable});
     return o;
 }
 
@@ -61,6 +63,21 @@ Image FullScreen(Color color) {
     return core::MeshBuilder().Rect(0, 0, 1080, 1920, color).Build();
 }
 
+GameObject& FadeCover(GameObject& ui, const std::string& name, float seconds) {
+    GameObject& fade = Child(ui, name, {540, 960, 0});
+    auto& cover = fade.Add<core::SpriteRenderer>(FullScreen(kNight));
+    core::Ref<core::SpriteRenderer> coverRef(cover);
+    auto& fadeIn = fade.Add<core::Animator>();
+    fadeIn.states["FadeIn"] = {seconds, false, [coverRef, seconds](GameObject&, float t) {
+                                   if (coverRef)
+                                       coverRef->color = {1, 1, 1, core::Clamp01(t / seconds)};
+                               }};
+    fadeIn.defaultState = "FadeIn";
+    fadeIn.playOnEnable = true;
+    fade.SetActive(false);
+    return fade;
+}
+
 // Step limits the creature turns at, or hill edges it falls from.
 void Limits(GameObject& piece, const CoursePictures& pics, float halfWidth, bool hillEdges) {
     const char* left = hillEdges ? tags::kOffHillLeft : tags::kLeftBoundary;
@@ -70,7 +87,7 @@ void Limits(GameObject& piece, const CoursePictures& pics, float halfWidth, bool
         GameObject& limit = Child(piece, side < 0 ? "leftLimit" : "rightLimit",
                                   {side * (halfWidth + 0.12f), kWalkHeight, 0});
         limit.tag = side < 0 ? left : right;
-        core::Collider::Box(limit, {0.24f, 0.8f});
+        core::Collider::Box(limit, {.size = {0.24f, 0.8f}});
         Sprite(limit, "post", post, {0, kSurface - kWalkHeight, -0.01f}, core::colors::White, 1);
     }
 }
@@ -81,7 +98,8 @@ GameObject& SpikeAt(GameObject& parent, const std::string& name, float x, SpikeS
     GameObject& spike = Child(parent, name, {x, kSurface, -0.02f});
     spike.tag = tags::kDie;
     spike.Add<core::SpriteRenderer>(picture, core::colors::White, 2);
-    core::Collider::Box(spike, {size.width * 0.8f, size.height * 0.8f}, {0, size.height * 0.4f});
+    core::Collider::Box(spike, {.size = {size.width * 0.8f, size.height * 0.8f},
+                                .offset = {0, size.height * 0.4f}});
     return spike;
 }
 

@@ -37,10 +37,12 @@ core::Label& Text(core::GameObject& parent, const std::string& name, const std::
                   core::TextAlign align = core::TextAlign::Center,
                   core::Color outline = {0, 0, 0, 0});
 // A pill button with an optional icon and caption; its name is the operation it calls, and its
-// caption label is named after it ("RestartCaption").
+// caption label is named after it ("RestartCaption"). Not `focusable`: the keyboard focus
+// passes it by (a control the keys reach some other way).
 core::GameObject& MakeButton(core::GameObject& parent, const std::string& operation, core::Vec2 at,
                              core::Vec2 size, core::Color fill, core::Image icon,
-                             const std::string& caption, std::function<void()> onClick);
+                             const std::string& caption, std::function<void()> onClick,
+                             bool focusable = true);
 // Catches every tap on a full-screen window so nothing underneath is pressed. Unnamed, so it is
 // no control of its own (the dump lists only the controls above it); a tap on it (Space, Enter
 // and a pad's A tap the centre) does `onTap`.
@@ -48,6 +50,8 @@ void TapCatcher(
     core::GameObject& parent, std::function<void()> onTap = [] {});
 // A 1080 x 1920 rectangle for the canvas: shades and fades.
 core::Image FullScreen(core::Color color);
+// A switched-off cover of the whole screen that fades in over `seconds` when switched on.
+core::GameObject& FadeCover(core::GameObject& ui, const std::string& name, float seconds);
 
 // Step limits the creature turns at ("LeftBoundary"/"RightBoundary"), or hill edges it falls
 // from ("OffHillLeft"/"OffHillRight"), at the walking height of a step.

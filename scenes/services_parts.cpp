@@ -14,8 +14,6 @@ using core::Vec2;
 
 namespace {
 
-constexpr Color kNight{0.1f, 0.08f, 0.14f, 1};
-
 // A creature of the catalogue standing with its feet at `feet` (canvas pixels).
 void Creature(GameObject& parent, const GameData& data, int index, Vec2 feet, float scale,
               bool facingLeft) {
@@ -62,7 +60,7 @@ core::Template Card(const std::string& name, Color accent, CardText text,
                 GameObject& close = MakeButton(root, "CloseAd", {940, 110}, {120, 120}, kRose,
                                                art::IconClose(56), "", nullptr);
                 close.SetActive(false);
-                root.Add<core::UiWindow>("CloseAd", 0, true);
+                root.Add<core::UiWindow>({.mainControl = "CloseAd", .modal = true});
             }};
 }
 
@@ -140,7 +138,7 @@ void BuildLeaderboardScreen(GameObject& root, const std::vector<core::Leaderboar
     if (!extras.note.empty()) Text(root, "leaderboardNote", extras.note, {540, 402}, 34, kMuted);
     MakeButton(root, "CloseLeaderboard", {885, 200}, {120, 120}, kRose, art::IconClose(56), "",
                std::move(close));
-    root.Add<core::UiWindow>("CloseLeaderboard", 0, true);
+    root.Add<core::UiWindow>({.mainControl = "CloseLeaderboard", .modal = true});
 
     const float rowH = 50;
     float y = 460;
@@ -163,8 +161,8 @@ void BuildLeaderboardScreen(GameObject& root, const std::vector<core::Leaderboar
                 Sprite(root, key + "Stripe" + n,
                        art::RowStripe(820, rowH - 4, WithAlpha(kGreen, 0.25f)), {540, ry, 0});
             else if (i % 2 == 0)
-                Sprite(root, key + "Stripe" + n,
-                       art::RowStripe(820, rowH - 4, Color{0, 0, 0, 0.05f}), {540, ry, 0});
+                Sprite(root, key + "Stripe" + n, art::RowStripe(820, rowH - 4, kRowStripe),
+                       {540, ry, 0});
             const int64_t rank = entry.rank > 0 ? entry.rank : static_cast<int64_t>(i + 1);
             const std::string date =
                 entry.date.empty() ? core::LeaderboardDate(entry.ticks) : entry.date;

@@ -3,6 +3,7 @@
 #include "common/save_keys.hpp"
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
+#include "core/single_instance.hpp"
 #include "run/manager_game.hpp"
 
 namespace services {
@@ -20,12 +21,7 @@ core::Ref<AdManager> AdManager::ReplaceInstance(core::Ref<AdManager> next) {
 }
 
 void AdManager::Awake() {
-    if (AdManager* existing = Instance(); existing && existing != this) {
-        engine().Destroy(gameObject());
-        return;
-    }
-    instance_ = this;
-    engine().KeepAcrossScenes(gameObject());
+    core::KeepSingleInstance(instance_, *this);
 }
 
 core::AdContentRating AdManager::RatingForAge(int age) {

@@ -3,6 +3,7 @@
 #include "common/save_keys.hpp"
 #include "core/engine.hpp"
 #include "core/progress_store.hpp"
+#include "core/single_instance.hpp"
 
 namespace services {
 
@@ -20,12 +21,7 @@ core::Ref<GoogleServicesManager> GoogleServicesManager::ReplaceInstance(
 }
 
 void GoogleServicesManager::Awake() {
-    if (GoogleServicesManager* existing = Instance(); existing && existing != this) {
-        engine().Destroy(gameObject());
-        return;
-    }
-    instance_ = this;
-    engine().KeepAcrossScenes(gameObject());
+    core::KeepSingleInstance(instance_, *this);
 }
 
 void GoogleServicesManager::OpenLeaderboard() {

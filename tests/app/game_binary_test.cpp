@@ -96,10 +96,15 @@ TEST(GameBinaryTest, BadCommandLinesPrintTheUsageAndExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"--fly"},
         {"--seed", "abc"},
+        {"--seed", "12abc"},
+        {"--seed", "1.5"},
         {"--seed"},
         {"--scene", "moon"},
         {"--script"},    // needs a file
         {"--headless"},  // needs a script
+        {"--save-dir", ""},
+        {"--script", ""},  // an empty path names no folder or file
+        {"--headless", "--script", "-", "--seed", "-1"},
         {"--leaderboard-server", "file:///etc/passwd"},
     };
     for (const auto& args : cases) {
@@ -107,9 +112,23 @@ TEST(GameBinaryTest, BadCommandLinesPrintTheUsageAndExitWithTwo) {
         EXPECT_EQ(o.exitCode, 2) << args[0];
         EXPECT_NE(o.err.find("usage: tumblet"), std::string::npos) << args[0];
     }
-    auto help = RunGame({"--help"}, "", dir);
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("--save-dir DIR"), std::string::npos);
+    for (const char* flag : {"--help", "-h"}) {
+        auto help = RunGame({flag}, "", dir);
+        EXPECT_EQ(help.exitCode, 0) << flag;
+        EXPECT_NE(help.out.find("--save-dir DIR"), std::string::npos) << flag;
+    }
+}
+
+// --version answers at once, with or without the flags a play needs, and starts no game.
+TEST(GameBinaryTest, VersionPrintsAndExitsWithZero) {
+    TempDir dir;
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--version"}, {"--headless", "--version"}, {"--version", "--headless"}}) {
+        auto o = RunGame(args, "", dir);
+        EXPECT_EQ(o.exitCode, 0) << args.size();
+        EXPECT_EQ(o.out.rfind("tumblet ", 0), 0u) << o.out;
+        EXPECT_EQ(o.err, "");
+    }
 }
 
 TEST(GameBinaryTest, AMalformedScriptLineStopsTheRunWithItsNumber) {

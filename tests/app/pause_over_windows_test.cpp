@@ -86,7 +86,7 @@ TEST_P(PauseOverWindows, ThePanelIsDrawnOverTheWindowAndAloneTakesTaps) {
     core::Vec2 at;
     int windowPresses = 0;
     for (core::Button* b : engine().ShownButtons())
-        if (b->name == c.shownControl) {
+        if (b->name() == c.shownControl) {
             at = b->Center();
             b->onClick = [&windowPresses, then = b->onClick] {
                 ++windowPresses;

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +129,31 @@ TEST(ReplayTest, ALongSeededSessionIsTheSameUnderEveryMemoryLayout) {
     for (size_t i = 1; i < layouts.size(); ++i)
         EXPECT_EQ(Replay(layouts[i], scriptPath, scratch), first)
             << "the dumps differ under the layout " << layouts[i].name;
+}
+
+// The seeded session's dumps, pinned: a change that moves the hill, the score or anything else
+// the dump shows fails here even when it replays the same everywhere. When the game changed on
+// purpose, put the hash this test prints in its place.
+constexpr uint64_t kSessionHash = 0x69f6e8d88fc581da;
+
+uint64_t Fnv1a(const std::string& bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+TEST(ReplayTest, TheSeededSessionMatchesItsStoredHash) {
+    TempDir scratch;
+    const std::string scriptPath = scratch / "session.txt";
+    std::ofstream(scriptPath) << LongSession();
+    const std::string dumps = Replay({"plain", 0, 0, false}, scriptPath, scratch);
+    ASSERT_FALSE(dumps.empty()) << "the game failed";
+    char now[32];
+    std::snprintf(now, sizeof now, "0x%016llx", static_cast<unsigned long long>(Fnv1a(dumps)));
+    EXPECT_EQ(Fnv1a(dumps), kSessionHash)
+        << "the seeded session plays differently. If the game changed on purpose, set\n"
+        << "    constexpr uint64_t kSessionHash = " << now << ";\n"
+        << "in tests/app/replay_test.cpp";
 }
 
 }  // namespace

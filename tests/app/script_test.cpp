@@ -62,7 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Rejected{"wait inf", "seconds"}, Rejected{"clock 1e300", "100 years"},
                       Rejected{"clock 3155760001", "100 years"}, Rejected{"clock -1", "100 years"},
                       Rejected{"clock nan", "100 years"}, Rejected{"tap nan 10", "X Y"},
-                      Rejected{"tap 10 -inf", "X Y"}));
+                      Rejected{"tap 10 -inf", "X Y"}, Rejected{"dump now", "dump takes nothing"},
+                      Rejected{"quit now", "quit takes nothing"}, Rejected{"press", "one control"},
+                      Rejected{"focus sideways", "in or out"}, Rejected{"jump", "unknown command"},
+                      Rejected{"frames 5 6", "frames takes one whole number"},
+                      Rejected{"wait 1 2", "wait takes a number"},
+                      Rejected{"tap 1 2 3", "tap takes nothing or"},
+                      Rejected{"clock 1 2", "clock takes a number"}));
 
 struct Spelling {
     std::string number;
@@ -89,6 +95,50 @@ INSTANTIATE_TEST_SUITE_P(Spellings, ScriptNumberTest,
                                            Spelling{"-", false}, Spelling{"1,5", false},
                                            Spelling{"1e400", false}, Spelling{"2s", false}));
 
+struct FramesCase {
+    const char* line;
+    uint64_t frames;
+};
+
+class ScriptFramesTest : public ScriptTest, public ::testing::WithParamInterface<FramesCase> {};
+
+// Waits are rounded to whole frames of 1/60 s; a tap runs its own frame.
+TEST_P(ScriptFramesTest, RunsTheFramesItsTimeRoundsTo) {
+    uint64_t before = Frames();
+    auto r = Run(std::string(GetParam().line) + "\n");
+    EXPECT_EQ(r.exitCode, 0) << r.error;
+    EXPECT_EQ(Frames() - before, GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScriptFramesTest,
+                         ::testing::Values(FramesCase{"wait 0.01", 1}, FramesCase{"wait 0", 0},
+                                           FramesCase{"wait 0.008", 0}, FramesCase{"wait 1", 60},
+                                           FramesCase{"wait 0.5", 30}, FramesCase{"frames 0", 0},
+                                           FramesCase{"frames 7", 7}, FramesCase{"tap", 1},
+                                           FramesCase{"tap 540 960", 1}, FramesCase{"tap 0 0", 1}));
+
+// A bare tap lands at the screen's centre, one with X Y where it says; the run being recorded
+// keeps a tap at whole pixels, so its replay lands it on the same spot.
+TEST_F(ScriptTest, ATapLandsAtTheCentreOrWhereItSays) {
+    ASSERT_EQ(Run("tap\n").exitCode, 0);
+    EXPECT_FLOAT_EQ(game.engine().input().tapPosition.x, 270);
+    EXPECT_FLOAT_EQ(game.engine().input().tapPosition.y, 480);
+    ASSERT_EQ(Run("tap 12 34.5\n").exitCode, 0);
+    EXPECT_FLOAT_EQ(game.engine().input().tapPosition.x, 12);
+    EXPECT_FLOAT_EQ(game.engine().input().tapPosition.y, 35);
+}
+
+// The screen is 540 wide and 960 high: X is bounded by the width, Y by the height.
+TEST_F(ScriptTest, TapBoundsAreTheWidthThenTheHeight) {
+    for (const char* outside : {"tap 541 10", "tap 10 961", "tap 960 10", "tap -1 10"}) {
+        auto r = Run(std::string(outside) + "\n");
+        EXPECT_EQ(r.exitCode, 2) << outside;
+        EXPECT_NE(r.error.find("540 x 960"), std::string::npos) << outside << ": " << r.error;
+    }
+    EXPECT_EQ(Run("tap 540 900\n").exitCode, 0);
+    EXPECT_EQ(Run("tap 10 960\n").exitCode, 0);
+}
+
 TEST_F(ScriptTest, TheLargestNumbersAreAccepted) {
     hooks.frameBudget = 5;  // the frames themselves are not the point
     EXPECT_EQ(Run("clock 3155760000\nframes 10000000\n").exitCode, 0) << err.str();
@@ -112,6 +162,10 @@ TEST_F(ScriptTest, CrAndCrLfEndLinesAsLfDoes) {
     auto r = Run("frames 1\rframes 2\r\nframes 3\n\r\n\rframes 4");
     EXPECT_EQ(r.exitCode, 0) << r.error;
     EXPECT_EQ(Frames(), before + 10);
+    // A CRLF is one line end: the line after two of them is line 3.
+    r = Run("frames 1\r\nframes 1\r\nfly\r\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.error.find("script line 3: "), std::string::npos) << r.error;
 }
 
 // Hands out `good` and then fails the way a disk that stops answering does.

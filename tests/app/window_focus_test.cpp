@@ -24,12 +24,12 @@ class WindowFocus : public fixture::RealRun {
 
     std::vector<std::string> Order() {
         std::vector<std::string> names;
-        for (core::Button* b : engine().focus().Controls()) names.push_back(b->name);
+        for (core::Button* b : engine().focus().Controls()) names.push_back(b->name());
         return names;
     }
     std::string Focused() {
         core::Button* b = engine().focus().Focused();
-        return b ? b->name : "";
+        return b ? b->name() : "";
     }
     void Keys(std::vector<UiKey> keys) {
         core::PlatformInput input;
@@ -230,7 +230,7 @@ TEST_F(WindowFocus, AClickOnResumeIsNoHop) {
     Settle();
     core::Vec2 resume;
     for (core::Button* b : engine().ShownButtons())
-        if (b->name == "Resume") resume = b->Center();
+        if (b->name() == "Resume") resume = b->Center();
     core::PlatformInput click;
     click.tapBegan = true;
     click.tapPosition = resume;
@@ -249,7 +249,7 @@ TEST_F(WindowFocus, TheOnScreenPauseButtonOpensThePanelWithoutAHop) {
     const core::Vec3 at = player().gameObject().position();
     core::Button* pause = nullptr;
     for (core::Button* b : engine().ShownButtons())
-        if (b->name == "Pause") pause = b;
+        if (b->name() == "Pause") pause = b;
     ASSERT_NE(pause, nullptr);
     core::PlatformInput tap;
     tap.tapBegan = true;

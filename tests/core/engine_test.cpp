@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,9 +109,9 @@ TEST_F(EngineTest, AFrameRunsStartUpdateSequencesPhysicsThenDestroysAndLoads) {
     Build([&](Engine& e) {
         mover = &e.CreateObject("mover");
         mover->Add<Ordered>(journal);
-        Collider::Box(*mover, {1, 1}, {}, true);
+        Collider::Box(*mover, {.size = {1, 1}, .moving = true});
         mover->SetLocalPosition({-9, 0, 0});
-        Collider::Box(e.CreateObject("wall"), {1, 1});
+        Collider::Box(e.CreateObject("wall"), {.size = {1, 1}});
     });
     Frames(1);
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"Start", "Update"}));
@@ -290,6 +291,103 @@ TEST_F(EngineTest, ChildrenFollowTheirParentsTransform) {
     EXPECT_FLOAT_EQ(child->localPosition().y, 2);
 }
 
+struct RotatedCase {
+    const char* name;
+    float degrees;
+    Vec3 childWorld;  // of a child at local (1, 0.5) under a parent at (2, 3) scaled (2, 1)
+};
+void PrintTo(const RotatedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RotatedParent : public EngineTest, public ::testing::WithParamInterface<RotatedCase> {};
+
+// The parent scales the child's offset first, then turns it about z.
+TEST_P(RotatedParent, PutsTheChildWhereItsTransformSays) {
+    const RotatedCase& c = GetParam();
+    GameObject* parent = nullptr;
+    GameObject* child = nullptr;
+    Build([&](Engine& e) {
+        parent = &e.CreateObject("p");
+        child = &e.CreateObject("c", parent);
+    });
+    parent->SetLocalPosition({2, 3, 0});
+    parent->SetLocalScale({2, 1, 1});
+    parent->SetLocalRotation(c.degrees);
+    child->SetLocalPosition({1, 0.5f, 0});
+    EXPECT_NEAR(child->position().x, c.childWorld.x, 1e-5f);
+    EXPECT_NEAR(child->position().y, c.childWorld.y, 1e-5f);
+    EXPECT_NEAR(child->rotation(), c.degrees, 1e-4f);
+    // A point of the parent's own frame (a collider's offset) lands on the same place.
+    const Vec3 point = parent->TransformPoint({1, 0.5f, 0});
+    EXPECT_NEAR(point.x, c.childWorld.x, 1e-5f);
+    EXPECT_NEAR(point.y, c.childWorld.y, 1e-5f);
+    // Placing it in the world again finds the same local offset.
+    child->SetPosition(child->position());
+    EXPECT_NEAR(child->localPosition().x, 1, 1e-5f);
+    EXPECT_NEAR(child->localPosition().y, 0.5f, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, RotatedParent,
+                         ::testing::Values(RotatedCase{"Unturned", 0, {4, 3.5f, 0}},
+                                           RotatedCase{"Quarter", 90, {1.5f, 5, 0}},
+                                           RotatedCase{"Half", 180, {0, 2.5f, 0}},
+                                           RotatedCase{"QuarterBack", -90, {2.5f, 1, 0}}),
+                         [](const ::testing::TestParamInfo<RotatedCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A child switched on under a hidden parent is active itself but not in the hierarchy: it wakes,
+// updates and draws only once the parent shows (the run's coin bag stays off screen mid-run).
+TEST_F(EngineTest, AChildSwitchedOnUnderAHiddenParentStaysHiddenUntilTheParentShows) {
+    GameObject* parent = nullptr;
+    GameObject* child = nullptr;
+    Build([&](Engine& e) {
+        parent = &e.CreateObject("p");
+        child = &e.CreateObject("c", parent);
+        child->Add<Recorder>(journal, "c");
+        child->SetActive(false);
+        parent->SetActive(false);
+    });
+    child->SetActive(true);
+    Frames(2);
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(journal.lines.empty());
+    parent->SetActive(true);
+    EXPECT_TRUE(child->activeInHierarchy());
+    Frames(1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"c.Awake", "c.Start", "c.Update"}));
+    // Hidden again with its parent, it keeps its own flag for the next showing.
+    parent->SetActive(false);
+    Frames(1);
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_EQ(journal.lines.size(), 3u);
+}
+
+// Moved under a hidden parent, a shown object hides with it; moved out again, it shows.
+TEST_F(EngineTest, AnObjectMovedUnderAHiddenParentHidesWithIt) {
+    GameObject* hidden = nullptr;
+    GameObject* mover = nullptr;
+    Build([&](Engine& e) {
+        hidden = &e.CreateObject("hidden");
+        mover = &e.CreateObject("mover");
+        mover->Add<Recorder>(journal, "m");
+        hidden->SetActive(false);
+    });
+    Frames(1);
+    mover->SetParent(hidden);
+    EXPECT_TRUE(mover->activeSelf());
+    EXPECT_FALSE(mover->activeInHierarchy());
+    journal.lines.clear();
+    Frames(2);
+    EXPECT_TRUE(journal.lines.empty()) << "a hidden object updated";
+    mover->SetParent(nullptr);
+    EXPECT_TRUE(mover->activeInHierarchy());
+    Frames(1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"m.Update"}));
+}
+
 // ---- physics ----
 
 TEST_F(EngineTest, TriggerEnterReachesBothObjectsAfterTheStep) {
@@ -297,11 +395,11 @@ TEST_F(EngineTest, TriggerEnterReachesBothObjectsAfterTheStep) {
     Build([&](Engine& e) {
         mover = &e.CreateObject("mover");
         mover->Add<Recorder>(journal, "m");
-        Collider::Box(*mover, {1, 1}, {}, true);
+        Collider::Box(*mover, {.size = {1, 1}, .moving = true});
         mover->SetLocalPosition({-5, 0, 0});
         GameObject& still = e.CreateObject("still");
         still.Add<Recorder>(journal, "s");
-        Collider::Circle(still, 0.5f);
+        Collider::Circle(still, {.radius = 0.5f});
     });
     Frames(2);
     journal.lines.clear();
@@ -320,10 +418,10 @@ TEST_F(EngineTest, StaticCollidersShareBodiesAndInactiveObjectsHoldNone) {
         for (int i = 0; i < 50; ++i) {
             GameObject& coin = e.CreateObject("coin");
             coin.SetLocalPosition({0, float(i), 0});
-            Collider::Circle(coin, 0.2f);
+            Collider::Circle(coin, {.radius = 0.2f});
             coins.push_back(&coin);
         }
-        Collider::Box(e.CreateObject("player"), {1, 1}, {}, true);
+        Collider::Box(e.CreateObject("player"), {.size = {1, 1}, .moving = true});
     });
     EXPECT_EQ(engine.physicsBodyCount(), 2u);
     EXPECT_EQ(engine.staticColliderCount(), 50u);
@@ -335,7 +433,7 @@ TEST_F(EngineTest, StaticColliderFollowsItsObjectWhenMoved) {
     GameObject* coin = nullptr;
     Build([&](Engine& e) {
         coin = &e.CreateObject("coin");
-        Collider::Circle(*coin, 0.2f);
+        Collider::Circle(*coin, {.radius = 0.2f});
     });
     coin->SetLocalPosition({3, 4, 0});
     Frames(1);
@@ -354,7 +452,7 @@ TEST_F(EngineTest, HitTestPicksTheObjectNearestTheCameraAndTapsReachIt) {
             GameObject& o = e.CreateObject(name);
             o.SetLocalPosition({0, 0, z});
             o.Add<Recorder>(journal, o.name);
-            Collider::Box(o, {2, 2});
+            Collider::Box(o, {.size = {2, 2}});
         }
     });
     EXPECT_EQ(engine.HitTest({0.1f, 0.1f})->name, "near");
@@ -369,7 +467,7 @@ TEST_F(EngineTest, HitTestAtEqualDepthPicksTheOlderCollider) {
         // The older one is moving, so it sits in a different part of Box2D's tree.
         for (const char* name : {"older", "newer", "newest"}) {
             GameObject& o = e.CreateObject(name);
-            Collider::Box(o, {2, 2}, {}, name[0] == 'o');
+            Collider::Box(o, {.size = {2, 2}, .moving = name[0] == 'o'});
         }
     });
     Frames(1);
@@ -409,14 +507,14 @@ TEST_F(EngineTest, AContactWhoseObjectAnEarlierHandlerSwitchedOffIsNotDelivered)
     Build([&](Engine& e) {
         mover = &e.CreateObject("mover");
         mover->Add<Recorder>(journal, "m");
-        Collider::Box(*mover, {1, 1}, {}, true);
+        Collider::Box(*mover, {.size = {1, 1}, .moving = true});
         mover->SetLocalPosition({-9, 0, 0});
         GameObject& first = e.CreateObject("first");
         first.Add<SwitchOffOnEnter>(journal, second);
-        Collider::Circle(first, 0.3f);
+        Collider::Circle(first, {.radius = 0.3f});
         second = &e.CreateObject("second");
         second->Add<Recorder>(journal, "s");
-        Collider::Circle(*second, 0.3f);
+        Collider::Circle(*second, {.radius = 0.3f});
     });
     Frames(1);
     journal.lines.clear();
@@ -435,11 +533,11 @@ TEST_F(EngineTest, ContactsOfOneStepArriveInTheCreationOrderOfTheColliders) {
         for (const char* name : {"c1", "c2", "c3", "c4", "c5"}) {
             GameObject& coin = e.CreateObject(name);
             coin.SetLocalPosition({(name[1] - '3') * -0.1f, 0, 0});
-            Collider::Circle(coin, 0.3f);
+            Collider::Circle(coin, {.radius = 0.3f});
         }
         mover = &e.CreateObject("mover");
         mover->Add<Recorder>(journal, "m");
-        Collider::Box(*mover, {1, 1}, {}, true);
+        Collider::Box(*mover, {.size = {1, 1}, .moving = true});
         mover->SetLocalPosition({-9, 0, 0});
     });
     Frames(1);

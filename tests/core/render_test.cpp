@@ -96,8 +96,9 @@ TEST_F(RenderTest, WorldSpritesAreDrawnFarToNearThenBySortingOrderThenCreation) 
 
 struct EdgeCase {
     const char* name;
-    float y;  // of a sprite reaching 3.8 units up and down, under a camera at 0 seeing ±5
+    float y;  // of a sprite reaching 3.8 units each way, under a camera at 0 seeing ±5 up and down
     bool seen;
+    float x = 0;  // ... and ±2.8125 to the sides (the 9:16 screen)
 };
 void PrintTo(const EdgeCase& c, std::ostream* os) {
     *os << c.name;
@@ -109,7 +110,7 @@ TEST_P(RenderCulling, DrawsASpriteExactlyWhenItReachesIntoTheView) {
     const EdgeCase c = GetParam();
     Build([&](Engine& e) {
         MakeCamera(e);
-        MakeSprite(e, "probe", {0, c.y, 0}, 7.6f);
+        MakeSprite(e, "probe", {c.x, c.y, 0}, 7.6f);
     });
     EXPECT_EQ(Drawn(), c.seen ? Trace{"probe"} : Trace{});
 }
@@ -121,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EdgeCase{"BelowJustIn", -8.5f, true}, EdgeCase{"BelowJustOut", -9.0f, false},
                       EdgeCase{"AboveJustIn", 8.5f, true}, EdgeCase{"AboveJustOut", 9.0f, false},
                       EdgeCase{"FarBelow", -40, false}, EdgeCase{"FarAbove", 40, false},
-                      EdgeCase{"Centre", 0, true}),
+                      EdgeCase{"Centre", 0, true}, EdgeCase{"LeftJustIn", 0, true, -6.6f},
+                      EdgeCase{"LeftJustOut", 0, false, -6.7f},
+                      EdgeCase{"RightJustIn", 0, true, 6.6f},
+                      EdgeCase{"RightJustOut", 0, false, 6.7f}),
     [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RenderTest, ASpriteThatCrossedBucketsIsDrawnWhereItIsNow) {

@@ -352,7 +352,7 @@ TEST(CourseCheckpointTest, TheSceneFlagsStandEachSideAndWaveWhenThePlayerRunsInt
         core::GameObject& p = e.CreateObject("player");
         p.tag = tags::kPlayer;
         p.SetLocalPosition({0, 2 + course::kWalkHeight, 0});
-        core::Collider::Box(p, {0.46f, 0.52f}, {0, -0.12f}, true);
+        core::Collider::Box(p, {.size = {0.46f, 0.52f}, .offset = {0, -0.12f}, .moving = true});
         player = &p;
     });
 

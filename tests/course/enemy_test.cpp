@@ -109,7 +109,7 @@ class EnemyDieTest : public ::testing::Test {
             core::GameObject& p = e.CreateObject("player");
             p.tag = tags::kPlayer;
             p.SetLocalPosition({-1.5f, course::kWalkHeight, 0});
-            core::Collider::Box(p, {0.46f, 0.52f}, {0, -0.12f}, true);
+            core::Collider::Box(p, {.size = {0.46f, 0.52f}, .offset = {0, -0.12f}, .moving = true});
             player = &p.Add<run::PlayerController>();
             player->SetEnabled(false);
             manager->player = player;
@@ -117,7 +117,8 @@ class EnemyDieTest : public ::testing::Test {
             core::GameObject& enemy = e.CreateObject("enemy");
             enemy.tag = tags::kEnemy;
             enemy.SetLocalPosition({1.5f, course::kWalkHeight, 0});
-            core::Collider::Box(enemy, {0.5f, 0.36f}, {0, -0.24f}, true);
+            core::Collider::Box(enemy,
+                                {.size = {0.5f, 0.36f}, .offset = {0, -0.24f}, .moving = true});
             move = &enemy.Add<EnemyMove>();
             move->leftBoun = -1.7f;
             move->rightBoun = 1.7f;
@@ -196,7 +197,7 @@ TEST_F(EnemyDieTest, ADefeatedEnemyStillEndsTheRunOfAPlayerWalkingIntoIt) {
 TEST_F(EnemyDieTest, OnlyThePlayerCounts) {
     core::GameObject& stone = engine.CreateObject("boulder");
     stone.tag = tags::kDie;
-    core::Collider::Circle(stone, 0.4f, {}, true);
+    core::Collider::Circle(stone, {.radius = 0.4f, .moving = true});
     stone.SetPosition(die->gameObject().position());
     for (int i = 0; i < 5; ++i) engine.Frame(kFrame, {});
     EXPECT_FALSE(die->died);

@@ -262,6 +262,25 @@ INSTANTIATE_TEST_SUITE_P(CourseScores, CourseSpawnerCoinTest,
                          ::testing::Values(CoinCase{0, true}, CoinCase{4, true}, CoinCase{5, false},
                                            CoinCase{40, false}));
 
+// About one plain step in three carries coins.
+TEST(CourseSpawnerCoinShare, AboutOnePlainStepInThreeCarriesCoins) {
+    int plain = 0, withCoins = 0;
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        SpawnerScene scene(seed, 40);
+        scene.FinishInitialSpawn();
+        for (int call = 0; call < 80; ++call) {
+            size_t before = scene.spawner->grounds.size();
+            if (scene.Spawn().size() != 1) continue;
+            ++plain;
+            if (scene.spawner->grounds[before]->Get<Ground>()->coins->activeSelf()) ++withCoins;
+        }
+    }
+    ASSERT_GT(plain, 300);
+    const double share = static_cast<double>(withCoins) / plain;
+    EXPECT_GT(share, 0.27) << withCoins << " of " << plain;
+    EXPECT_LT(share, 0.40) << withCoins << " of " << plain;
+}
+
 TEST_F(CourseSpawnerTest, TheTenPooledStepsComeFirstThenFreshClones) {
     SpawnerScene scene(3);
     scene.FinishInitialSpawn();

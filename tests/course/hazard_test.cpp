@@ -111,7 +111,7 @@ class PatternSpikeTest : public HazardScene, public ::testing::WithParamInterfac
             pattern->spike3 = spikes[2];
             pattern->hard = hard;
             pattern->interval = interval;
-            pattern->au = &root.Add<core::AudioSource>(Clip("clack"));
+            pattern->au = &root.Add<core::AudioSource>({.clip = Clip("clack")});
         });
     }
     void ExpectShown() {
@@ -251,7 +251,7 @@ class ShakingSpikeTest : public HazardScene {
                 o.SetLocalPosition({0.9f, 1, -0.02f});
                 shaker = &o.Add<Shaker>();
                 shaker->interval = kInterval;
-                shaker->au = &root.Add<core::AudioSource>(Clip("rattle"));
+                shaker->au = &root.Add<core::AudioSource>({.clip = Clip("rattle")});
             },
             seed);
     }
@@ -307,7 +307,7 @@ TEST_F(HazardScene, TheFirstShakerEasesAFractionOfTheWayEachFrameAndSettles) {
         o.SetLocalPosition({0, 1, 0});
         shaker = &o.Add<ShakingMovingSpike>();
         shaker->interval = 1.4f;
-        shaker->au = &o.Add<core::AudioSource>(Clip("rattle"));
+        shaker->au = &o.Add<core::AudioSource>({.clip = Clip("rattle")});
     });
     core::GameObject& o = shaker->gameObject();
     for (int frame = 0; frame < 200; ++frame) {
@@ -344,7 +344,7 @@ TEST_F(HazardScene, TheSecondShakerJerksOutFastAndDriftsBackAtPointSevenUnitsASe
             o.SetLocalPosition({0, 1, 0});
             shaker = &o.Add<ShakingMovingSpike2>();
             shaker->interval = kInterval;
-            shaker->au = &o.Add<core::AudioSource>(Clip("rattle"));
+            shaker->au = &o.Add<core::AudioSource>({.clip = Clip("rattle")});
         },
         11);
     core::GameObject& o = shaker->gameObject();
@@ -381,7 +381,7 @@ TEST_F(HazardScene, TheCrazySpikeLeapsToANewPlaceEachIntervalWithASound) {
         o.SetLocalPosition({0.4f, 1.3f, -0.02f});
         crazy = &o.Add<CrazySpinningSpike>();
         crazy->interval = kInterval;
-        crazy->au = &o.Add<core::AudioSource>(Clip("whoosh"));
+        crazy->au = &o.Add<core::AudioSource>({.clip = Clip("whoosh")});
     });
     core::GameObject& o = crazy->gameObject();
     Frame();
@@ -424,7 +424,7 @@ TEST_P(SpikeAudioTest, VolumeFallsWithTheHeightDifferenceToSilenceAtFiveUnits) {
         core::GameObject& hazard = e.CreateObject("hazard");
         hazard.SetLocalPosition({-1, 10, 0});
         fade = &hazard.Add<SpikeAudio>();
-        fade->au = &hazard.Add<core::AudioSource>(Clip("hum"), 0.3f);
+        fade->au = &hazard.Add<core::AudioSource>({.clip = Clip("hum"), .volume = 0.3f});
         fade->player = &player;
     });
     Frame();

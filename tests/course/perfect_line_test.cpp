@@ -58,7 +58,8 @@ class LineScene : public fixture::CourseScene {
             body = &e.CreateObject("player");
             body->tag = tags::kPlayer;
             body->SetLocalPosition({0, -5, 0});
-            core::Collider::Box(*body, {0.46f, 0.52f}, {0, -0.12f}, true);
+            core::Collider::Box(*body,
+                                {.size = {0.46f, 0.52f}, .offset = {0, -0.12f}, .moving = true});
         });
     }
 

@@ -139,7 +139,8 @@ TEST_F(PropsScene, TheCleanUpAreaTidiesWhatThePassingViewLeavesBehind) {
         camera = &e.CreateObject("camera");
         camera->SetLocalPosition({0, 0, -10});
         player = &Player(e, {0, 30, 0});
-        core::Collider::Box(*player, {0.46f, 0.52f}, {0, -0.12f}, true);
+        core::Collider::Box(*player,
+                            {.size = {0.46f, 0.52f}, .offset = {0, -0.12f}, .moving = true});
         area = &scenes::CleanUpArea(*camera, data, player);
         normal = &Ground(e, tags::kNormalGround, Layout::Normal, &normalLine);
         closed = &Ground(e, tags::kClosedGround, Layout::Closed, &closedLine);
@@ -286,7 +287,7 @@ TEST_F(PlantTest, OnlyThePlayerShakesIt) {
 TEST_F(PlantTest, TheCreatureWalkingOnTheStepBrushesIt) {
     // The creature's collider at its walking height, walking in from the side.
     player->SetLocalPosition({-1.5f, course::kWalkHeight, 0});
-    core::Collider::Box(*player, {0.46f, 0.52f}, {0, -0.12f}, true);
+    core::Collider::Box(*player, {.size = {0.46f, 0.52f}, .offset = {0, -0.12f}, .moving = true});
     for (int i = 0; i < 60 && !particle().activeSelf(); ++i) {
         player->SetLocalPosition({player->position().x + 2.6f * kFrame, course::kWalkHeight, 0});
         Frames(1);
@@ -419,7 +420,8 @@ TEST_F(PropsScene, ThePinwheelRollsWithThePlayerAndTheSnailHidesSlowly) {
     Build([&](core::Engine& e) {
         scenes::Extras extras = scenes::MakeCourseExtras();
         player = &Player(e, {-1.6f, course::kWalkHeight, 0});
-        core::Collider::Box(*player, {0.46f, 0.52f}, {0, -0.12f}, true);
+        core::Collider::Box(*player,
+                            {.size = {0.46f, 0.52f}, .offset = {0, -0.12f}, .moving = true});
         controller = &player->Add<run::PlayerController>();
         controller->SetEnabled(false);
         controller->moveLeft = true;

@@ -101,7 +101,7 @@ TEST_F(EncounterWindowTest, TheCaughtWindowsHomeControlFadesOutToTheHomeScene) {
     Advance(1.0);
     core::Vec2 restartAt;
     for (core::Button* b : engine().ShownButtons())
-        if (b->name == "Restart") restartAt = b->Center();
+        if (b->name() == "Restart") restartAt = b->Center();
     ASSERT_TRUE(run::fixture::Press(engine(), "GoHome"));
     EXPECT_TRUE(manager().fade->activeSelf());
 

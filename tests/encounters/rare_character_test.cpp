@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/save_keys.hpp"
 #include "core/animator.hpp"
@@ -18,11 +19,22 @@ using run::fixture::kNoManager;
 using run::fixture::RealRun;
 using run::fixture::SharedGameData;
 
-constexpr int kCreatures = 20;
+// Counts in the cases below, read from the catalogue so a new creature changes no case: kAll is
+// as many as the catalogue holds, kAllButOne one fewer.
+constexpr int kAll = -1;
+constexpr int kAllButOne = -2;
+
+int Creatures() {
+    return SharedGameData().characters.Count();
+}
+
+int Resolve(int count) {
+    return count >= 0 ? count : Creatures() + 1 + count;
+}
 
 // Owns creatures [from, to) with the given experience.
 void Own(core::ProgressStore& store, int from, int to, int experience = 1) {
-    for (int i = from; i < to; ++i) store.SetInt(keys::Character(i), experience);
+    for (int i = from; i < Resolve(to); ++i) store.SetInt(keys::Character(i), experience);
 }
 
 class EncounterRareTest : public RealRun {
@@ -105,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(EncounterSaves, EncounterRareFirstRunTest,
                          ::testing::Values(FirstRunCase{"EmptySave", false, 0, 0, 0},
                                            FirstRunCase{"NothingOwned", true, 0, 0, 0},
                                            FirstRunCase{"OnlyCreatureZero", true, 0, 1, 0},
-                                           FirstRunCase{"AllButOne", true, 0, kCreatures - 1, 3},
-                                           FirstRunCase{"AllOwned", true, 0, kCreatures, 5}),
+                                           FirstRunCase{"AllButOne", true, 0, kAllButOne, 3},
+                                           FirstRunCase{"AllOwned", true, 0, kAll, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EncounterRareTest, ThePlayerWaitsForTheSpottedWindowThenTheMeterCountsDownToThree) {
@@ -166,8 +178,8 @@ class EncounterRareDrawTest : public ::testing::TestWithParam<int> {};
 // A five-star run draws from the creatures not owned, but from the owned ones about one time in
 // five while only a few are left to find; with none left it can only offer an owned one.
 TEST_P(EncounterRareDrawTest, DrawsFromTheLockedOrTheOwnedList) {
-    const int locked = GetParam();
-    const int owned = kCreatures - locked;  // creatures [0, owned) are owned
+    const int locked = Resolve(GetParam());
+    const int owned = Creatures() - locked;  // creatures [0, owned) are owned
     const int runs = 400;
     int ownedDraws = 0;
     for (uint64_t seed = 1; seed <= runs; ++seed) {
@@ -179,7 +191,7 @@ TEST_P(EncounterRareDrawTest, DrawsFromTheLockedOrTheOwnedList) {
         ASSERT_TRUE(bare.manager().rareCharacter());
         int index = bare.manager().rareCharacterIndex();
         ASSERT_GE(index, 0);
-        ASSERT_LT(index, kCreatures);
+        ASSERT_LT(index, Creatures());
         if (index < owned) ++ownedDraws;
     }
     if (locked == 0) {
@@ -194,8 +206,28 @@ TEST_P(EncounterRareDrawTest, DrawsFromTheLockedOrTheOwnedList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EncounterLocked, EncounterRareDrawTest,
-                         ::testing::Values(0, 1, 5, 10, 11, 15, kCreatures),
-                         [](const auto& info) { return std::to_string(info.param) + "Locked"; });
+                         ::testing::Values(0, 1, 5, 10, 11, 15, kAll), [](const auto& info) {
+                             return info.param == kAll ? std::string("AllLocked")
+                                                       : std::to_string(info.param) + "Locked";
+                         });
+
+// Whichever creatures are still to find, each of them can be the one a five-star run offers:
+// the last of the list included.
+TEST(EncounterRareDrawAll, EveryLockedCreatureCanBeDrawn) {
+    std::vector<int> drawn(static_cast<size_t>(Creatures()), 0);
+    for (uint64_t seed = 1; seed <= 600; ++seed) {
+        core::MemoryStore store;
+        store.SetInt(keys::kNarration, 5);
+        store.SetInt(keys::kPurpleStar, 5);
+        store.SetInt(keys::Character(0), 1);  // only creature 0 owned: every other is locked
+        BareManager bare(store, seed);
+        const int index = bare.manager().rareCharacterIndex();
+        ASSERT_GE(index, 1);
+        ASSERT_LT(index, Creatures());
+        ++drawn[static_cast<size_t>(index)];
+    }
+    for (int i = 1; i < Creatures(); ++i) EXPECT_GT(drawn[static_cast<size_t>(i)], 0) << i;
+}
 
 // ---- catching ----
 
@@ -256,8 +288,8 @@ TEST_P(EncounterRareCatchTest, TouchingTheCreatureCatchesAndSavesIt) {
 
 INSTANTIATE_TEST_SUITE_P(EncounterCatches, EncounterRareCatchTest,
                          ::testing::Values(CatchCase{"FirstRunBringsMochi", 0, 0, 0, 0, 1},
-                                           CatchCase{"AnOwnedCreature", 5, 5, 0, kCreatures, -1},
-                                           CatchCase{"CreatureZero", 5, 5, 1, kCreatures, 0},
+                                           CatchCase{"AnOwnedCreature", 5, 5, 0, kAll, -1},
+                                           CatchCase{"CreatureZero", 5, 5, 1, kAll, 0},
                                            CatchCase{"ANewCreature", 5, 5, 0, 3, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -26,8 +26,9 @@ TEST_F(CharacterMenuTest, EntriesSitOnTheirCellsOwnedOnesInColourAndCreatureZero
     Own({0, 4});
     StartMenus();
     CharacterMenu& m = menu();
-    ASSERT_EQ(m.characterSelections.size(), 20u);
-    for (int i = 0; i < 20; ++i) {
+    const int creatures = run::fixture::SharedGameData().characters.Count();
+    ASSERT_EQ(m.characterSelections.size(), static_cast<size_t>(creatures));
+    for (int i = 0; i < creatures; ++i) {
         MenuCell cell = CharacterMenu::Cell(i);
         core::Vec3 at = entry(i).gameObject().localPosition();
         EXPECT_FLOAT_EQ(at.x, m.firstEntry.x + static_cast<float>(cell.column) * m.entryStep.x);
@@ -184,7 +185,7 @@ TEST_F(CharacterMenuTest, ATapOnAWindowDoesNotReachTheGardenBehindIt) {
         core::GameObject& self = manager().characters[0]->gameObject();
         core::GameObject* body = self.child(GardenCreatureLayout::kBody);
         return engine().WorldToScreen(
-            body->TransformPoint({0, body->Get<core::Collider>()->offset.y, 0}));
+            body->TransformPoint({0, body->Get<core::Collider>()->offset().y, 0}));
     };
     // Without a window the tap shows the creature's info box...
     Tap(bodyOnScreen());

@@ -125,7 +125,7 @@ TEST_F(RealHome, TappingACreatureShowsItsInfo) {
     Frames(engine(), 1);
     CharacterMovement& c = *manager().characters[1];
     core::GameObject& body = *c.gameObject().child(GardenCreatureLayout::kBody);
-    TapWorld(body.TransformPoint({0, body.Get<core::Collider>()->offset.y, 0}));
+    TapWorld(body.TransformPoint({0, body.Get<core::Collider>()->offset().y, 0}));
     Advance(0.12);
     ASSERT_TRUE(manager().infoBox->activeSelf());
     EXPECT_EQ(manager().infoName->text,
@@ -148,7 +148,7 @@ TEST_F(RealHome, TheKeyboardCollectsACoinAndOpensACreaturesInfo) {
     auto focusOn = [&](const std::string& name) {
         for (int i = 0; i < 40; ++i) {
             core::Button* b = engine().focus().Focused();
-            if (b && b->name == name) return true;
+            if (b && b->name() == name) return true;
             core::PlatformInput tab;
             tab.keys = {core::UiKey::Next};
             engine().Frame(app::kFixedStep, tab);

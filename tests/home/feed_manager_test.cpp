@@ -73,12 +73,14 @@ TEST(CountdownText, APeriodLongOverReadsNoneLeft) {
     EXPECT_EQ(FeedManager::CountdownText(-6.4e10f), "00s");
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, Countdown,
-                         ::testing::Values(CountdownCase{1, 0, "30m 00s"},
-                                           CountdownCase{5, 7200 - 5409, "1h 30m 09s"},
-                                           CountdownCase{5, 7200 - 3605, "1h 05s"},
-                                           CountdownCase{1, 1800 - 59, "59s"},
-                                           CountdownCase{8, 1, "2h 59m 59s"}));
+INSTANTIATE_TEST_SUITE_P(
+    Examples, Countdown,
+    ::testing::Values(CountdownCase{1, 0, "30m 00s"}, CountdownCase{5, 7200 - 5409, "1h 30m 09s"},
+                      CountdownCase{5, 7200 - 3605, "1h 05s"}, CountdownCase{1, 1800 - 59, "59s"},
+                      CountdownCase{1, 1800 - 60, "01m 00s"},
+                      CountdownCase{5, 7200 - 3600, "1h 00s"},
+                      CountdownCase{5, 7200 - 3599, "59m 59s"},
+                      CountdownCase{1, 1800 - 61, "01m 01s"}, CountdownCase{8, 1, "2h 59m 59s"}));
 
 // The garden's other managers log lines of their own (the advertisement rating); a mend
 // writes exactly one warning.

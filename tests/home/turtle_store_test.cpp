@@ -108,6 +108,19 @@ TEST_F(TurtleStoreTest, BuyingTakesTheCoinsAndTheTurtleWalksAtOnceAtTheSamePrice
     EXPECT_TRUE(manager().turtles[1]->gameObject().activeInHierarchy());
 }
 
+TEST_F(TurtleStoreTest, BuyingWithExactlyThePriceSucceedsAndLeavesNoCoins) {
+    Own({0});
+    store.SetInt(keys::kCoinCount, TurtleStore::PriceFor(0));
+    StartMenus();
+    ASSERT_TRUE(Pressed("OpenStoreWindow"));
+    ASSERT_TRUE(Pressed("StoreItem0"));
+    ASSERT_TRUE(Pressed("Buy"));
+    Frames(engine(), 1);
+    EXPECT_EQ(store.GetInt(keys::Turtle(0)), 1);
+    EXPECT_EQ(store.GetInt(keys::kCoinCount), 0);
+    EXPECT_EQ(manager().coinCountText->text, "0");
+}
+
 TEST_F(TurtleStoreTest, CancellingTheBuyWindowLetsTheItemsNotOwnedBeTappedAgain) {
     Own({0});
     store.SetInt(keys::Turtle(3), 1);

@@ -71,7 +71,7 @@ TEST_F(HouseAd, ARevivePaidByTheCardAfterItsCountdown) {
     // The offer underneath can't be pressed through the card.
     core::Vec2 pay;
     for (core::Button* b : engine().ShownButtons())
-        if (b->name == "PayToRevive") pay = b->Center();
+        if (b->name() == "PayToRevive") pay = b->Center();
     run::fixture::Tap(engine(), pay);
     EXPECT_EQ(store.GetInt(keys::kCoinCount), coins);
 

@@ -156,7 +156,7 @@ TEST_F(RunPlayerTest, ACoinIsCountedOnceAndSwitchedOff) {
     core::GameObject& coin = engine().CreateObject("coin");
     coin.tag = tags::kCoin;
     coin.SetLocalPosition(player().gameObject().position());
-    core::Collider::Circle(coin, 0.17f);
+    core::Collider::Circle(coin, {.radius = 0.17f});
     fixture::Frames(engine(), 3);
     EXPECT_FALSE(coin.activeSelf());
     EXPECT_EQ(manager().coinCount, 1);

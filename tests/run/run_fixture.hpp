@@ -51,7 +51,7 @@ inline void Tap(core::Engine& engine, core::Vec2 at = {}) {
 // Presses a shown control the way a finger would; false when no such control is shown.
 inline bool Press(core::Engine& engine, const std::string& name) {
     for (core::Button* b : engine.ShownButtons()) {
-        if (b->name != name) continue;
+        if (b->name() != name) continue;
         Tap(engine, b->Center());
         return true;
     }
@@ -60,7 +60,7 @@ inline bool Press(core::Engine& engine, const std::string& name) {
 
 inline bool Shown(core::Engine& engine, const std::string& buttonName) {
     for (core::Button* b : engine.ShownButtons())
-        if (b->name == buttonName) return true;
+        if (b->name() == buttonName) return true;
     return false;
 }
 

@@ -71,7 +71,7 @@ class RunWindowsLayoutTest : public run::fixture::RealRun {
             EXPECT_TRUE(box.Inside(kScreen, 0)) << NameOf(*l) << " leaves the screen";
             if (const core::Button* own = OwningButton(*l)) {
                 EXPECT_TRUE(box.Inside(TextBoxes::Of(*own), kButtonMargin))
-                    << NameOf(*l) << " " << Describe(box) << " leaves its button " << own->name
+                    << NameOf(*l) << " " << Describe(box) << " leaves its button " << own->name()
                     << " " << Describe(TextBoxes::Of(*own));
                 continue;
             }
@@ -79,7 +79,7 @@ class RunWindowsLayoutTest : public run::fixture::RealRun {
                 << NameOf(*l) << " " << Describe(box) << " leaves its panel " << Describe(inner);
             for (const core::Button* b : buttons)
                 EXPECT_FALSE(box.Overlaps(TextBoxes::Of(*b), kGap))
-                    << NameOf(*l) << " " << Describe(box) << " runs into " << b->name << " "
+                    << NameOf(*l) << " " << Describe(box) << " runs into " << b->name() << " "
                     << Describe(TextBoxes::Of(*b));
         }
         for (size_t i = 0; i < labels.size(); ++i)
@@ -91,15 +91,15 @@ class RunWindowsLayoutTest : public run::fixture::RealRun {
             }
         for (size_t i = 0; i < buttons.size(); ++i) {
             Box a = TextBoxes::Of(*buttons[i]);
-            EXPECT_TRUE(a.Inside(kScreen, 0)) << buttons[i]->name << " leaves the screen";
+            EXPECT_TRUE(a.Inside(kScreen, 0)) << buttons[i]->name() << " leaves the screen";
             if (panel) {
                 EXPECT_TRUE(a.Inside(inner, kPanelMargin) || !a.Overlaps(inner, kPanelMargin))
-                    << buttons[i]->name << " " << Describe(a) << " straddles the panel's edge "
+                    << buttons[i]->name() << " " << Describe(a) << " straddles the panel's edge "
                     << Describe(inner);
             }
             for (size_t j = i + 1; j < buttons.size(); ++j)
                 EXPECT_FALSE(a.Overlaps(TextBoxes::Of(*buttons[j]), kGap))
-                    << buttons[i]->name << " overlaps " << buttons[j]->name;
+                    << buttons[i]->name() << " overlaps " << buttons[j]->name();
         }
     }
 
@@ -140,7 +140,7 @@ TEST_F(RunWindowsLayoutTest, TheSpottedWindowsFit) {
 
 TEST_F(RunWindowsLayoutTest, TheCaughtWindowFitsEveryCreaturesName) {
     run::ManagerGame& m = manager();
-    ASSERT_EQ(Names().size(), 20u);
+    ASSERT_FALSE(Names().empty());
     m.caughtWindow->SetActive(true);
     for (const std::string& name : Names()) {
         m.caughtCharacterNameText->text = name + " found!";

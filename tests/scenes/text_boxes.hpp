@@ -88,7 +88,8 @@ class TextBoxes {
     static Box Of(const core::Button& button) {
         const core::Vec2 c = button.Center();
         const core::Vec3 s = button.gameObject().lossyScale();
-        const float hw = std::abs(button.size.x * s.x) / 2, hh = std::abs(button.size.y * s.y) / 2;
+        const float hw = std::abs(button.size().x * s.x) / 2,
+                    hh = std::abs(button.size().y * s.y) / 2;
         return {c.x - hw, c.y - hh, c.x + hw, c.y + hh};
     }
 
