@@ -187,9 +187,10 @@ server.close();
 // and plays offline; the console stays quiet; the download is small and starts fast.
 async function phonePass() {
   const kPhone = { width: 390, height: 844, phone: true, scale: 3 };
-  // Guards against growth at what the page measures now (1.67 MB gzipped, a first frame 2.3 times
-  // the bare page's); the aims are 1.4 MB and 1.5 times.
-  const kSizeLimit = 1.7e6;
+  // Guards against growth at what the page measures now (1.77 MB gzipped with the replays and
+  // the score server's client, a first frame 2.3 times the bare page's); the aims are 1.4 MB
+  // and 1.5 times.
+  const kSizeLimit = 1.8e6;
   const kStartRatio = 3;
   const kFrameRate = 45;
   const sleep = ms => new Promise(r => setTimeout(r, ms));
