@@ -49,10 +49,11 @@ try {
   check(verdict.verified === true && end && verdict.score === end.run.score &&
         verdict.coins === end.run.coinCount,
         `to the page's own score and coins (${end?.run.score}, ${end?.run.coinCount})`);
-  // Kept beside the save in the browser's storage: a reload finds them.
+  // Kept beside the save in the browser's storage: a reload finds them. A scripted page plays on
+  // a test save of its own, "script" unless it names another.
   await page.navigate(pageUrl(server.url, { scene: 'run', seed: 5, script: 'dump' }));
   await page.waitFor(l => l === 'script done', kTimeout);
-  const kept = await page.evaluate(`FS.readdir('/save/replays').sort().join(' ')`);
+  const kept = await page.evaluate(`FS.readdir('/test-saves/script/replays').sort().join(' ')`);
   check(kept.includes('best.replay') && kept.includes('last.replay'),
         `the page keeps last.replay and best.replay with the save (${kept})`);
   await page.close();
