@@ -1,7 +1,5 @@
 #include "platform/house_ad_provider.hpp"
 
-#include <cmath>
-
 #include "core/frame_hook.hpp"
 #include "core/render.hpp"
 
@@ -31,24 +29,6 @@ class HouseAdProvider::Ad final : public core::RewardedAd {
     std::shared_ptr<AdState> state_;
 };
 
-namespace {
-
-core::GameObject* FindNamed(core::GameObject& root, const std::string& name) {
-    if (root.name == name) return &root;
-    for (int i = 0; i < root.childCount(); ++i)
-        if (core::GameObject* found = FindNamed(*root.child(i), name)) return found;
-    return nullptr;
-}
-
-core::Button* FindButton(core::GameObject& root, const std::string& name) {
-    if (auto* b = root.Get<core::Button>(); b && b->name() == name) return b;
-    for (int i = 0; i < root.childCount(); ++i)
-        if (core::Button* found = FindButton(*root.child(i), name)) return found;
-    return nullptr;
-}
-
-}  // namespace
-
 HouseAdProvider::HouseAdProvider(core::Engine& engine, std::vector<core::HouseAdCard> cards,
                                  float countdownSeconds)
     : engine_(engine), cards_(std::move(cards)), countdownSeconds_(countdownSeconds) {
@@ -61,7 +41,6 @@ HouseAdProvider::HouseAdProvider(core::Engine& engine, std::vector<core::HouseAd
 HouseAdProvider::~HouseAdProvider() {
     // When the engine goes first, so has everything we put in it.
     if (hook_) engine_.Destroy(*hook_);
-    if (cardRoot_) engine_.Destroy(*cardRoot_);
 }
 
 void HouseAdProvider::InitializeSecondNetwork(const std::string&, bool) {
@@ -130,36 +109,18 @@ void HouseAdProvider::Show(const std::shared_ptr<AdState>& ad) {
     ad->status = AdState::Status::Showing;
     shown_ = ad;
     cardName_ = cards_[ad->card].name;
-    // Kept across scenes so a load underneath can't take the card away mid-show, and made now
-    // so it draws over every control already on screen.
-    core::GameObject& root = engine_.CreateUiRoot("houseAd");
-    engine_.KeepAcrossScenes(root);
-    engine_.Instantiate(cards_[ad->card].card, {}, &root);
-    cardRoot_ = &root;
-    remaining_ = countdownSeconds_;
-    core::GameObject* countdown = FindNamed(root, "adCountdownText");
-    countdownText_ = countdown ? countdown->Get<core::Label>() : nullptr;
-    closeControl_ = nullptr;
-    if (core::Button* close = FindButton(root, "CloseAd")) {
-        close->onClick = [this] { CloseCard(); };
-        closeControl_ = &close->gameObject();
-        closeControl_->SetActive(false);
-    }
-    // A keyboard or a pad taps the centre: after the countdown any tap closes the card.
-    if (core::Button* rest = FindButton(root, "")) rest->onClick = [this] { CloseCard(); };
-    if (countdownText_) countdownText_->text = std::to_string(secondsLeft());
+    screen_.Open(cards_[ad->card], countdownSeconds_, [this] { CloseCard(); });
     Queue([ad] {
         if (ad->events.opening) ad->events.opening();
     });
 }
 
 void HouseAdProvider::CloseCard() {
-    if (!shown_ || remaining_ > 0) return;
+    if (!shown_ || screen_.countingDown()) return;
     std::shared_ptr<AdState> ad = shown_;
     shown_.reset();
     ad->status = AdState::Status::Done;
-    if (cardRoot_) engine_.Destroy(*cardRoot_);
-    cardRoot_ = nullptr;
+    screen_.Close();
     // Watched to the end: the reward, then the close.
     Queue([ad] {
         if (ad->events.userEarnedReward) ad->events.userEarnedReward({"coins", 1});
@@ -174,21 +135,11 @@ bool HouseAdProvider::showing() const {
 }
 
 int HouseAdProvider::secondsLeft() const {
-    if (!shown_ || remaining_ <= 0) return 0;
-    return static_cast<int>(std::ceil(remaining_ - 1e-4f));
+    return shown_ ? screen_.secondsLeft() : 0;
 }
 
 void HouseAdProvider::Tick(float unscaledSeconds) {
-    if (shown_ && remaining_ > 0) {
-        remaining_ -= unscaledSeconds;
-        if (remaining_ <= 0) {
-            remaining_ = 0;
-            if (countdownText_) countdownText_->gameObject().SetActive(false);
-            if (closeControl_) closeControl_->SetActive(true);
-        } else if (countdownText_) {
-            countdownText_->text = std::to_string(secondsLeft());
-        }
-    }
+    screen_.Tick(unscaledSeconds);
     // Events queued by these handlers wait for the next frame.
     std::vector<std::function<void()>> now;
     now.swap(pending_);

@@ -13,6 +13,7 @@
 
 #include "core/ads.hpp"
 #include "core/engine.hpp"
+#include "core/house_ad_screen.hpp"
 
 namespace platform {
 
@@ -63,10 +64,7 @@ class HouseAdProvider final : public core::RewardedAdProvider {
 
     // The show on screen.
     std::shared_ptr<AdState> shown_;
-    core::Ref<core::GameObject> cardRoot_;
-    core::Ref<core::Label> countdownText_;
-    core::Ref<core::GameObject> closeControl_;
-    float remaining_ = 0;
+    core::HouseAdScreen screen_{engine_};
 };
 
 }  // namespace platform

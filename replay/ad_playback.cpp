@@ -1,8 +1,5 @@
 #include "replay/ad_playback.hpp"
 
-#include <cmath>
-#include <string>
-
 #include "core/frame_hook.hpp"
 #include "core/render.hpp"
 
@@ -23,24 +20,6 @@ class AdPlayback::Ad final : public core::RewardedAd {
     std::shared_ptr<AdState> state_;
 };
 
-namespace {
-
-core::GameObject* FindNamed(core::GameObject& root, const std::string& name) {
-    if (root.name == name) return &root;
-    for (int i = 0; i < root.childCount(); ++i)
-        if (core::GameObject* found = FindNamed(*root.child(i), name)) return found;
-    return nullptr;
-}
-
-core::Button* FindButton(core::GameObject& root, const std::string& name) {
-    if (auto* b = root.Get<core::Button>(); b && b->name() == name) return b;
-    for (int i = 0; i < root.childCount(); ++i)
-        if (core::Button* found = FindButton(*root.child(i), name)) return found;
-    return nullptr;
-}
-
-}  // namespace
-
 AdPlayback::AdPlayback(core::Engine& engine, std::vector<core::HouseAdCard> cards,
                        std::vector<Input> events, bool startLoaded, std::uint64_t startFrame,
                        float countdownSeconds)
@@ -58,7 +37,6 @@ AdPlayback::AdPlayback(core::Engine& engine, std::vector<core::HouseAdCard> card
 
 AdPlayback::~AdPlayback() {
     if (hook_) engine_.Destroy(*hook_);
-    if (cardRoot_) engine_.Destroy(*cardRoot_);
 }
 
 void AdPlayback::Initialize(std::function<void()> done) {
@@ -75,31 +53,15 @@ std::unique_ptr<core::RewardedAd> AdPlayback::CreateRewardedAd(const std::string
 
 void AdPlayback::Show(AdState& ad) {
     // Not loaded, or another on screen: the run's own failedToShow follows from the replay.
-    if (!ad.loaded || cardRoot_ || cards_.empty()) return;
+    if (!ad.loaded || screen_.open() || cards_.empty()) return;
     ad.loaded = false;
-    core::GameObject& root = engine_.CreateUiRoot("houseAd");
-    engine_.KeepAcrossScenes(root);
-    engine_.Instantiate(cards_[nextCard_ % cards_.size()].card, {}, &root);
+    screen_.Open(cards_[nextCard_ % cards_.size()], countdownSeconds_, [this] { CloseCard(); });
     ++nextCard_;
-    cardRoot_ = &root;
-    remaining_ = countdownSeconds_;
-    core::GameObject* countdown = FindNamed(root, "adCountdownText");
-    countdownText_ = countdown ? countdown->Get<core::Label>() : nullptr;
-    closeControl_ = nullptr;
-    if (core::Button* close = FindButton(root, "CloseAd")) {
-        close->onClick = [this] { CloseCard(); };
-        closeControl_ = &close->gameObject();
-        closeControl_->SetActive(false);
-    }
-    if (core::Button* rest = FindButton(root, "")) rest->onClick = [this] { CloseCard(); };
-    if (countdownText_)
-        countdownText_->text = std::to_string(static_cast<int>(std::ceil(remaining_ - 1e-4f)));
 }
 
 void AdPlayback::CloseCard() {
-    if (!cardRoot_ || remaining_ > 0) return;
-    engine_.Destroy(*cardRoot_);
-    cardRoot_ = nullptr;
+    if (!screen_.open() || screen_.countingDown()) return;
+    screen_.Close();
 }
 
 void AdPlayback::Raise(const Input& e) {
@@ -132,16 +94,7 @@ void AdPlayback::Raise(const Input& e) {
 }
 
 void AdPlayback::Tick(float unscaledSeconds) {
-    if (cardRoot_ && remaining_ > 0) {
-        remaining_ -= unscaledSeconds;
-        if (remaining_ <= 0) {
-            remaining_ = 0;
-            if (countdownText_) countdownText_->gameObject().SetActive(false);
-            if (closeControl_) closeControl_->SetActive(true);
-        } else if (countdownText_) {
-            countdownText_->text = std::to_string(static_cast<int>(std::ceil(remaining_ - 1e-4f)));
-        }
-    }
+    screen_.Tick(unscaledSeconds);
     // This frame's events, in the order the run had them.
     const std::int64_t frame = static_cast<std::int64_t>(engine_.frameNumber() - startFrame_) - 1;
     while (next_ < events_.size() && events_[next_].frame < frame) ++next_;

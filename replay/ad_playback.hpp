@@ -10,6 +10,7 @@
 
 #include "core/ads.hpp"
 #include "core/engine.hpp"
+#include "core/house_ad_screen.hpp"
 #include "replay/replay.hpp"
 
 namespace replay {
@@ -31,7 +32,7 @@ class AdPlayback final : public core::RewardedAdProvider {
     void Initialize(std::function<void()> done) override;
     std::unique_ptr<core::RewardedAd> CreateRewardedAd(const std::string& adUnitId) override;
 
-    bool showing() const { return cardRoot_ != nullptr; }
+    bool showing() const { return screen_.open(); }
 
   private:
     struct AdState {
@@ -56,10 +57,7 @@ class AdPlayback final : public core::RewardedAdProvider {
     // By their place in the run: 0 is the one the manager made first.
     std::vector<std::shared_ptr<AdState>> ads_;
     std::size_t nextCard_ = 0;
-    core::Ref<core::GameObject> cardRoot_;
-    core::Ref<core::Label> countdownText_;
-    core::Ref<core::GameObject> closeControl_;
-    float remaining_ = 0;
+    core::HouseAdScreen screen_{engine_};
 };
 
 }  // namespace replay
