@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "app/game.hpp"
+#include "bench/game_data.hpp"
 #include "common/character_info.hpp"
 #include "common/save_keys.hpp"
 #include "core/progress_store.hpp"
@@ -31,26 +32,13 @@ extern char** environ;
 
 namespace {
 
-const scenes::GameData& Data() {
-    static scenes::GameData data = [] {
-        scenes::GameData d;
-        std::string error;
-        if (!app::LoadGameData(scenes::DefaultTuningPath(), d, error)) {
-            std::cerr << error << "\n";
-            std::exit(1);
-        }
-        return d;
-    }();
-    return data;
-}
-
 // A run played up to a score by a driver that taps whenever the creature has landed and keeps
 // it invincible, so no spike, boulder or hill edge ends the run. The measured frames run at the
 // pace of a run's start: the pace rises with the score (46 times faster at 10,000), and a faster
 // game does more per frame by design; what must not grow is the cost of the hill left behind.
 class DrivenRun {
   public:
-    explicit DrivenRun(int score) : game_(store_, audio_, 42, Data()) {
+    explicit DrivenRun(int score) : game_(store_, audio_, 42, bench::ShippedGameData()) {
         // A player past the tutorial: its first run would wait for the spotted window.
         store_.SetInt(keys::kNarration, 5);
         game_.Start(app::kRunScene);
@@ -92,7 +80,8 @@ class DrivenRun {
     void Zap() { player_->Invincible(false); }
     // Between the limits of its step.
     bool OnStep() const {
-        return std::abs(player_->gameObject().position().x) <= Data().tuning.stepHalfWidth + 0.24f;
+        return std::abs(player_->gameObject().position().x) <=
+               bench::ShippedGameData().tuning.stepHalfWidth + 0.24f;
     }
 
   private:
@@ -182,9 +171,11 @@ void BM_HomeFrame(benchmark::State& state) {
     core::NullAudioBackend audio;
     store.SetInt(keys::kNarration, keys::narration::kDone);
     store.SetInt(keys::kAge, 20);
-    for (int i = 0; i < Data().characters.Count(); ++i) store.SetInt(keys::Character(i), 7 * i);
-    for (int i = 0; i < Data().turtles.Count(); ++i) store.SetInt(keys::Turtle(i), 1);
-    app::Game game(store, audio, 42, Data());
+    for (int i = 0; i < bench::ShippedGameData().characters.Count(); ++i)
+        store.SetInt(keys::Character(i), 7 * i);
+    for (int i = 0; i < bench::ShippedGameData().turtles.Count(); ++i)
+        store.SetInt(keys::Turtle(i), 1);
+    app::Game game(store, audio, 42, bench::ShippedGameData());
     game.Start(app::kHomeScene);
     for (int i = 0; i < 240; ++i) game.Frame({});  // the intro and the splash are over
     const size_t made = screen ? screen->RasterisedSpriteCount() : 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/game.hpp"
+#include "bench/game_data.hpp"
 #include "common/save_keys.hpp"
 #include "core/progress_store.hpp"
 #include "platform/sdl_render.hpp"
@@ -25,19 +26,6 @@
 namespace {
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-const scenes::GameData& TwinData() {
-    static scenes::GameData data = [] {
-        scenes::GameData d;
-        std::string error;
-        if (!app::LoadGameData(scenes::DefaultTuningPath(), d, error)) {
-            std::cerr << error << "\n";
-            std::exit(1);
-        }
-        return d;
-    }();
-    return data;
-}
 
 // What one frame draws, in order: pictures (kept alive here) and labels.
 struct Drawn {
@@ -186,11 +174,12 @@ std::unique_ptr<app::Game> Settled(core::MemoryStore& store, core::NullAudioBack
     store.SetInt(keys::kNarration, keys::narration::kDone);
     store.SetInt(keys::kAge, 20);
     if (scene == 0) {
-        for (int i = 0; i < TwinData().characters.Count(); ++i)
+        for (int i = 0; i < bench::ShippedGameData().characters.Count(); ++i)
             store.SetInt(keys::Character(i), 7 * i);
-        for (int i = 0; i < TwinData().turtles.Count(); ++i) store.SetInt(keys::Turtle(i), 1);
+        for (int i = 0; i < bench::ShippedGameData().turtles.Count(); ++i)
+            store.SetInt(keys::Turtle(i), 1);
     }
-    auto game = std::make_unique<app::Game>(store, audio, 42, TwinData());
+    auto game = std::make_unique<app::Game>(store, audio, 42, bench::ShippedGameData());
     game->Start(scene == 0 ? app::kHomeScene : app::kRunScene);
     for (int i = 0; i < 240; ++i) game->Frame({});
     return game;
@@ -269,7 +258,7 @@ void BM_FirstFrame(benchmark::State& state) {
     {
         core::MemoryStore store;
         core::NullAudioBackend audio;
-        app::Game first(store, audio, 42, TwinData());
+        app::Game first(store, audio, 42, bench::ShippedGameData());
         first.Start(app::kHomeScene);
         first.Frame({});
         first.engine().Render(recorder);
@@ -279,7 +268,7 @@ void BM_FirstFrame(benchmark::State& state) {
             auto screen = platform::SdlRenderBackend::CreateOffscreen(error);
             core::MemoryStore store;
             core::NullAudioBackend audio;
-            app::Game first(store, audio, 42, TwinData());
+            app::Game first(store, audio, 42, bench::ShippedGameData());
             first.Start(app::kHomeScene);
             first.Frame({});
             first.engine().Render(*screen);

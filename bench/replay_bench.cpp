@@ -11,24 +11,12 @@
 
 #include "app/game.hpp"
 #include "app/script.hpp"
+#include "bench/game_data.hpp"
 #include "common/save_keys.hpp"
 #include "core/progress_store.hpp"
 #include "replay/replay.hpp"
 
 namespace {
-
-const scenes::GameData& GameData() {
-    static scenes::GameData data = [] {
-        scenes::GameData d;
-        std::string error;
-        if (!app::LoadGameData(scenes::DefaultTuningPath(), d, error)) {
-            std::cerr << error << "\n";
-            std::exit(1);
-        }
-        return d;
-    }();
-    return data;
-}
 
 constexpr const char* kBuild = "tumblet-bench";
 
@@ -40,7 +28,7 @@ replay::Replay RecordRun() {
     store.SetInt(keys::kNarration, 5);
     store.SetInt(keys::kPurpleStar, 5);  // a rare creature: each fall offers the revive
     store.SetInt(keys::kCoinCount, 100000);
-    app::Game game(store, audio, 17, GameData());
+    app::Game game(store, audio, 17, bench::ShippedGameData());
     game.SetReplayBuild(kBuild);
     replay::Replay recorded;
     bool done = false;
@@ -75,7 +63,7 @@ void BM_VerifyReplay(benchmark::State& state) {
     static const replay::Replay run = RecordRun();
     static const std::string text = replay::Write(run);
     for (auto _ : state) {
-        replay::Verdict v = replay::Verify(text, {}, GameData(), kBuild);
+        replay::Verdict v = replay::Verify(text, {}, bench::ShippedGameData(), kBuild);
         if (v.outcome != replay::Outcome::kVerified) {
             state.SkipWithError(("the replay did not verify: " + v.reason).c_str());
             break;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/game.hpp"
+#include "bench/game_data.hpp"
 #include "common/save_keys.hpp"
 #include "core/progress_store.hpp"
 
@@ -39,26 +40,14 @@ namespace fs = std::filesystem;
 constexpr double kSettleSeconds = 2.0;
 constexpr double kMeasureSeconds = 5.0;
 
-const scenes::GameData& WindowData() {
-    static scenes::GameData data = [] {
-        scenes::GameData d;
-        std::string error;
-        if (!app::LoadGameData(scenes::DefaultTuningPath(), d, error)) {
-            std::cerr << error << "\n";
-            std::exit(1);
-        }
-        return d;
-    }();
-    return data;
-}
-
 // Past the tutorial, every creature owned and every turtle bought: the fullest garden.
 void FillGarden(core::ProgressStore& store) {
     store.SetInt(keys::kNarration, keys::narration::kDone);
     store.SetInt(keys::kAge, 20);
-    for (int i = 0; i < WindowData().characters.Count(); ++i)
+    for (int i = 0; i < bench::ShippedGameData().characters.Count(); ++i)
         store.SetInt(keys::Character(i), 7 * i);
-    for (int i = 0; i < WindowData().turtles.Count(); ++i) store.SetInt(keys::Turtle(i), 1);
+    for (int i = 0; i < bench::ShippedGameData().turtles.Count(); ++i)
+        store.SetInt(keys::Turtle(i), 1);
 }
 
 // Every textured quad a frame draws, as the bare program's list: "x y w h degrees flipX flipY
@@ -96,7 +85,7 @@ int RecordQuads(bool run, const std::string& path) {
     core::MemoryStore store;
     core::NullAudioBackend audio;
     FillGarden(store);
-    app::Game game(store, audio, 42, WindowData());
+    app::Game game(store, audio, 42, bench::ShippedGameData());
     game.Start(run ? app::kRunScene : app::kHomeScene);
     for (int i = 0; i < static_cast<int>(kSettleSeconds * 60); ++i) game.Frame({});
     QuadRecorder recorder;
