@@ -23,8 +23,13 @@ class FixedSteps {
         owed_ = std::min(owed_ + seconds, static_cast<double>(kFixedStep) * kMaxSteps);
         // A quarter step either way absorbs the jitter of a display at 60 Hz: one step a frame.
         int steps = 0;
+        // The later steps of a frame get no events, but the pointer is still where it is: a drag
+        // held through them goes on.
+        core::PlatformInput held;
+        held.pointerDown = pending_.pointerDown;
+        held.pointerPosition = pending_.pointerPosition;
         while (owed_ >= kFixedStep * 0.75 && steps < kMaxSteps) {
-            game.Frame(steps == 0 ? pending_ : core::PlatformInput{}, kFixedStep);
+            game.Frame(steps == 0 ? pending_ : held, kFixedStep);
             owed_ -= kFixedStep;
             ++steps;
         }

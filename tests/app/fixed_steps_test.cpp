@@ -65,9 +65,15 @@ TEST(FixedStepsTest, AnInputTooEarlyForAStepTakesOneInAdvanceAndAStallIsCapped) 
     EXPECT_EQ(g.game->engine().frameNumber(), start + 1);
     steps.Advance(*g.game, {}, 0.013);
     EXPECT_EQ(g.game->engine().frameNumber(), start + 2);
+    // A drag held through a frame of two steps is held in both.
+    core::PlatformInput held;
+    held.pointerDown = true;
+    steps.Advance(*g.game, held, 0.034);
+    EXPECT_EQ(g.game->engine().frameNumber(), start + 4);
+    EXPECT_TRUE(g.game->engine().input().pointerDown);
     // A stall of two seconds is no more than six steps.
     steps.Advance(*g.game, {}, 2.0);
-    EXPECT_EQ(g.game->engine().frameNumber(), start + 2 + app::FixedSteps::kMaxSteps);
+    EXPECT_EQ(g.game->engine().frameNumber(), start + 4 + app::FixedSteps::kMaxSteps);
 }
 
 }  // namespace
