@@ -67,6 +67,7 @@ struct Session {
     platform::WebPageBrowser browser;
     app::Settings settings;
     std::string settingsPath;
+    bool drawingLost = false;  // the game was paused for it
 };
 
 std::unique_ptr<Session> gSession;
@@ -77,26 +78,33 @@ void EndSession() {
     platform::WebSave::FlushIfChanged();
 }
 
-// Draws the frame, unless the browser has taken the drawing context away. Once it gives it back,
-// the window and its renderer are made anew, so every picture and label is made again.
-void Draw(Session& s) {
-    if (platform::WebPage::TakeDrawingRestored()) {
+// Whether the frame can be drawn. The moment the browser takes the drawing context away, the
+// window, its renderer and every texture are let go (freeing them asks nothing of a lost
+// context); once it gives the context back they are made again, and every picture and label is
+// made anew from its recipe as it is drawn.
+bool DrawingReady(Session& s) {
+    if (platform::WebPage::DrawingLost()) {
+        s.render->ReleaseWindow();
+        return false;
+    }
+    // Back, or lost and back between two frames: what was made before is gone either way.
+    if (platform::WebPage::TakeDrawingRestored() || s.render->WindowReleased()) {
         std::string error;
-        s.input.reset();
-        s.render.reset();
-        s.render = platform::SdlRenderBackend::CreateWindow("Tumblet", {}, error);
-        if (!s.render) {
+        if (!s.render->RemakeWindow(error)) {
+            // Lost again while it was being made: the next return makes it.
+            if (platform::WebPage::DrawingLost()) return false;
             platform::WebPage::ShowMessage("The picture could not be restored: " + error +
                                            ". Reload the page to play on.");
             platform::WebPage::StopFrames();
-            return;
+            return false;
         }
-        s.render->SetKeepFrameCopy(false);
-        s.input = std::make_unique<platform::SdlInput>(*s.render);
         std::cerr << "tumblet: the drawing context is back\n";
     }
-    if (platform::WebPage::DrawingLost()) return;
-    s.game->Render(*s.render);
+    return true;
+}
+
+void Draw(Session& s) {
+    if (DrawingReady(s)) s.game->Render(*s.render);
 }
 
 void PlayFrame(float seconds) {
@@ -105,9 +113,23 @@ void PlayFrame(float seconds) {
     s.input->Poll(frame);
     // Back from another app or tab: the player finds the game paused.
     if (platform::WebPage::TakeWasHidden()) frame.focusLost = true;
+    // Without its picture the game pauses and then stands still, as a hidden tab does: nothing
+    // happens that the player cannot see, no touch on the blank page lands, and the pause panel
+    // is there when the picture returns.
+    if (platform::WebPage::DrawingLost()) {
+        s.render->ReleaseWindow();
+        if (!s.drawingLost) {
+            core::PlatformInput pause;
+            pause.focusLost = true;
+            s.steps.Advance(*s.game, pause, seconds);
+            s.drawingLost = true;
+        }
+        platform::WebSave::FlushIfChanged();
+        return;
+    }
+    s.drawingLost = false;
     s.steps.Advance(*s.game, frame, seconds);
     Draw(s);
-    if (!s.render) return;
     // Each committed write reaches the browser's storage at the end of its frame.
     platform::WebSave::FlushIfChanged();
     // The pause panel's Quit: a page cannot close itself, so the game stops and says so.

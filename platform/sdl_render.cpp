@@ -203,6 +203,10 @@ struct SdlRenderBackend::Impl {
     static constexpr uint64_t kRepaintBarsFrames = 120;
 
     Placement windowed;  // where the window was before it went fullscreen
+    // What the window was made with, to make it again after ReleaseWindow.
+    std::string title;
+    Renderer choice = Renderer::Auto;
+    bool released = false;
     std::vector<SDL_Vertex> vertexBuffer;
     float textScale = 1;  // output pixels per logical pixel, so labels stay sharp when scaled
     uint64_t frame = 0;
@@ -666,6 +670,8 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateWindow(const std::stri
     Placement at = Fit(placement);
     at.fullscreen = placement.fullscreen;
     impl->windowed = at;
+    impl->title = title;
+    impl->choice = choice;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (at.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (choice == Renderer::Auto && NoGpuDevice()) choice = Renderer::Software;
@@ -1081,8 +1087,42 @@ void SdlRenderBackend::DropTextCache() {
     impl_->DropTexts();
 }
 
+void SdlRenderBackend::ReleaseWindow() {
+    Impl& m = *impl_;
+    if (m.window == nullptr) return;
+    m.DropTexts();
+    m.haveFrameCopy = false;
+    if (m.renderer != nullptr) SDL_DestroyRenderer(m.renderer);
+    m.renderer = nullptr;
+    SDL_DestroyWindow(m.window);
+    m.window = nullptr;
+    m.released = true;
+}
+
+bool SdlRenderBackend::RemakeWindow(std::string& error) {
+    Impl& m = *impl_;
+    if (!m.released) ReleaseWindow();
+    if (!m.released) {
+        error = "there is no window to make again";
+        return false;
+    }
+    Placement at = m.windowed;
+    at.fullscreen = false;
+    std::unique_ptr<SdlRenderBackend> fresh = CreateWindow(m.title, at, error, m.choice);
+    if (!fresh) return false;
+    fresh->impl_->keepFrameCopy = m.keepFrameCopy;
+    fresh->impl_->trianglePath = m.trianglePath;
+    fresh->impl_->frame = m.frame;
+    impl_ = std::move(fresh->impl_);
+    return true;
+}
+
+bool SdlRenderBackend::WindowReleased() const {
+    return impl_->released;
+}
+
 bool SdlRenderBackend::Offscreen() const {
-    return impl_->window == nullptr;
+    return impl_->window == nullptr && !impl_->released;
 }
 
 void SdlRenderBackend::SetTrianglePath(bool triangles) {

@@ -78,6 +78,15 @@ class SdlRenderBackend final : public core::RenderBackend {
     // After the graphics device was reset (its textures are gone); labels are remade.
     void DropTextCache();
 
+    // The browser can take the window's drawing context away (a lost WebGL context). Release
+    // frees every texture, the renderer and the window at once, while freeing them asks nothing
+    // of the lost context; nothing may be drawn until Remake has made the window and its
+    // renderer again as CreateWindow did. Every picture and label is then made anew on first
+    // use. Remake is false with `error` when that failed.
+    void ReleaseWindow();
+    bool RemakeWindow(std::string& error);
+    bool WindowReleased() const;
+
     // Draws every picture as its triangles again, the way textures are checked against.
     void SetTrianglePath(bool triangles);
 

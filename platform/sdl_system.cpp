@@ -24,6 +24,10 @@ std::unique_ptr<SdlSystem> SdlSystem::Create(bool headless, std::string& error) 
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // Text textures are drawn scaled by the letterbox; smooth beats blocky.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // In the browser SDL would hand the page a turn inside every present, so the page's events (a
+    // lost drawing context, a touch) could fall in the middle of a frame; the browser gives the
+    // frames already.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
 
     const Uint32 required = headless ? SDL_INIT_EVENTS : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_Init(required) != 0) {

@@ -110,10 +110,13 @@ bool WebPage::TakeWasHidden() {
 }
 
 bool WebPage::DrawingLost() {
-    // The context says so at once; the page's event comes a moment later.
+    // The context says so at once, the page's event a moment later; and once the game has let
+    // go of its window, SDL's context is no longer current, so the canvas's context is kept here.
     // clang-format off
     return EM_ASM_INT({
-        return Module.tumbletContextLost || (Module.ctx && Module.ctx.isContextLost()) ? 1 : 0;
+        if (Module.ctx) Module.tumbletGl = Module.ctx;
+        const gl = Module.tumbletGl;
+        return Module.tumbletDrawingLost || (gl && gl.isContextLost()) ? 1 : 0;
     }) != 0;
     // clang-format on
 }
@@ -121,10 +124,9 @@ bool WebPage::DrawingLost() {
 bool WebPage::TakeDrawingRestored() {
     // clang-format off
     return EM_ASM_INT({
-        if (!Module.tumbletContextRestored) return 0;
-        Module.tumbletContextRestored = false;
-        Module.tumbletContextLost = false;
-        return 1;
+        const back = Module.tumbletDrawingBack;
+        Module.tumbletDrawingBack = false;
+        return back ? 1 : 0;
     }) != 0;
     // clang-format on
 }

@@ -22,7 +22,8 @@ class WebPage {
     // The browser took the drawing context away (a GPU reset, too many pages): nothing drawn
     // shows until it gives it back.
     static bool DrawingLost();
-    // Whether it came back since the last call; every texture made before is gone.
+    // Whether it came back since the last call; every texture made before it was lost is gone,
+    // also when the loss was never seen.
     static bool TakeDrawingRestored();
 
     // The page's test save (its ?save=NAME, or "script" with a ?script=), if it has one.

@@ -15,10 +15,11 @@ const kTypes = {
   '.png': 'image/png',
 };
 
-// Serves `root` on 127.0.0.1 (at `port`, else a free one); resolves to { url, close, sent }.
+// Serves `root` on 127.0.0.1 (at `port`, else $TUMBLET_WEB_PORT, else a free one); resolves to
+// { url, close, sent }.
 // A file with a gzipped copy beside it (name.gz) goes out as that copy to a browser that takes
 // gzip, with Content-Encoding saying so; `sent` counts the bytes each path went out as.
-export function serve(root, port = 0) {
+export function serve(root, port = Number(process.env.TUMBLET_WEB_PORT || 0)) {
   root = resolvePath(root);
   const sent = new Map();
   const server = createServer((req, res) => {

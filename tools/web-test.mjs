@@ -2,7 +2,7 @@
 // is played on a test save and its dumps checked; a reload finds the save carried over; the
 // player's save never sees it; a second tab is kept away from the save; a damaged save is set
 // aside as on the desktop. Then the phone pass: 390 x 844 at 3x with touch and the browser's
-// real autoplay rule (see phonePass below).
+// real autoplay rule (see phonePass below), where the WebGL context is also lost and restored.
 //   node tools/web-test.mjs OUT_DIR [--pictures DIR]
 // With --pictures it also writes web-garden.png, web-run.png and the phone pass's web-phone-*.png
 // to DIR and prints the time to the first frame and the frame rate.
@@ -33,8 +33,8 @@ const browser = await Browser.launch();
 
 // A closed tab lets go of the save a moment later: opens `url` until it gets the save, then
 // waits for the line `ready` accepts.
-async function openWhenFree(url, ready, size = undefined) {
-  const page = await browser.open(url, size);
+async function openWhenFree(url, ready, size = undefined, within = browser) {
+  const page = await within.open(url, size);
   for (let tries = 0; ; ++tries) {
     const said = await page.waitFor(l => ready(l) || l.includes('another tab'), kScriptTimeout);
     if (ready(said)) return page;
@@ -335,22 +335,65 @@ async function phonePass() {
       await run.close();
     }
 
-    // ---- a lost WebGL context: the game waits, then draws everything again ----
-    // Told, not judged: the restored picture comes back in most trials, but SDL's present can
-    // still meet the lost context in some and stop the page.
-    const glPage = await phone.open(pageUrl(server.url, { seed: 5, scene: 'home' }), kPhone);
-    await glPage.waitFor(l => l.startsWith('tumblet: first frame'), kScriptTimeout);
-    await glPage.evaluate(`(() => {
-      const gl = Module.ctx;
-      const ext = gl && gl.getExtension('WEBGL_lose_context');
-      if (!ext) return false;
-      ext.loseContext();
-      setTimeout(() => ext.restoreContext(), 500);
+    // ---- a lost WebGL context, several times running: the game holds, then draws again ----
+    // The browser may take the context away at any time (a GPU reset); the page takes the loss,
+    // and once the context is back every picture is made again. Lost while playing, the game
+    // comes back paused; the paused garden stands still, so each return must show it again to
+    // the pixel, and taps must still land.
+    const glPage = await openWhenFree(pageUrl(server.url, { seed: 5, scene: 'home' }),
+                                      l => l.startsWith('tumblet: first frame'), kPhone, phone);
+    await sleep(1000);
+    const glShot = async () => (await glPage.screenshot()).toString('base64');
+    const backLines = () => glPage.lines.filter(l => l.includes('the drawing context is back'));
+    const lose = () => glPage.evaluate(`(() => {
+      const gl = Module.tumbletGl || Module.ctx;
+      window.tumbletLoseContext = gl.getExtension('WEBGL_lose_context');
+      window.tumbletLoseContext.loseContext();
       return true; })()`);
-    await sleep(2000);
-    const redrawn = glPage.lines.some(l => l.includes('the drawing context is back')) &&
-                 !glPage.lines.some(l => l.startsWith('exception'));
-    console.log(`  (after a lost WebGL context: ${redrawn ? "drawn again" : "the page stopped"})`);
+    const restore = async () => {
+      const before = backLines().length;
+      await glPage.evaluate('window.tumbletLoseContext.restoreContext(), true');
+      for (const end = Date.now() + 5000; backLines().length === before && Date.now() < end;)
+        await sleep(50);
+      await sleep(500);
+      return backLines().length > before;
+    };
+    const playingShot = await glShot();
+    check(!(await glPage.dump()).paused, 'the garden plays before its context is lost');
+    await lose();
+    const held = await until(glPage, d => d.paused, 'the game to pause', 3000).catch(() => null);
+    check(held !== null && (await glShot()) !== playingShot,
+          'a lost context blanks the picture and pauses the game');
+    check(await restore(), 'the context comes back and the game draws again');
+    const pausedShot = await glShot();
+    await sleep(300);
+    check((await glShot()) === pausedShot && pausedShot !== playingShot &&
+          (await glPage.dump()).paused, 'it comes back paused, the pause panel standing still');
+    if (pictures) writeFileSync(join(pictures, 'web-phone-restored.png'), await glPage.screenshot());
+    let redrawn = 0;
+    const kLosses = 4;
+    for (let i = 0; i < kLosses; ++i) {
+      await lose();
+      await sleep(300);
+      const blank = await glShot();
+      if ((await restore()) && blank !== pausedShot && (await glShot()) === pausedShot) redrawn++;
+    }
+    check(redrawn === kLosses,
+          `lost and restored ${kLosses} times more, the same picture each time (${redrawn})`);
+    await tap(glPage, 270, 350);  // Resume
+    const resumed = await until(glPage, d => !d.paused, 'the game to resume', 3000)
+      .catch(() => null);
+    await tap(glPage, 502.5, 107.5);  // Pause
+    const pausedAgain = await until(glPage, d => d.paused, 'the pause panel', 3000)
+      .catch(() => null);
+    check(resumed !== null && pausedAgain !== null, 'taps still land after the losses');
+    // The page's own lines about the loss are all it says: no WebGL error, no exception.
+    const glComplaints = glPage.complaints.filter(
+      c => c.source !== 'deprecation' && !c.text.startsWith('tumblet: ') &&
+           !/GPU stall due to ReadPixels/.test(c.text) &&
+           !/AudioContext was not allowed to start/.test(c.text));
+    check(glComplaints.length === 0 && !glPage.lines.some(l => l.startsWith('exception')),
+          `the losses leave no error on the console (${glComplaints.map(c => c.text).join('; ')})`);
     await glPage.close();
 
     // ---- the download and the start, beside a bare page of the same libraries ----

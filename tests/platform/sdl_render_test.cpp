@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/mesh.hpp"
+#include "platform/sdl_input.hpp"
 #include "platform/sdl_system.hpp"
 
 namespace platform {
@@ -302,6 +303,88 @@ TEST_F(OffscreenRender, SavePngFailsClearly) {
     error.clear();
     EXPECT_FALSE(render_->SavePng(unwritable, error));
     EXPECT_NE(error.find(unwritable), std::string::npos) << error;
+}
+
+// The browser can take a window's drawing context away: the window is let go whole and made
+// again, drawing the same frame from its pictures' recipes, and a click on the new window lands.
+TEST(WindowRender, ReleasedAndRemadeDrawsTheSameFrameAgain) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    std::string error;
+    auto system = SdlSystem::Create(false, error);
+    ASSERT_NE(system, nullptr) << error;
+    auto render = SdlRenderBackend::CreateWindow("remade", {}, error);
+    ASSERT_NE(render, nullptr) << error;
+    SdlInput input(*render);
+    const core::Image badge = core::MeshBuilder()
+                                  .Rect(0, 0, 2, 1, core::colors::Red)
+                                  .Circle(0.5f, 0, 0.3f, core::colors::White)
+                                  .Build();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tumblet_remade_" + std::to_string(getpid()) + ".png"))
+                                 .string();
+    auto frame = [&] {
+        render->BeginFrame(kBlue);
+        core::SpriteDraw draw;
+        draw.image = &badge;
+        draw.at = {270, 300};
+        draw.scale = {60, 60};
+        render->DrawSprite(draw);
+        render->DrawText("Paused", {270, 600}, core::TextStyle{});
+        render->EndFrame();
+        std::string why;
+        EXPECT_TRUE(render->SavePng(path, why)) << why;
+        return std::make_unique<Picture>(path);
+    };
+    const auto before = frame();
+    ASSERT_TRUE(before->Loaded());
+    EXPECT_EQ(render->RasterisedSpriteCount(), 1u);
+
+    render->ReleaseWindow();
+    EXPECT_TRUE(render->WindowReleased());
+    EXPECT_EQ(render->WindowId(), 0u);
+    EXPECT_EQ(render->CachedSpriteCount(), 0u);
+    EXPECT_EQ(render->CachedTextCount(), 0u);
+    EXPECT_FALSE(render->Offscreen()) << "a released window is still a window to come back";
+    std::string why;
+    EXPECT_FALSE(render->SavePng(path, why)) << "no frame of the released window is kept";
+
+    ASSERT_TRUE(render->RemakeWindow(error)) << error;
+    EXPECT_FALSE(render->WindowReleased());
+    ASSERT_NE(render->WindowId(), 0u);
+    const auto after = frame();
+    ASSERT_TRUE(after->Loaded());
+    EXPECT_EQ(render->RasterisedSpriteCount(), 1u) << "the picture is made again from its recipe";
+    ASSERT_EQ(after->Width(), before->Width());
+    ASSERT_EQ(after->Height(), before->Height());
+    int differing = 0;
+    for (int y = 0; y < before->Height(); ++y)
+        for (int x = 0; x < before->Width(); ++x) {
+            const Pixel a = before->At(x, y), b = after->At(x, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+        }
+    EXPECT_EQ(differing, 0);
+
+    // The input made before the release reads the new window.
+    core::PlatformInput ignored;
+    input.Poll(ignored);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(SDL_GetWindowFromID(render->WindowId()), &w, &h);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = render->WindowId();
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.state = SDL_PRESSED;
+    click.button.clicks = 1;
+    click.button.x = w / 2;
+    click.button.y = h / 2;
+    ASSERT_EQ(SDL_PushEvent(&click), 1) << SDL_GetError();
+    core::PlatformInput clicked;
+    input.Poll(clicked);
+    EXPECT_TRUE(clicked.tapBegan);
+    EXPECT_NEAR(clicked.tapPosition.x, 270, 2);
+    EXPECT_NEAR(clicked.tapPosition.y, 480, 2);
+    std::error_code ignoredError;
+    std::filesystem::remove(path, ignoredError);
 }
 
 }  // namespace
