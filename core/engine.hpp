@@ -247,6 +247,7 @@ class Engine {
     std::vector<Behaviour*> pendingStart_;
     std::vector<SequenceEntry> sequences_;
     std::vector<GameObject*> moved_;
+    std::vector<GameObject*> markStack_;  // GameObject::MarkMoved's walk
 
     std::vector<Camera*> cameras_;
     std::vector<Button*> buttons_;

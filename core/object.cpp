@@ -69,7 +69,9 @@ void GameObject::Attach(std::unique_ptr<Component> component, Behaviour* behavio
         raw->part_ = Component::Part::kCollider;
     else if (dynamic_cast<SpriteRenderer*>(raw))
         raw->part_ = Component::Part::kSprite;
-    if (raw->part_ == Component::Part::kCollider || raw->part_ == Component::Part::kSprite)
+    // A sprite follows its object only to be drawn.
+    if (raw->part_ == Component::Part::kCollider ||
+        (raw->part_ == Component::Part::kSprite && engine_->drawn()))
         hasSpatialParts_ = true;
     if (behaviour && activeInHierarchy_) {
         if (engine_->buildDepth_ > 0)
@@ -115,8 +117,10 @@ void GameObject::MarkMoved() {
         if (hasSpatialParts_ && activeInHierarchy_) engine_->QueueMoved(*this);
         return;
     }
-    // Children follow, so the whole subtree's world transforms are stale.
-    std::vector<GameObject*> stack{this};
+    // Children follow, so the whole subtree's world transforms are stale. The walk's stack is
+    // the engine's, kept between calls.
+    std::vector<GameObject*>& stack = engine_->markStack_;
+    stack.assign(1, this);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
