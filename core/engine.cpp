@@ -126,7 +126,7 @@ void Engine::PropagateActive(GameObject& root, bool active) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
             if (o->activeInHierarchy_ != active) break;
             Component* c = o->components_[i].get();
-            auto* b = dynamic_cast<Behaviour*>(c);
+            Behaviour* b = c->AsBehaviour();
             if (active && b && !b->awoken_) {
                 if (buildDepth_ > 0)
                     pendingWake_.push_back(b);
@@ -293,7 +293,7 @@ void Engine::DispatchInput(const PlatformInput& platformInput) {
         Ref<GameObject> target(hit);
         std::vector<Behaviour*> behaviours;
         for (auto& c : hit->components_)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
+            if (Behaviour* b = c->AsBehaviour()) behaviours.push_back(b);
         for (Behaviour* b : behaviours)
             if (target && b->IsLive()) b->OnTap();
     }
@@ -346,10 +346,10 @@ void Engine::Frame(float unscaledSeconds, const PlatformInput& platformInput) {
         if (!o->activeInHierarchy_) continue;
         for (auto& c : o->components_) {
             if (!c->IsLive()) continue;
-            if (auto* col = dynamic_cast<Collider*>(c.get()))
-                physics_->Moved(*col);
-            else if (auto* sprite = dynamic_cast<SpriteRenderer*>(c.get()))
-                render_->Moved(*sprite);
+            if (c->part_ == Component::Part::kCollider)
+                physics_->Moved(static_cast<Collider&>(*c));
+            else if (c->part_ == Component::Part::kSprite && drawn_)
+                render_->Moved(static_cast<SpriteRenderer&>(*c));
         }
     }
     moved_.clear();
@@ -358,7 +358,7 @@ void Engine::Frame(float unscaledSeconds, const PlatformInput& platformInput) {
         auto deliver = [](const Ref<GameObject>& self, const Ref<GameObject>& other) {
             std::vector<Behaviour*> behaviours;
             for (auto& c : self->components_)
-                if (auto* beh = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(beh);
+                if (Behaviour* beh = c->AsBehaviour()) behaviours.push_back(beh);
             for (Behaviour* beh : behaviours) {
                 if (!self || !other || !self->activeInHierarchy()) return;
                 beh->OnTriggerEnter(*other);
@@ -413,7 +413,7 @@ void Engine::DestroyNow(GameObject& root, std::vector<GameObject*>& gone) {
         o->destroyRequested_ = true;
         for (auto& c : o->components_) {
             c->UpdateLive();
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+            if (Behaviour* b = c->AsBehaviour()) {
                 StopSequences(*b);
                 std::erase(pendingStart_, b);
             }
@@ -582,7 +582,13 @@ size_t Engine::worldSpriteCount() const {
     return render_->worldSpriteCount();
 }
 
+void Engine::SkipDrawing() {
+    TUMBLET_ASSERT(objects_.empty(), "SkipDrawing comes before the first object");
+    drawn_ = false;
+}
+
 void Engine::Render(RenderBackend& backend) {
+    TUMBLET_ASSERT(drawn_, "an engine that skips drawing is never rendered");
     for (GameObject* o : moved_)
         for (auto& c : o->components_)
             if (auto* sprite = dynamic_cast<SpriteRenderer*>(c.get()); sprite && sprite->IsLive())

@@ -135,6 +135,10 @@ class Engine {
     // Not re-entrant: called from a hook or a scene builder it aborts.
     void Frame(float unscaledSeconds, const PlatformInput& input);
     void Render(RenderBackend& backend);
+    // For an engine that is never rendered (a replay checked headless): sprites are not filed
+    // for drawing, which nothing in a frame reads. Before the first object is made.
+    void SkipDrawing();
+    bool drawn() const { return drawn_; }
 
     // ---- physics and the view ----
     // The object whose collider holds the world point, the nearest to the camera first.
@@ -219,6 +223,7 @@ class Engine {
     Log log_;
     Input input_;
     bool paused_ = false;
+    bool drawn_ = true;
     double realTime_ = 0;
     uint64_t uiStackVersion_ = 0;
     // What took this frame's tap from what lies under it: the pressed control, the modal
@@ -242,6 +247,7 @@ class Engine {
     std::vector<Behaviour*> pendingStart_;
     std::vector<SequenceEntry> sequences_;
     std::vector<GameObject*> moved_;
+    std::vector<GameObject*> markStack_;  // GameObject::MarkMoved's walk
 
     std::vector<Camera*> cameras_;
     std::vector<Button*> buttons_;

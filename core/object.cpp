@@ -63,7 +63,16 @@ void GameObject::Attach(std::unique_ptr<Component> component, Behaviour* behavio
     if (behaviour) behaviour->hasUpdate_ = hasUpdate;
     Component* raw = component.get();
     components_.push_back(std::move(component));
-    if (dynamic_cast<Collider*>(raw) || dynamic_cast<SpriteRenderer*>(raw)) hasSpatialParts_ = true;
+    if (behaviour)
+        raw->part_ = Component::Part::kBehaviour;
+    else if (dynamic_cast<Collider*>(raw))
+        raw->part_ = Component::Part::kCollider;
+    else if (dynamic_cast<SpriteRenderer*>(raw))
+        raw->part_ = Component::Part::kSprite;
+    // A sprite follows its object only to be drawn.
+    if (raw->part_ == Component::Part::kCollider ||
+        (raw->part_ == Component::Part::kSprite && engine_->drawn()))
+        hasSpatialParts_ = true;
     if (behaviour && activeInHierarchy_) {
         if (engine_->buildDepth_ > 0)
             engine_->pendingWake_.push_back(behaviour);
@@ -102,8 +111,16 @@ void GameObject::SetLocalRotation(float degrees) {
 }
 
 void GameObject::MarkMoved() {
-    // Children follow, so the whole subtree's world transforms are stale.
-    std::vector<GameObject*> stack{this};
+    // Most moved objects are leaves: no walk to set up.
+    if (children_.empty()) {
+        worldDirty_ = true;
+        if (hasSpatialParts_ && activeInHierarchy_) engine_->QueueMoved(*this);
+        return;
+    }
+    // Children follow, so the whole subtree's world transforms are stale. The walk's stack is
+    // the engine's, kept between calls.
+    std::vector<GameObject*>& stack = engine_->markStack_;
+    stack.assign(1, this);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -123,7 +140,8 @@ void GameObject::Refresh() const {
         Vec3 pp = parent_->position();
         Vec3 ps = parent_->lossyScale();
         float pr = parent_->rotation();
-        float c = core::Cos(pr * kDegToRad), s = core::Sin(pr * kDegToRad);
+        float s, c;
+        core::SinCos(pr * kDegToRad, s, c);
         float x = localPosition_.x * ps.x, y = localPosition_.y * ps.y;
         worldPosition_ = {pp.x + x * c - y * s, pp.y + x * s + y * c, pp.z + localPosition_.z};
         worldScale_ = {ps.x * localScale_.x, ps.y * localScale_.y, ps.z * localScale_.z};
@@ -155,7 +173,8 @@ void GameObject::SetPosition(Vec3 world) {
     Vec3 pp = parent_->position();
     Vec3 ps = parent_->lossyScale();
     float pr = parent_->rotation();
-    float c = core::Cos(-pr * kDegToRad), s = core::Sin(-pr * kDegToRad);
+    float s, c;
+    core::SinCos(-pr * kDegToRad, s, c);
     float dx = world.x - pp.x, dy = world.y - pp.y;
     float x = dx * c - dy * s, y = dx * s + dy * c;
     SetLocalPosition({ps.x != 0 ? x / ps.x : 0, ps.y != 0 ? y / ps.y : 0, world.z - pp.z});
@@ -164,14 +183,17 @@ void GameObject::SetPosition(Vec3 world) {
 void GameObject::MoveAlongRight(float distance) {
     float angle = rotation() * kDegToRad;
     Vec3 p = position();
-    SetPosition({p.x + core::Cos(angle) * distance, p.y + core::Sin(angle) * distance, p.z});
+    float s, c;
+    core::SinCos(angle, s, c);
+    SetPosition({p.x + c * distance, p.y + s * distance, p.z});
 }
 
 Vec3 GameObject::TransformPoint(Vec3 local) const {
     Vec3 p = position();
     Vec3 s = lossyScale();
     float r = rotation();
-    float c = core::Cos(r * kDegToRad), sn = core::Sin(r * kDegToRad);
+    float sn, c;
+    core::SinCos(r * kDegToRad, sn, c);
     float x = local.x * s.x, y = local.y * s.y;
     return {p.x + x * c - y * sn, p.y + x * sn + y * c, p.z + local.z};
 }

@@ -18,6 +18,7 @@ namespace core {
 
 class Engine;
 class GameObject;
+class Behaviour;
 
 // A weak handle: reads empty once its object has been destroyed.
 template <class T>
@@ -76,7 +77,13 @@ class Component {
     friend class Engine;
     void UpdateLive();
 
+    // What the engine's loops look for, told once when it is attached rather than cast for
+    // every frame.
+    enum class Part : std::uint8_t { kOther, kBehaviour, kCollider, kSprite };
+    Behaviour* AsBehaviour();
+
     GameObject* object_ = nullptr;
+    Part part_ = Part::kOther;
     bool enabled_ = true;
     bool live_ = false;
     uint64_t order_ = 0;  // creation order
@@ -222,6 +229,10 @@ class GameObject {
     mutable Vec3 worldScale_{1, 1, 1};
     mutable float worldRotation_ = 0;
 };
+
+inline Behaviour* Component::AsBehaviour() {
+    return part_ == Part::kBehaviour ? static_cast<Behaviour*>(this) : nullptr;
+}
 
 inline std::weak_ptr<const void> Component::AliveToken() const {
     return object_->AliveToken();

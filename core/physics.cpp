@@ -10,6 +10,18 @@
 #include "core/internal/physics_world.hpp"
 #include "core/physics.hpp"
 
+// ---- Box2D's step timer ----
+
+// Box2D times the phases of every step (twice or more for each moving body) for a profile that
+// nothing here reads, and no phase depends on those times. Its library calls its timer through
+// the symbol table, so the program's own empty one takes its place (as core/same_math.cpp's sine
+// does), in the static browser build too.
+b2Timer::b2Timer() {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const {
+    return 0;
+}
+
 namespace core {
 
 namespace internal {
@@ -18,6 +30,9 @@ namespace internal {
 struct ColliderBinding {
     b2Body* body = nullptr;
     b2Fixture* fixture = nullptr;
+    // A moving body is awake in the next step although it did not move: it is new, or a fixture
+    // was made where it may touch it.
+    bool wake = true;
 };
 
 struct BodyBinding {
@@ -134,10 +149,30 @@ struct PhysicsWorld::Impl : public b2ContactListener {
         b2Body* body = StaticBodyWithRoom();
         binding.fixture = MakeFixture(c, body, {p.x, p.y}, {s.x, s.y}, o.rotation() * kDegToRad);
         binding.body = body;
+        WakeMovingNear(*binding.fixture);
         StaticBody* entry = StaticEntry(body);
         ++entry->created;
         ++entry->alive;
         ++staticFixtures;
+    }
+
+    // The next step pairs a new fixture with every one whose box (widened by Box2D's margin)
+    // overlaps its own, and only an awake body's pairs are tested: each moving body among them
+    // stays awake for that step, so the pair is tested as soon as it exists.
+    void WakeMovingNear(const b2Fixture& fixture) {
+        struct Query : b2QueryCallback {
+            bool ReportFixture(b2Fixture* f) override {
+                Collider* c = ColliderOf(f);
+                if (c && c->moving() && c->binding_) c->binding_->wake = true;
+                return true;
+            }
+        } query;
+        b2AABB box = fixture.GetAABB(0);
+        // Twice the margin: the query meets the others' widened boxes with the tight one.
+        const b2Vec2 margin(2 * b2_aabbExtension, 2 * b2_aabbExtension);
+        box.lowerBound -= margin;
+        box.upperBound += margin;
+        world.QueryAABB(&query, box);
     }
 
     void DestroyStatic(internal::ColliderBinding& binding) {
@@ -239,14 +274,20 @@ void PhysicsWorld::Remove(Rigidbody& r) {
 }
 
 void PhysicsWorld::Step(float dt, const std::function<void(GameObject&, GameObject&)>& onEnter) {
+    // A moving body that neither moved nor has a new neighbour sleeps through the step: its
+    // pairs with what did not move either would test the same as last step (its velocity is
+    // always zero, the step never moves it), so Box2D skips them, and its own island.
     for (auto& [order, c] : impl_->movingColliders) {
         GameObject& o = c->gameObject();
         Vec3 p = o.position();
-        b2Body* body = c->binding_->body;
+        internal::ColliderBinding& binding = *c->binding_;
+        b2Body* body = binding.body;
         float angle = o.rotation() * kDegToRad;
         const b2Vec2& now = body->GetPosition();
-        if (now.x != p.x || now.y != p.y || body->GetAngle() != angle)
-            body->SetTransform(b2Vec2(p.x, p.y), angle);
+        const bool moved = now.x != p.x || now.y != p.y || body->GetAngle() != angle;
+        body->SetAwake(moved || binding.wake);
+        binding.wake = false;
+        if (moved) body->SetTransform(b2Vec2(p.x, p.y), angle);
     }
     impl_->world.Step(dt, 4, 2);
     for (auto& [order, r] : impl_->simulated) {

@@ -13,6 +13,7 @@ namespace core {
 // ---- components ----
 
 void SpriteRenderer::OnLiveChanged(bool live) {
+    if (!engine().drawn()) return;
     if (live)
         engine().renderIndex().Add(*this);
     else

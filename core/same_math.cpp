@@ -71,8 +71,15 @@ double Reduce(double x, long long& quadrant) {
     return (x - k * kPiOver2Hi) - k * kPiOver2Lo;
 }
 
-void SinCos(float xf, double& s, double& c) {
+void SinCosWide(float xf, double& s, double& c) {
     const double x = xf;
+    // Most turns in a scene are none: the series below gives exactly these (the sine keeps the
+    // zero's sign), at a fraction of the cost.
+    if (x == 0) {
+        s = x;
+        c = 1;
+        return;
+    }
     if (IsNan(x) || Abs(x) > 3.5e38) {  // NaN or infinite
         s = c = x - x;
         return;
@@ -122,14 +129,21 @@ double SameSqrt(double v) {
 
 float Sin(float x) {
     double s, c;
-    SinCos(x, s, c);
+    SinCosWide(x, s, c);
     return static_cast<float>(s);
 }
 
 float Cos(float x) {
     double s, c;
-    SinCos(x, s, c);
+    SinCosWide(x, s, c);
     return static_cast<float>(c);
+}
+
+void SinCos(float x, float& s, float& c) {
+    double sd, cd;
+    SinCosWide(x, sd, cd);
+    s = static_cast<float>(sd);
+    c = static_cast<float>(cd);
 }
 
 float Atan2(float yf, float xf) {
@@ -169,10 +183,7 @@ float cosf(float x) {
 }
 
 void sincosf(float x, float* s, float* c) {
-    double sd, cd;
-    SinCos(x, sd, cd);
-    *s = static_cast<float>(sd);
-    *c = static_cast<float>(cd);
+    core::SinCos(x, *s, *c);
 }
 
 float atan2f(float y, float x) {

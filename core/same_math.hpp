@@ -9,6 +9,8 @@ namespace core {
 
 float Sin(float x);
 float Cos(float x);
+// Both at once, for the price of one: the same bits as Sin(x) and Cos(x).
+void SinCos(float x, float& s, float& c);
 float Atan2(float y, float x);
 double SameSqrt(double v);
 

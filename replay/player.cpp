@@ -18,7 +18,8 @@ std::mutex& Turns() {
 
 }  // namespace
 
-Player::Player(const Replay& replay, const scenes::GameData& data, core::AudioBackend& audio)
+Player::Player(const Replay& replay, const scenes::GameData& data, core::AudioBackend& audio,
+               bool drawn)
     : turn_(Turns()), frames_(replay.result.frames), leaderboards_(replay.start.signedIn) {
     std::vector<Input> adEvents;
     for (const Input& in : replay.inputs)
@@ -33,6 +34,7 @@ Player::Player(const Replay& replay, const scenes::GameData& data, core::AudioBa
     outerGames_ = services::GoogleServicesManager::ReplaceInstance(nullptr);
 
     engine_ = std::make_unique<core::Engine>(store_, audio, replay.seed);
+    if (!drawn) engine_->SkipDrawing();
     engine_->SetAudioSwitches(replay.start.sound, replay.start.music);
     // Made first, as the game makes its provider before any scene.
     ads_ = std::make_unique<AdPlayback>(*engine_, scenes::HouseAdCards(data), std::move(adEvents),
@@ -49,6 +51,8 @@ Player::Player(const Replay& replay, const scenes::GameData& data, core::AudioBa
         // Played again from the results it restarts into: that is another run.
         if (builtRun_) return;
         builtRun_ = true;
+        // The game puts its Pause button first in every scene; a tap on it pauses, never hops.
+        scenes::BuildPauseButton(e, [this] { Pause(); });
         scenes::BuildRunScene(e, data);
         scenes::PausePanelActions actions;
         actions.resume = [this] { Resume(); };

@@ -32,7 +32,10 @@ class Player {
     // `data` and `audio` must outlive the player. While it lives, the two service managers of
     // the process are its own; the ones it found are put back when it goes. The managers' single
     // instances are the process's, so players take turns: a second waits for the first to go.
-    Player(const Replay& replay, const scenes::GameData& data, core::AudioBackend& audio);
+    // `drawn` false for a replay that is only checked: its engine never renders
+    // (core::Engine::SkipDrawing).
+    Player(const Replay& replay, const scenes::GameData& data, core::AudioBackend& audio,
+           bool drawn = true);
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;

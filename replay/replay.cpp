@@ -511,7 +511,7 @@ Verdict Verify(std::string_view text, const VerifyLimits& limits, const scenes::
 
     const auto began = std::chrono::steady_clock::now();
     core::NullAudioBackend audio;
-    Player player(r, data, audio);
+    Player player(r, data, audio, /*drawn=*/false);
     while (player.Step()) {
         if ((player.frame() & 1023) == 0 &&
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() >

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -411,6 +412,68 @@ TEST_F(EngineTest, TriggerEnterReachesBothObjectsAfterTheStep) {
     Frames(1);  // staying inside is not a new contact
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"m.Update", "s.Update"}));
 }
+
+// A moving collider that stands still sleeps through the steps; whatever comes to it is still
+// a contact, on the step it comes.
+struct ArrivalCase {
+    const char* name;
+    // Brings "other" (built away from the standing collider, switched off when `hidden`) onto it.
+    void (*arrive)(GameObject& other);
+    bool moving, hidden;
+};
+void PrintTo(const ArrivalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ArrivalAtAStandingCollider : public EngineTest,
+                                   public ::testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(ArrivalAtAStandingCollider, IsAContactOnTheStepItComes) {
+    const ArrivalCase& c = GetParam();
+    GameObject* other = nullptr;
+    Build([&](Engine& e) {
+        GameObject& standing = e.CreateObject("standing");
+        standing.Add<Recorder>(journal, "s");
+        Collider::Box(standing, {.size = {1, 1}, .moving = true});
+        other = &e.CreateObject("other");
+        other->SetLocalPosition({c.hidden ? 0.0f : 6.0f, 0, 0});
+        Collider::Box(*other, {.size = {0.5f, 0.5f}, .moving = c.moving});
+        if (c.hidden) other->SetActive(false);
+    });
+    Frames(30);
+    journal.lines.clear();
+    c.arrive(*other);
+    Frames(1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"s.Update", "s.Enter:other"}));
+    journal.lines.clear();
+    Frames(5);  // staying is no new contact, also when neither moves
+    EXPECT_EQ(std::count(journal.lines.begin(), journal.lines.end(), "s.Enter:other"), 0);
+    // Out and back in again.
+    other->SetLocalPosition({6, 0, 0});
+    Frames(1);
+    other->SetLocalPosition({0.2f, 0, 0});
+    journal.lines.clear();
+    Frames(1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"s.Update", "s.Enter:other"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ArrivalAtAStandingCollider,
+    ::testing::Values(ArrivalCase{"StaticSwitchedOnUnderIt",
+                                  [](GameObject& o) { o.SetActive(true); }, false, true},
+                      ArrivalCase{"StaticMovedOntoIt",
+                                  [](GameObject& o) {
+                                      o.SetLocalPosition({0.3f, 0, 0});
+                                  },
+                                  false, false},
+                      ArrivalCase{"MovingSwitchedOnUnderIt",
+                                  [](GameObject& o) { o.SetActive(true); }, true, true},
+                      ArrivalCase{"MovingCameToIt",
+                                  [](GameObject& o) {
+                                      o.SetLocalPosition({0.3f, 0, 0});
+                                  },
+                                  true, false}),
+    [](const ::testing::TestParamInfo<ArrivalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, StaticCollidersShareBodiesAndInactiveObjectsHoldNone) {
     std::vector<GameObject*> coins;

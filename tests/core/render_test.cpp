@@ -154,6 +154,30 @@ TEST_F(RenderTest, ASpriteThatCrossedBucketsIsDrawnWhereItIsNow) {
     EXPECT_EQ(Drawn(), (Trace{"climber", "stays"}));
 }
 
+// A replay checked headless is never drawn: its sprites stay out of the index, and their objects
+// still move as in a drawn engine.
+TEST_F(RenderTest, AnEngineThatSkipsDrawingFilesNoSpriteAndIsNeverRendered) {
+    EXPECT_DEATH(
+        {
+            engine.CreateObject("early");
+            engine.SkipDrawing();
+        },
+        "before the first object");
+    engine.SkipDrawing();
+    SpriteRenderer* climber = nullptr;
+    Build([&](Engine& e) {
+        MakeCamera(e);
+        GameObject& holder = e.CreateObject("holder");
+        climber = &MakeSprite(e, "climber", {1, 0, 0}, 1, &holder);
+    });
+    Frames(1);
+    climber->gameObject().parent()->SetLocalPosition({0, 21, 0});
+    Frames(1);
+    EXPECT_EQ(engine.worldSpriteCount(), 0u);
+    EXPECT_EQ(climber->gameObject().position(), (Vec3{1, 21, 0}));
+    EXPECT_DEATH(engine.Render(backend), "never rendered");
+}
+
 TEST_F(RenderTest, SwitchedOffSpritesAreNotDrawnAndComeBackWhenSwitchedOn) {
     SpriteRenderer* blinker = nullptr;
     Build([&](Engine& e) {

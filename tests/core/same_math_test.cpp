@@ -27,6 +27,7 @@ double Ulps(float got, double exact) {
 struct Sweep {
     uint64_t sin = 0, cos = 0, atan2 = 0;
     double worst = 0;
+    int sinCosDiffer = 0;  // angles where SinCos differs from Sin and Cos in a bit
 };
 
 // Angles from -400 to 400 radians in steps of 1e-4, each with an arc tangent partner.
@@ -36,6 +37,9 @@ Sweep SweepAngles() {
         const float x = static_cast<float>(i) * 0.0001f;
         const float y = static_cast<float>(i % 977) * 0.013f + 0.5f;
         const float sn = core::Sin(x), cs = core::Cos(x), at = core::Atan2(y, x);
+        float both[2];
+        core::SinCos(x, both[0], both[1]);
+        s.sinCosDiffer += Bits(both[0]) != Bits(sn) || Bits(both[1]) != Bits(cs);
         s.sin = (s.sin ^ Bits(sn)) * 1099511628211ull;
         s.cos = (s.cos ^ Bits(cs)) * 1099511628211ull;
         s.atan2 = (s.atan2 ^ Bits(at)) * 1099511628211ull;
@@ -48,6 +52,7 @@ Sweep SweepAngles() {
 TEST(SameMathTest, WithinHalfAUnitInTheLastPlaceAndTheBitsBothTargetsGive) {
     const Sweep s = SweepAngles();
     EXPECT_LE(s.worst, 0.5001);
+    EXPECT_EQ(s.sinCosDiffer, 0);
     // The browser build's values over the same sweep (emscripten 3.1.6): the simulation's
     // results must not depend on the target.
     EXPECT_EQ(s.sin, 0xf071c55bfd7f721eull);
@@ -63,6 +68,13 @@ TEST(SameMathTest, EdgeValues) {
     EXPECT_TRUE(std::isnan(core::Sin(nan)));
     EXPECT_EQ(Bits(core::Sin(-0.0f)), Bits(-0.0f));
     EXPECT_EQ(core::Cos(0.0f), 1.0f);
+    EXPECT_EQ(core::Cos(-0.0f), 1.0f);
+    for (float zero : {0.0f, -0.0f}) {
+        float s, c;
+        core::SinCos(zero, s, c);
+        EXPECT_EQ(Bits(s), Bits(zero));
+        EXPECT_EQ(c, 1.0f);
+    }
     EXPECT_FLOAT_EQ(core::Sin(1e9f), static_cast<float>(std::sin(1e9)));
     EXPECT_TRUE(std::isfinite(core::Sin(3e38f)));
     EXPECT_EQ(core::Atan2(0.0f, -1.0f), static_cast<float>(M_PI));

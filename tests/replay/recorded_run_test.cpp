@@ -76,6 +76,28 @@ TEST(RecordedRunTest, ARunFromTheGardenWithARevivePaidByTheAdvertisementVerifies
     EXPECT_EQ(v.result, run.result);
 }
 
+// The on-screen Pause button pauses the run where a tap anywhere else would hop, in the replay
+// as in the game.
+TEST(RecordedRunTest, ARunPausedWithThePauseButtonVerifies) {
+    RecordingGame g(4);
+    g.store.SetInt(keys::kNarration, keys::narration::kDone);
+    g.Start(app::kRunScene);
+    g.Play("frames 40\npress ClosePurpleStarWindow\nframes 5\n");
+    for (int i = 0; i < 3; ++i) g.Play("tap\nframes 20\npress Pause\nframes 30\npress Resume\n");
+    ASSERT_TRUE(g.ClimbUntilTheFall());
+    g.Play("wait 4\n");
+    ASSERT_EQ(g.runs.size(), 1u);
+    const replay::Replay& run = g.runs[0].run;
+    int pauses = 0;
+    for (const replay::Input& in : run.inputs)
+        pauses += in.kind == replay::InputKind::kTap && in.x > 450 && in.y < 200;
+    EXPECT_EQ(pauses, 3) << "the Pause button was not tapped where the test expects it";
+
+    replay::Verdict v = g.Verify(replay::Write(run));
+    EXPECT_EQ(v.outcome, replay::Outcome::kVerified) << v.reason;
+    EXPECT_EQ(v.result, run.result);
+}
+
 }  // namespace
 
 namespace {

@@ -522,6 +522,14 @@ int main(int argc, char** argv) {
     }
 
     const std::size_t ok = accepted.size();
+    // The verification figure in one-minute runs: the frames the accepted runs played, each
+    // minute 3,600 of them, so runs of any length compare.
+    double framesPlayed = 0;
+    for (const auto& [index, a] : accepted) {
+        const json r = json::parse(replays[index], nullptr, false);
+        if (r.is_object() && r.contains("result") && r["result"].is_object())
+            framesPlayed += r["result"].value("frames", 0.0);
+    }
     const bool passed = ok == static_cast<std::size_t>(total) && lost == 0 && wrongBest == 0 &&
                         rankedRuns == static_cast<long>(ok) && verifiedJobs == rankedRuns &&
                         pending == 0 && refused == 0;
@@ -535,6 +543,11 @@ int main(int argc, char** argv) {
         "verification       %.1f runs per CPU-second of the replay workers, %.1f per CPU-second of "
         "server and workers\n",
         workerCpu > 0 ? ok / workerCpu : 0.0, ok / std::max(1e-9, serverCpu + workerCpu));
+    std::printf(
+        "one-minute runs    %.1f per CPU-second of the replay workers (%.0f frames, %.1f s of "
+        "play each on average)\n",
+        workerCpu > 0 ? framesPlayed / 3600 / workerCpu : 0.0, framesPlayed,
+        ok ? framesPlayed / 60 / static_cast<double>(ok) : 0.0);
     std::printf("POST /runs         %s\n", posts.Summary().c_str());
     std::printf("board reads, load  %s\n", reads.Summary().c_str());
     std::printf("board reads, quiet %s\n", quietReads.Summary().c_str());
