@@ -86,22 +86,8 @@ function(tumblet_web_page target)
   target_link_libraries(${target} PRIVATE nlohmann_json::nlohmann_json)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html"
                                              RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/out")
-  # The save's lock and its first read are awaited, and a script waits for the browser's next
-  # animation frame between its frames (Asyncify). Only the game's code and the C++ library can
-  # be on the way to those waits: the C libraries are never instrumented for them (SQLite's syncs
-  # no longer wait, see web/library.js), which keeps the wasm small.
-  set(never_waits "sqlite3*" "FT_*" "ft_*" "TT_*" "tt_*" "cff_*" "cf2_*" "t1_*" "T1_*" "ps_*"
-    "af_*" "gray_*" "SDL_*" "SDL2_*" "TTF_*" "Mix_*" "IMG_*" "b2*" "inflate*" "deflate*" "png_*"
-    "Blit*" "SW_*" "GLES2_*" "Emscripten_*" "resolve*" "expr*" "where*" "select*")
-  # The names go to the linker in a file of their own, rewritten only when it changes (and the
-  # page is linked again when it does).
-  list(JOIN never_waits "\",\n\"" never_list)
-  set(never_file "${CMAKE_BINARY_DIR}/asyncify-remove.json")
-  file(WRITE "${never_file}.new" "[\"${never_list}\"]\n")
-  configure_file("${never_file}.new" "${never_file}" COPYONLY)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${never_file}")
+  # Nothing in the page waits: the save loads and a script plays across the browser's frames.
   target_link_options(${target} PRIVATE ${tumblet_web_common_links} -lidbfs.js
-    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144 "-sASYNCIFY_REMOVE=@${never_file}"
     "--shell-file=${CMAKE_SOURCE_DIR}/web/shell.html"
     "--preload-file=${CMAKE_SOURCE_DIR}/data@/data")
   tumblet_web_fonts_for(${target})

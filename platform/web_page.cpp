@@ -22,21 +22,6 @@ Frames& TheFrames() {
     return frames;
 }
 
-// How long the page took to show its first frame, for whoever watches the console. From then on
-// the canvas is all the page shows.
-void NoteFirstFrame() {
-    static bool noted = false;
-    if (noted) return;
-    noted = true;
-    // clang-format off
-    EM_ASM({
-        const loading = document.getElementById('loading');
-        if (loading) loading.hidden = true;
-        console.log('tumblet: first frame after ' + Math.round(performance.now()) + ' ms');
-    });
-    // clang-format on
-}
-
 // The sound holds with the tab. A context once started by a gesture may be resumed without one.
 void SuspendAudio(bool suspend) {
     // clang-format off
@@ -51,7 +36,6 @@ void SuspendAudio(bool suspend) {
 }
 
 void OneFrame() {
-    NoteFirstFrame();
     Frames& f = TheFrames();
     const double now = emscripten_get_now();
     // A long stall (a debugger, a busy machine) must not become one huge step.
@@ -77,10 +61,6 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 }
 
 // clang-format off
-EM_ASYNC_JS(void, WaitForAnimationFrameJs, (), {
-    await new Promise(resolve => requestAnimationFrame(resolve));
-});
-
 EM_JS(char*, TestSaveNameJs, (), {
     const name = Module.tumbletTestSave;
     return name === null || name === undefined ? 0 : stringToNewUTF8(String(name));
@@ -150,9 +130,17 @@ void WebPage::StopFrames() {
     emscripten_cancel_main_loop();
 }
 
-void WebPage::WaitForAnimationFrame() {
-    WaitForAnimationFrameJs();
-    NoteFirstFrame();
+void WebPage::FirstFrameShown() {
+    static bool noted = false;
+    if (noted) return;
+    noted = true;
+    // clang-format off
+    EM_ASM({
+        const loading = document.getElementById('loading');
+        if (loading) loading.hidden = true;
+        console.log('tumblet: first frame after ' + Math.round(performance.now()) + ' ms');
+    });
+    // clang-format on
 }
 
 void WebPage::ShowMessage(const std::string& text) {

@@ -35,8 +35,9 @@ class WebPage {
     // No more frames: the game has ended.
     static void StopFrames();
 
-    // Waits for the browser's next animation frame; the page stays responsive meanwhile.
-    static void WaitForAnimationFrame();
+    // The game's first picture is on the canvas: the page's loading text goes, and the console
+    // is told how long it took. Later calls do nothing.
+    static void FirstFrameShown();
 
     // Shows `text` over the game, for the player (a second tab, a fault that stops the game).
     static void ShowMessage(const std::string& text);
