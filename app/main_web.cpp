@@ -276,7 +276,7 @@ bool StartGame(Session& s) {
 }
 
 // The first animation frames: the browser is still loading the save.
-void ClaimFrame(float seconds) {
+void ClaimFrame(float) {
     std::string error;
     switch (platform::WebSave::Claimed(error)) {
         case platform::WebSave::Claim::kWaiting:
@@ -298,8 +298,9 @@ void ClaimFrame(float seconds) {
         platform::WebPage::StopFrames();
         return;
     }
-    // The first picture in this same turn of the browser.
-    gFrame(seconds);
+    // The first picture in this same turn of the browser; the start took no time of the game.
+    platform::WebPage::SkipElapsed();
+    gFrame(0);
 }
 
 // Every animation frame; a fault nothing else caught stops the page with its reason shown.
@@ -376,6 +377,8 @@ int Run(int argc, char** argv) {
 
     gFrame = ClaimFrame;
     platform::WebPage::RunFrames(PageFrame);
+    // The save is most often loaded by now: the first picture need not wait for the next frame.
+    PageFrame(0);
     return 0;
 }
 

@@ -85,6 +85,10 @@ void WebPage::RunFrames(std::function<void(float seconds)> frame) {
     emscripten_set_main_loop(OneFrame, 0, false);
 }
 
+void WebPage::SkipElapsed() {
+    TheFrames().last = emscripten_get_now();
+}
+
 bool WebPage::TakeWasHidden() {
     return std::exchange(TheFrames().wasHidden, false);
 }

@@ -16,6 +16,9 @@ class WebPage {
     // and the sound pause. Returns at once: the page goes on in the browser's callbacks.
     static void RunFrames(std::function<void(float seconds)> frame);
 
+    // The time since the last frame is no step of the game (it went on the game's start).
+    static void SkipElapsed();
+
     // Whether the tab was hidden since the last call: the game pauses on its return.
     static bool TakeWasHidden();
 

@@ -2,63 +2,17 @@
 
 #include <emscripten.h>
 
+// web/library.js: the claim, and how it stands (-1 under way, 0 claimed, 1 another tab, 2 failed).
+extern "C" void tumblet_begin_claim(const char* dir, const char* lock);
+extern "C" int tumblet_claim_state(const char* dir);
+
 namespace platform {
+
+std::string WebSave::claimed_;
 
 namespace {
 
-// The tab that holds the Web Lock owns the save until it closes; another tab is told at once
-// (ifAvailable) instead of queueing behind it. Browsers without Web Locks have one tab's
-// worth of safety less, and still play. The answer lands in Module.tumbletClaim: 0 claimed,
-// 1 another tab, 2 failed.
 // clang-format off
-EM_JS(void, BeginClaimJs, (const char* dirPtr, const char* lockPtr), {
-    const dir = UTF8ToString(dirPtr);
-    const lockName = UTF8ToString(lockPtr);
-    Module.tumbletClaim = -1;
-    (async () => {
-        if (navigator.locks) {
-            const got = await new Promise(resolve => {
-                navigator.locks.request(lockName, { ifAvailable: true }, lock => {
-                    resolve(lock !== null);
-                    // Held for the life of the page.
-                    return lock ? new Promise(() => {}) : undefined;
-                });
-            });
-            if (!got) return 1;
-        }
-        try {
-            FS.mkdirTree(dir);
-            FS.mount(IDBFS, {}, dir);
-        } catch (e) {
-            Module.tumbletSaveError = String(e);
-            return 2;
-        }
-        const error = await new Promise(resolve => FS.syncfs(true, resolve));
-        if (error) {
-            Module.tumbletSaveError = String(error);
-            return 2;
-        }
-        // Each file's name, size and time: what changes with every write SQLite makes.
-        Module.tumbletSaveSignature = () => FS.readdir(dir).filter(name => name !== '.' && name !== '..')
-            .map(name => {
-                const stat = FS.stat(dir + '/' + name);
-                return name + ':' + stat.size + ':' + stat.mtime.getTime();
-            }).join('/');
-        Module.tumbletSync = { busy: false, again: false, failures: 0 };
-        Module.tumbletSync.signature = Module.tumbletSaveSignature();
-        // A tab being closed gets one last copy on its way out.
-        addEventListener('pagehide', () => _tumbletFlushSave());
-        return 0;
-    })().then(result => { Module.tumbletClaim = result; }, e => {
-        Module.tumbletSaveError = String(e);
-        Module.tumbletClaim = 2;
-    });
-});
-
-EM_JS(int, ClaimStateJs, (), {
-    return Module.tumbletClaim;
-});
-
 EM_JS(char*, SaveErrorJs, (), {
     return stringToNewUTF8(Module.tumbletSaveError || 'unknown');
 });
@@ -71,11 +25,12 @@ EM_JS(int, SettledJs, (), {
 }  // namespace
 
 void WebSave::BeginClaim(const std::string& dir, const std::string& lock) {
-    BeginClaimJs(dir.c_str(), lock.c_str());
+    claimed_ = dir;
+    tumblet_begin_claim(dir.c_str(), lock.c_str());
 }
 
 WebSave::Claim WebSave::Claimed(std::string& error) {
-    switch (ClaimStateJs()) {
+    switch (tumblet_claim_state(claimed_.c_str())) {
         case 0:
             return Claim::kClaimed;
         case 1:

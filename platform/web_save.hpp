@@ -10,8 +10,9 @@ namespace platform {
 class WebSave {
   public:
     // Starts claiming the save for this tab (the Web Lock named `lock`) and loading it from
-    // IndexedDB into `dir` (each folder is a database of its own); returns at once, and
-    // `Claimed` tells when the browser has answered. Nothing of the save may be touched before.
+    // IndexedDB into `dir` (each folder is a database of its own), unless the page already did
+    // while the game's code was loading; returns at once, and `Claimed` tells when the browser
+    // has answered. Nothing of the save may be touched before.
     static void BeginClaim(const std::string& dir, const std::string& lock);
     enum class Claim { kWaiting, kClaimed, kOtherTab, kFailed };
     // kOtherTab when another tab of the game holds the save, kFailed (with `error` set) when the
@@ -25,6 +26,9 @@ class WebSave {
     static void FlushIfChanged();
     // Whether every copy started so far has finished.
     static bool Settled();
+
+  private:
+    static std::string claimed_;
 };
 
 }  // namespace platform

@@ -17,6 +17,65 @@ mergeInto(LibraryManager.library, {
   // touches never heard a thing. The page asks on every counted gesture instead (shell.html).
   $autoResumeAudioContext: function(context, elements) {},
 
+  // The save's claim (platform/web_save.cpp): the tab's Web Lock (another tab is told at once
+  // rather than queued behind it; a browser without Web Locks plays with one tab's worth of
+  // safety less), then the folder loaded from IndexedDB, a database of its own. The page starts
+  // it while the game's code compiles (Module.tumbletClaimSave, shell.html); the game starts it
+  // if the page did not. Module.tumbletClaims[dir] is then -1 while it runs, 0 claimed, 1 held
+  // by another tab, 2 refused by the browser (Module.tumbletSaveError says why).
+  $tumbletClaimSave__deps: ['$FS', '$IDBFS'],
+  $tumbletClaimSave__postset: "Module['tumbletClaimSave'] = tumbletClaimSave;",
+  $tumbletClaimSave: function(dir, lockName) {
+    var claims = Module['tumbletClaims'] = Module['tumbletClaims'] || {};
+    if (dir in claims) return;
+    claims[dir] = -1;
+    var claim = async () => {
+      if (navigator.locks) {
+        var got = await new Promise(resolve => {
+          navigator.locks.request(lockName, { ifAvailable: true }, lock => {
+            resolve(lock !== null);
+            // Held for the life of the page.
+            return lock ? new Promise(() => {}) : undefined;
+          });
+        });
+        if (!got) return 1;
+      }
+      // The database opens while the game's code compiles; its files are written into the
+      // page's file system only once the game's memory exists.
+      await new Promise((resolve, reject) => IDBFS.getDB(dir, e => e ? reject(e) : resolve()));
+      if (!runtimeInitialized) await new Promise(resolve => addOnPreRun(resolve));
+      FS.mkdirTree(dir);
+      FS.mount(IDBFS, {}, dir);
+      var error = await new Promise(resolve => FS.syncfs(true, resolve));
+      if (error) throw error;
+      // Each file's name, size and time: what changes with every write SQLite makes.
+      Module['tumbletSaveSignature'] = () => FS.readdir(dir)
+        .filter(name => name !== '.' && name !== '..')
+        .map(name => {
+          var stat = FS.stat(dir + '/' + name);
+          return name + ':' + stat.size + ':' + stat.mtime.getTime();
+        }).join('/');
+      var sync = Module['tumbletSync'] = { busy: false, again: false, failures: 0 };
+      sync.signature = Module['tumbletSaveSignature']();
+      // A tab being closed gets one last copy on its way out.
+      addEventListener('pagehide', () => Module['_tumbletFlushSave']());
+      return 0;
+    };
+    claim().then(result => { claims[dir] = result; }, e => {
+      Module['tumbletSaveError'] = String(e);
+      claims[dir] = 2;
+    });
+  },
+  tumblet_begin_claim__deps: ['$tumbletClaimSave'],
+  tumblet_begin_claim: function(dir, lockName) {
+    tumbletClaimSave(UTF8ToString(dir), UTF8ToString(lockName));
+  },
+  tumblet_claim_state: function(dir) {
+    var claims = Module['tumbletClaims'] || {};
+    var state = claims[UTF8ToString(dir)];
+    return state === undefined ? -1 : state;
+  },
+
   // SDL sizes the canvas's drawing buffer by the device's pixel ratio. Every picture and label
   // is drawn for the game's 540 x 960 logical screen, so more drawing pixels than that add no
   // sharpness and cost the frame rate (a 3x phone would draw nine times the pixels): the ratio
