@@ -16,8 +16,9 @@ const kTypes = {
 };
 
 // Serves `root` on 127.0.0.1 (at `port`, else a free one); resolves to { url, close, sent }.
-// A file with a gzipped copy beside it (name.gz) goes out as that copy to a browser that takes
-// gzip, with Content-Encoding saying so; `sent` counts the bytes each path went out as.
+// A file with a brotli or gzipped copy beside it (name.br, name.gz) goes out as that copy to a
+// browser that takes it (brotli first), with Content-Encoding saying so; `sent` counts the bytes
+// each path went out as.
 export function serve(root, port = 0) {
   root = resolvePath(root);
   const sent = new Map();
@@ -37,15 +38,12 @@ export function serve(root, port = 0) {
     }
     const headers = { 'Content-Type': kTypes[extname(file)] || 'application/octet-stream',
                       'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding' };
-    let body;
-    const gzipped = file + '.gz';
-    if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') &&
-        statSync(gzipped, { throwIfNoEntry: false })?.isFile()) {
-      headers['Content-Encoding'] = 'gzip';
-      body = readFileSync(gzipped);
-    } else {
-      body = readFileSync(file);
-    }
+    const accepts = req.headers['accept-encoding'] || '';
+    const copy = [['br', '.br'], ['gzip', '.gz']].find(([coding, suffix]) =>
+      new RegExp(`\\b${coding}\\b`).test(accepts) &&
+      statSync(file + suffix, { throwIfNoEntry: false })?.isFile());
+    if (copy) headers['Content-Encoding'] = copy[0];
+    const body = readFileSync(copy ? file + copy[1] : file);
     sent.set(path, body.length);
     res.writeHead(200, headers);
     res.end(req.method === 'HEAD' ? undefined : body);
