@@ -22,6 +22,7 @@
 #include "app/script.hpp"
 #include "app/settings.hpp"
 #include "core/progress_store.hpp"
+#include "platform/late_audio.hpp"
 #include "platform/sdl_audio.hpp"
 #include "platform/sdl_input.hpp"
 #include "platform/sdl_render.hpp"
@@ -63,7 +64,8 @@ struct Session {
     scenes::GameData data;
     std::unique_ptr<platform::SdlSystem> system;
     std::unique_ptr<platform::SdlRenderBackend> render;
-    std::unique_ptr<core::AudioBackend> audio;
+    // Opened once the first frame is shown (see OpenSound).
+    platform::LateAudioBackend audio;
     std::unique_ptr<platform::SdlInput> input;
     std::unique_ptr<app::Game> game;
     app::FixedSteps steps;
@@ -116,8 +118,24 @@ void Draw(Session& s) {
     platform::WebPage::FirstFrameShown();
 }
 
+// The audio device opens on the frame after the first one shown: opening it takes as long as
+// the rest of the start, and the browser lets nothing be heard before the player's first
+// gesture anyway. The device is opened even with the sound switched off: the pause panel can
+// switch it on.
+void OpenSound(Session& s) {
+    if (s.audio.opened() || !platform::WebPage::FirstFrameWasShown()) return;
+    std::string error;
+    std::unique_ptr<core::AudioBackend> device = platform::SdlAudioBackend::Create(error);
+    if (!device) {
+        s.game->engine().log().Warning("playing without sound: " + error);
+        device = std::make_unique<core::NullAudioBackend>();
+    }
+    s.audio.Open(std::move(device));
+}
+
 void PlayFrame(float seconds) {
     Session& s = *gSession;
+    OpenSound(s);
     core::PlatformInput frame;
     s.input->Poll(frame);
     // Back from another app or tab: the player finds the game paused.
@@ -171,6 +189,7 @@ void StartScript(Session& s) {
     // One frame a turn of the browser: the page's own events with the script's tap, the fixed
     // step, the picture, the save; the browser's next animation frame plays the next.
     s.hooks.runFrame = [&s](const core::PlatformInput& scripted) {
+        OpenSound(s);
         core::PlatformInput frame;
         s.input->Poll(frame);
         if (scripted.tapBegan && !frame.tapBegan) {
@@ -215,7 +234,7 @@ bool StartGame(Session& s) {
         settings.settings.leaderboardServer = options.leaderboardServer;
 
     uint64_t seed = options.seed ? *options.seed : std::random_device{}();
-    s.game = std::make_unique<app::Game>(*s.save, *s.audio, seed, s.data, settings.settings,
+    s.game = std::make_unique<app::Game>(*s.save, s.audio, seed, s.data, settings.settings,
                                          s.save->Connection());
     // The console is the page's log: warnings always, everything with ?verbose.
     s.game->engine().log().SetSink([verbose = options.verbose](const core::Log::Line& line) {
@@ -367,17 +386,13 @@ int Run(int argc, char** argv) {
     s.render = platform::SdlRenderBackend::CreateWindow("Tumblet", {}, error);
     if (!s.render) return Fail(error);
     s.render->SetKeepFrameCopy(false);
-    // The browser lets the sound start at the first tap or key. The device is opened even with
-    // the sound switched off: the pause panel can switch it on.
-    s.audio = platform::SdlAudioBackend::Create(error);
-    if (!s.audio) {
-        std::cerr << "tumblet: warning: playing without sound: " << error << "\n";
-        s.audio = std::make_unique<core::NullAudioBackend>();
-    }
 
     gFrame = ClaimFrame;
+    platform::WebSave::OnClaimAnswered([] {
+        if (gFrame == ClaimFrame) PageFrame(0);
+    });
     platform::WebPage::RunFrames(PageFrame);
-    // The save is most often loaded by now: the first picture need not wait for the next frame.
+    // The save may be loaded by now; else the claim's answer starts the game.
     PageFrame(0);
     return 0;
 }

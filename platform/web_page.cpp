@@ -134,10 +134,17 @@ void WebPage::StopFrames() {
     emscripten_cancel_main_loop();
 }
 
+namespace {
+bool gFirstFrameShown = false;
+}  // namespace
+
+bool WebPage::FirstFrameWasShown() {
+    return gFirstFrameShown;
+}
+
 void WebPage::FirstFrameShown() {
-    static bool noted = false;
-    if (noted) return;
-    noted = true;
+    if (gFirstFrameShown) return;
+    gFirstFrameShown = true;
     // clang-format off
     EM_ASM({
         const loading = document.getElementById('loading');

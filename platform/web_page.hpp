@@ -41,6 +41,7 @@ class WebPage {
     // The game's first picture is on the canvas: the page's loading text goes, and the console
     // is told how long it took. Later calls do nothing.
     static void FirstFrameShown();
+    static bool FirstFrameWasShown();
 
     // Shows `text` over the game, for the player (a second tab, a fault that stops the game).
     static void ShowMessage(const std::string& text);

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <utility>
+
 // web/library.js: the claim, and how it stands (-1 under way, 0 claimed, 1 another tab, 2 failed).
 extern "C" void tumblet_begin_claim(const char* dir, const char* lock);
 extern "C" int tumblet_claim_state(const char* dir);
@@ -9,6 +11,15 @@ extern "C" int tumblet_claim_state(const char* dir);
 namespace platform {
 
 std::string WebSave::claimed_;
+std::function<void()> WebSave::answered_;
+
+void ClaimAnswered() {
+    if (WebSave::answered_) WebSave::answered_();
+}
+
+void WebSave::OnClaimAnswered(std::function<void()> answered) {
+    answered_ = std::move(answered);
+}
 
 namespace {
 
@@ -64,6 +75,11 @@ void WebSave::FlushIfChanged() {
 }
 
 }  // namespace platform
+
+// web/library.js tells of the claim's answer here.
+extern "C" EMSCRIPTEN_KEEPALIVE void tumbletClaimAnswered() {
+    platform::ClaimAnswered();
+}
 
 // The copy itself, callable from the page's own handlers too.
 extern "C" EMSCRIPTEN_KEEPALIVE void tumbletFlushSave() {

@@ -3,6 +3,7 @@
 // The save in the browser (emscripten builds only): the SQLite file lives in the page's file
 // system, kept in IndexedDB so that it outlives a reload and a browser restart.
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -18,6 +19,8 @@ class WebSave {
     // kOtherTab when another tab of the game holds the save, kFailed (with `error` set) when the
     // browser refused the storage.
     static Claim Claimed(std::string& error);
+    // Called as soon as the browser has answered the claim (once `Claimed` says so).
+    static void OnClaimAnswered(std::function<void()> answered);
 
     // When a file of the claimed folder changed since the last look (by name, size and time),
     // starts copying the folder to IndexedDB and returns at once. Called once a frame, so every
@@ -29,6 +32,8 @@ class WebSave {
 
   private:
     static std::string claimed_;
+    static std::function<void()> answered_;
+    friend void ClaimAnswered();
 };
 
 }  // namespace platform

@@ -61,9 +61,14 @@ mergeInto(LibraryManager.library, {
       addEventListener('pagehide', () => Module['_tumbletFlushSave']());
       return 0;
     };
-    claim().then(result => { claims[dir] = result; }, e => {
+    // The game hears of the answer at once rather than on its next animation frame.
+    var answered = () => {
+      if (runtimeInitialized && Module['_tumbletClaimAnswered']) Module['_tumbletClaimAnswered']();
+    };
+    claim().then(result => { claims[dir] = result; answered(); }, e => {
       Module['tumbletSaveError'] = String(e);
       claims[dir] = 2;
+      answered();
     });
   },
   tumblet_begin_claim__deps: ['$tumbletClaimSave'],
