@@ -1,7 +1,6 @@
 #include "platform/sdl_render.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -14,6 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/png_writer.hpp"
 
 #ifndef TUMBLET_FONT_PATH
 #define TUMBLET_FONT_PATH "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -1001,11 +1002,7 @@ bool SdlRenderBackend::SavePng(const std::string& path, std::string& error) {
         error = "could not write '" + path + "': " + SDL_GetError();
         return false;
     }
-    if (IMG_SavePNG(picture, path.c_str()) != 0) {
-        error = "could not write '" + path + "': " + IMG_GetError();
-        return false;
-    }
-    return true;
+    return WritePng(picture, path, error);
 }
 
 bool SdlRenderBackend::SaveCentredSquarePng(const std::string& path, int side, std::string& error) {
@@ -1022,11 +1019,7 @@ bool SdlRenderBackend::SaveCentredSquarePng(const std::string& path, int side, s
     SDL_Rect from{(kLogicalWidth - side) / 2, (kLogicalHeight - side) / 2, side, side};
     SDL_SetSurfaceBlendMode(m.target, SDL_BLENDMODE_NONE);  // a copy, alpha included
     SDL_BlitSurface(m.target, &from, square.get(), nullptr);
-    if (IMG_SavePNG(square.get(), path.c_str()) != 0) {
-        error = "could not write '" + path + "': " + IMG_GetError();
-        return false;
-    }
-    return true;
+    return WritePng(square.get(), path, error);
 }
 
 uint32_t SdlRenderBackend::WindowId() const {
