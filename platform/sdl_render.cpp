@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -152,6 +153,60 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
+// Pictures of at least this many pixels are filled in bands on several threads: the sky and the
+// hills are most of a first frame's cost.
+constexpr long long kBandedPixels = 64 * 1024;
+constexpr int kMaxBands = 4;
+
+// Fills the triangles into rows [top, bottom) of `surface` only. SDL's filler works each pixel
+// out from the triangle's corners alone, so a band comes out exactly as in a whole fill, and
+// bands of one surface never touch each other's pixels.
+bool FillBand(SDL_Surface* surface, int top, int bottom, const std::vector<SDL_Vertex>& vertices,
+              const std::vector<int>& indices, int indexCount) {
+    // A surface of its own over the same pixels, so each band has its own clip.
+    SurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(surface->pixels, surface->w, surface->h, 32,
+                                                       surface->pitch, SDL_PIXELFORMAT_ARGB8888));
+    if (!view) return false;
+    SDL_Renderer* raster = SDL_CreateSoftwareRenderer(view.get());
+    if (raster == nullptr) return false;
+    SDL_SetRenderDrawBlendMode(raster, SDL_BLENDMODE_BLEND);
+    const SDL_Rect band{0, top, surface->w, bottom - top};
+    SDL_RenderSetClipRect(raster, &band);
+    SDL_RenderGeometry(raster, nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                       indices.data(), indexCount);
+    SDL_RenderFlush(raster);
+    SDL_DestroyRenderer(raster);
+    return true;
+}
+
+// Fills the whole surface, in bands on threads of their own when it is large (never in the
+// browser, whose page has one thread).
+bool Fill(SDL_Surface* surface, const std::vector<SDL_Vertex>& vertices,
+          const std::vector<int>& indices, int indexCount, int bandsAllowed) {
+    int bands = 1;
+#ifndef __EMSCRIPTEN__
+    if (static_cast<long long>(surface->w) * surface->h >= kBandedPixels) {
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        bands = std::clamp(bandsAllowed > 0 ? bandsAllowed : cores, 1, kMaxBands);
+        bands = std::min(bands, surface->h);
+    }
+#else
+    (void)bandsAllowed;
+#endif
+    if (bands == 1) return FillBand(surface, 0, surface->h, vertices, indices, indexCount);
+    std::vector<std::thread> helpers;
+    std::vector<char> filled(static_cast<size_t>(bands), 0);
+    auto fillBand = [&](int band) {
+        filled[static_cast<size_t>(band)] =
+            FillBand(surface, surface->h * band / bands, surface->h * (band + 1) / bands, vertices,
+                     indices, indexCount);
+    };
+    for (int band = 1; band < bands; ++band) helpers.emplace_back(fillBand, band);
+    fillBand(0);
+    for (std::thread& helper : helpers) helper.join();
+    return std::all_of(filled.begin(), filled.end(), [](char ok) { return ok != 0; });
+}
+
 }  // namespace
 
 struct SdlRenderBackend::Impl {
@@ -182,6 +237,10 @@ struct SdlRenderBackend::Impl {
     int backdropWidth = 0, backdropHeight = 0;
     std::vector<Uint8> backdropPixels;
     size_t rasterised = 0;
+    int rasterBands = 0;  // threads a large picture is filled on; 0: as many as there are cores
+    std::vector<Uint32> rasterPixels;  // where pictures are filled before they become textures
+    // More than this is let go at the frame's end rather than kept for the next picture.
+    static constexpr size_t kKeptRasterPixels = 1u << 20;
 
     // A turned or mirrored picture gets a texture of its own once it is drawn at the same angle
     // in two frames running: SDL's copy with a turn makes a turned copy on every call. A picture
@@ -310,13 +369,14 @@ struct SdlRenderBackend::Impl {
         entry.pivotY = kSpriteMargin - minY;
         entry.width = width;
         entry.height = height;
-        SurfacePtr surface(
-            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+        // Filled in memory kept from the last picture: fresh memory for each was a third of a
+        // first frame, the kernel handing out and zeroing its pages.
+        const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+        if (rasterPixels.size() < pixels) rasterPixels.resize(pixels);
+        std::fill_n(rasterPixels.begin(), pixels, 0u);
+        SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
+            rasterPixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888));
         if (!surface) return entry;
-        SDL_FillRect(surface.get(), nullptr, 0);
-        SDL_Renderer* raster = SDL_CreateSoftwareRenderer(surface.get());
-        if (raster == nullptr) return entry;
-        SDL_SetRenderDrawBlendMode(raster, SDL_BLENDMODE_BLEND);
         vertexBuffer.resize(mesh.vertices.size());
         for (size_t i = 0; i < mesh.vertices.size(); ++i) {
             const core::Mesh::Vertex& v = mesh.vertices[i];
@@ -325,11 +385,9 @@ struct SdlRenderBackend::Impl {
                 SDL_Vertex{{entry.pivotX + p.x, entry.pivotY + p.y}, ToSdl(v.color), {0, 0}};
         }
         const size_t indexCount = mesh.indices.size() - mesh.indices.size() % 3;
-        SDL_RenderGeometry(raster, nullptr, vertexBuffer.data(),
-                           static_cast<int>(vertexBuffer.size()), mesh.indices.data(),
-                           static_cast<int>(indexCount));
-        SDL_RenderFlush(raster);
-        SDL_DestroyRenderer(raster);
+        if (!Fill(surface.get(), vertexBuffer, mesh.indices, static_cast<int>(indexCount),
+                  rasterBands))
+            return entry;
 
         // The triangles' areas add up to more than the pixels they cover where parts overlap.
         double area = 0;
@@ -972,6 +1030,8 @@ void SdlRenderBackend::EndFrame() {
         SDL_RenderFlush(m.renderer);
     }
     m.Evict();
+    if (m.rasterPixels.capacity() > Impl::kKeptRasterPixels)
+        std::vector<Uint32>().swap(m.rasterPixels);
     ++m.frame;
     m.inFrame = false;
     m.haveFinishedFrame = true;
@@ -1084,6 +1144,10 @@ void SdlRenderBackend::SetTrianglePath(bool triangles) {
 
 size_t SdlRenderBackend::RasterisedSpriteCount() const {
     return impl_->rasterised;
+}
+
+void SdlRenderBackend::SetRasterThreads(int threads) {
+    impl_->rasterBands = std::max(0, threads);
 }
 
 size_t SdlRenderBackend::CachedSpriteCount() const {
