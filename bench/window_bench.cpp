@@ -214,9 +214,9 @@ std::string GameBinary() {
 
 // Args: scene (0 the full garden, 1 a walking run), fullscreen (0: a 540 x 960 window; 1: a
 // 1920 x 1080 window over the whole screen, the pixels fullscreen draws, which needs no window
-// manager), the
-// game's renderer setting (0 auto, 1 software, 2 accelerated); the bare program draws with the
-// renderer the game says it took.
+// manager; 2: fullscreen itself, which under Xvfb needs a window manager running), the game's
+// renderer setting (0 auto, 1 software, 2 accelerated); the bare program draws with the renderer
+// the game says it took.
 void BM_WindowCpu(benchmark::State& state) {
     if (std::getenv("DISPLAY") == nullptr) {
         state.SkipWithError("no display (run under Xvfb)");
@@ -224,6 +224,7 @@ void BM_WindowCpu(benchmark::State& state) {
     }
     const bool run = state.range(0) != 0;
     const bool fullscreen = state.range(1) != 0;
+    const bool real = state.range(1) == 2;
     const char* const kRenderers[] = {"auto", "software", "accelerated"};
     const char* setting = kRenderers[std::clamp<int64_t>(state.range(2), 0, 2)];
     const fs::path dir = fs::temp_directory_path() / ("tumblet_window_" + std::to_string(getpid()));
@@ -250,9 +251,10 @@ void BM_WindowCpu(benchmark::State& state) {
     for (auto _ : state) {
         // A fresh settings file each time: the game keeps its window's place in it.
         std::ofstream(dir / "config/tumblet/settings.json")
-            << (fullscreen ? "{\"windowX\": 0, \"windowY\": 0, \"windowWidth\": 1920, "
-                             "\"windowHeight\": 1080"
-                           : "{\"windowWidth\": 540, \"windowHeight\": 960")
+            << (real         ? "{\"fullscreen\": true"
+                : fullscreen ? "{\"windowX\": 0, \"windowY\": 0, \"windowWidth\": 1920, "
+                               "\"windowHeight\": 1080"
+                             : "{\"windowWidth\": 540, \"windowHeight\": 960")
             << ", \"renderer\": \"" << setting << "\"}\n";
         const pid_t game = Spawn({GameBinary(), "--verbose", "--save-dir", (dir / "save").string(),
                                   "--scene", run ? "run" : "home", "--seed", "42"},
@@ -266,6 +268,7 @@ void BM_WindowCpu(benchmark::State& state) {
                                              "3600"};
         if (renderer == "software") bareArgs.insert(bareArgs.end(), {"--renderer", "software"});
         if (fullscreen) bareArgs.insert(bareArgs.end(), {"--size", "1920x1080"});
+        if (real) bareArgs.emplace_back("--fullscreen");
         const pid_t bare = Spawn(bareArgs, env, bareLog);
         const double bareCpu = bare > 0 ? MeasureCpu(bare) : -1;
         if (bare > 0) StopAndReap(bare);
@@ -297,6 +300,8 @@ void BM_WindowCpu(benchmark::State& state) {
 BENCHMARK(BM_WindowCpu)
     ->ArgNames({"run", "fullscreen", "renderer"})
     ->ArgsProduct({{0, 1}, {0, 1}, {1, 2}})
+    ->Args({0, 2, 1})
+    ->Args({1, 2, 1})
     ->Iterations(3)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
