@@ -239,6 +239,7 @@ struct SdlRenderBackend::Impl {
     size_t rasterised = 0;
     int rasterBands = 0;  // threads a large picture is filled on; 0: as many as there are cores
     std::vector<Uint32> rasterPixels;  // where pictures are filled before they become textures
+    std::vector<SDL_Texture*> frameTextures;  // drawn this frame only, freed once it is shown
     // More than this is let go at the frame's end rather than kept for the next picture.
     static constexpr size_t kKeptRasterPixels = 1u << 20;
 
@@ -283,6 +284,8 @@ struct SdlRenderBackend::Impl {
     }
 
     void DropTexts() {
+        for (SDL_Texture* texture : frameTextures) SDL_DestroyTexture(texture);
+        frameTextures.clear();
         for (auto& [key, entry] : texts)
             if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
         texts.clear();
@@ -336,7 +339,8 @@ struct SdlRenderBackend::Impl {
     // A turned picture (`degrees`, and a negative scale for a mirrored one) is drawn turned, into
     // a texture as large as its turned bounds.
     SpriteEntry MakeSprite(const core::Image& image, int width, int height, float scaleX,
-                           float scaleY, float degrees = 0) {
+                           float scaleY, float degrees = 0,
+                           core::Color tint = core::colors::White) {
         SpriteEntry entry;
         entry.image = image;
         ++rasterised;
@@ -381,8 +385,10 @@ struct SdlRenderBackend::Impl {
         for (size_t i = 0; i < mesh.vertices.size(); ++i) {
             const core::Mesh::Vertex& v = mesh.vertices[i];
             const SDL_FPoint p = place(v);
+            const core::Color c{v.color.r * tint.r, v.color.g * tint.g, v.color.b * tint.b,
+                                v.color.a * tint.a};
             vertexBuffer[i] =
-                SDL_Vertex{{entry.pivotX + p.x, entry.pivotY + p.y}, ToSdl(v.color), {0, 0}};
+                SDL_Vertex{{entry.pivotX + p.x, entry.pivotY + p.y}, ToSdl(c), {0, 0}};
         }
         const size_t indexCount = mesh.indices.size() - mesh.indices.size() % 3;
         if (!Fill(surface.get(), vertexBuffer, mesh.indices, static_cast<int>(indexCount),
@@ -848,7 +854,21 @@ void SdlRenderBackend::DrawSprite(const core::SpriteDraw& sprite) {
     SpriteEntry* entry = m.Sprite({image.get(), width, height}, image, scaleX, scaleY, 0);
     if (entry == nullptr) return;
     if (entry->layered && tint.a < 255) {
-        core::RenderBackend::DrawSprite(sprite);
+        // Its triangles faded, filled into a texture of this frame's own: the layers show through
+        // each other as drawn straight onto the screen, at a fraction of what SDL's filler costs
+        // there (a large fading picture was a frame over budget).
+        const bool flipX = sprite.scale.x < 0, flipY = sprite.scale.y < 0;
+        const size_t made = m.rasterised;
+        SpriteEntry faded =
+            m.MakeSprite(image, width, height, scaleX * (flipX ? -1.0f : 1.0f),
+                         scaleY * (flipY ? -1.0f : 1.0f), sprite.degrees, sprite.tint);
+        m.rasterised = made;  // not a picture of the cache
+        if (faded.texture == nullptr) {
+            core::RenderBackend::DrawSprite(sprite);
+            return;
+        }
+        m.Copy(faded, sprite.at, SDL_Color{255, 255, 255, 255}, false);
+        m.frameTextures.push_back(faded.texture);
         return;
     }
 
@@ -1029,6 +1049,8 @@ void SdlRenderBackend::EndFrame() {
     } else {
         SDL_RenderFlush(m.renderer);
     }
+    for (SDL_Texture* texture : m.frameTextures) SDL_DestroyTexture(texture);
+    m.frameTextures.clear();
     m.Evict();
     if (m.rasterPixels.capacity() > Impl::kKeptRasterPixels)
         std::vector<Uint32>().swap(m.rasterPixels);
