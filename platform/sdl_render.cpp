@@ -179,8 +179,23 @@ bool FillBand(SDL_Surface* surface, int top, int bottom, const std::vector<SDL_V
     return true;
 }
 
+struct Band {
+    SDL_Surface* surface;
+    const std::vector<SDL_Vertex>* vertices;
+    const std::vector<int>* indices;
+    int indexCount, top, bottom;
+    bool filled = false;
+};
+
+int SDLCALL FillBandOnThread(void* data) {
+    Band& b = *static_cast<Band*>(data);
+    b.filled = FillBand(b.surface, b.top, b.bottom, *b.vertices, *b.indices, b.indexCount);
+    return 0;
+}
+
 // Fills the whole surface, in bands on threads of their own when it is large (never in the
-// browser, whose page has one thread).
+// browser, whose page has one thread). SDL's own threads, which free what SDL keeps for each
+// thread when they end.
 bool Fill(SDL_Surface* surface, const std::vector<SDL_Vertex>& vertices,
           const std::vector<int>& indices, int indexCount, int bandsAllowed) {
     int bands = 1;
@@ -193,18 +208,18 @@ bool Fill(SDL_Surface* surface, const std::vector<SDL_Vertex>& vertices,
 #else
     (void)bandsAllowed;
 #endif
-    if (bands == 1) return FillBand(surface, 0, surface->h, vertices, indices, indexCount);
-    std::vector<std::thread> helpers;
-    std::vector<char> filled(static_cast<size_t>(bands), 0);
-    auto fillBand = [&](int band) {
-        filled[static_cast<size_t>(band)] =
-            FillBand(surface, surface->h * band / bands, surface->h * (band + 1) / bands, vertices,
-                     indices, indexCount);
-    };
-    for (int band = 1; band < bands; ++band) helpers.emplace_back(fillBand, band);
-    fillBand(0);
-    for (std::thread& helper : helpers) helper.join();
-    return std::all_of(filled.begin(), filled.end(), [](char ok) { return ok != 0; });
+    std::vector<Band> work;
+    for (int band = 0; band < bands; ++band)
+        work.push_back({surface, &vertices, &indices, indexCount, surface->h * band / bands,
+                        surface->h * (band + 1) / bands});
+    std::vector<SDL_Thread*> helpers(work.size(), nullptr);
+    for (size_t band = 1; band < work.size(); ++band)
+        helpers[band] = SDL_CreateThread(FillBandOnThread, "fill", &work[band]);
+    for (size_t band = 0; band < work.size(); ++band)
+        if (helpers[band] == nullptr) FillBandOnThread(&work[band]);  // this thread's, or no thread
+    for (SDL_Thread* helper : helpers)
+        if (helper != nullptr) SDL_WaitThread(helper, nullptr);
+    return std::all_of(work.begin(), work.end(), [](const Band& b) { return b.filled; });
 }
 
 }  // namespace
