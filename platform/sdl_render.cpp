@@ -153,11 +153,6 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// Pictures of at least this many pixels are filled in bands on several threads: the sky and the
-// hills are most of a first frame's cost.
-constexpr long long kBandedPixels = 64 * 1024;
-constexpr int kMaxBands = 4;
-
 // Fills the triangles into rows [top, bottom) of `surface` only. SDL's filler works each pixel
 // out from the triangle's corners alone, so a band comes out exactly as in a whole fill, and
 // bands of one surface never touch each other's pixels.
@@ -200,6 +195,10 @@ bool Fill(SDL_Surface* surface, const std::vector<SDL_Vertex>& vertices,
           const std::vector<int>& indices, int indexCount, int bandsAllowed) {
     int bands = 1;
 #ifndef __EMSCRIPTEN__
+    // Pictures of at least this many pixels are filled in bands on several threads: the sky and
+    // the hills are most of a first frame's cost.
+    constexpr long long kBandedPixels = 64 * 1024;
+    constexpr int kMaxBands = 4;
     if (static_cast<long long>(surface->w) * surface->h >= kBandedPixels) {
         const int cores = static_cast<int>(std::thread::hardware_concurrency());
         bands = std::clamp(bandsAllowed > 0 ? bandsAllowed : cores, 1, kMaxBands);
