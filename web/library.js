@@ -40,14 +40,32 @@ mergeInto(LibraryManager.library, {
         });
         if (!got) return 1;
       }
-      // The database opens while the game's code compiles; its files are written into the
-      // page's file system only once the game's memory exists.
-      await new Promise((resolve, reject) => IDBFS.getDB(dir, e => e ? reject(e) : resolve()));
+      // The folder's files are read from IndexedDB while the game's code compiles, and written
+      // into the page's file system once the game's memory exists: what FS.syncfs(true) does
+      // for a folder that is still empty.
+      var saved = await new Promise((resolve, reject) => IDBFS.getDB(dir, (e, db) => {
+        if (e) return reject(e);
+        var entries = [];
+        var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readonly');
+        transaction.onerror = event => {
+          reject(transaction.error);
+          event.preventDefault();
+        };
+        transaction.objectStore(IDBFS.DB_STORE_NAME).openCursor().onsuccess = event => {
+          var cursor = event.target.result;
+          if (!cursor) return resolve(entries);
+          entries.push([cursor.primaryKey, cursor.value]);
+          cursor.continue();
+        };
+      }));
       if (!runtimeInitialized) await new Promise(resolve => addOnPreRun(resolve));
       FS.mkdirTree(dir);
       FS.mount(IDBFS, {}, dir);
-      var error = await new Promise(resolve => FS.syncfs(true, resolve));
-      if (error) throw error;
+      // A folder before what it holds.
+      saved.sort((a, b) => a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0);
+      for (var [path, entry] of saved) {
+        IDBFS.storeLocalEntry(path, entry, e => { if (e) throw e; });
+      }
       // Each file's name, size and time: what changes with every write SQLite makes.
       Module['tumbletSaveSignature'] = () => FS.readdir(dir)
         .filter(name => name !== '.' && name !== '..')
