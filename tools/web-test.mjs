@@ -188,10 +188,10 @@ server.close();
 async function phonePass() {
   const kPhone = { width: 390, height: 844, phone: true, scale: 3 };
   // The size at its aim (1.28 MB measured); the start guards against growth at what the page
-  // measures now (a first frame 1.9 to 2.6 times the bare page's, by the machine's load), where
+  // measures now (a first frame 1.75 to 2 times the bare page's, by the machine's load), where
   // the aim is 1.5 times.
   const kSizeLimit = 1.4e6;
-  const kStartRatio = 3;
+  const kStartRatio = 2.5;
   const kFrameRate = 45;
   const sleep = ms => new Promise(r => setTimeout(r, ms));
   // The game's 540 x 960 screen letterboxed in the phone's viewport: logical to CSS pixels.
