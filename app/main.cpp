@@ -1,6 +1,7 @@
 // tumblet: plays in a window, or headless driven by a script.
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -87,7 +88,8 @@ void HookInput(app::ScriptHooks& hooks, platform::SdlInput& input) {
 }
 
 int PlayInWindow(app::Game& game, const app::Options& options, const std::string& scriptText,
-                 app::Settings& settings, const std::string& settingsPath) {
+                 app::Settings& settings, const std::string& settingsPath,
+                 const std::function<void()>& firstFrameShown) {
     std::string error;
     using Renderer = platform::SdlRenderBackend::Renderer;
     const Renderer renderer = settings.renderer == "software"      ? Renderer::Software
@@ -114,6 +116,7 @@ int PlayInWindow(app::Game& game, const app::Options& options, const std::string
         KeepSettings(settingsPath, settings, game.engine().log());
     };
     loop.onFullscreenChanged = keep;
+    loop.onFirstFrameShown = firstFrameShown;
 
     int code = 0;
     if (scripted) {
@@ -247,11 +250,17 @@ int Run(int argc, char** argv) {
 
     scenes::GameData data;
     if (!app::LoadGameData(app::DataDir() + "/tuning.json", data, error)) return Fail(error);
-    // Sounds are synthesised beside the start-up, so the window opens without waiting for them;
-    // headless, nothing plays them. Joined before `data` goes.
+    // Sounds are synthesised beside the game once the garden's first frame is shown, so they take
+    // nothing from the start (one played before is made when it is played); a run plays its
+    // music at once, so a start in a run (or a replay) makes them beside the start-up. Headless,
+    // nothing plays them. Joined before `data` goes.
     std::jthread prepareSounds;
-    if (!options.headless)
-        prepareSounds = std::jthread([&data] { scenes::PrepareSounds(data.sounds); });
+    auto startPreparingSounds = [&prepareSounds, &data] {
+        if (!prepareSounds.joinable())
+            prepareSounds = std::jthread([&data] { scenes::PrepareSounds(data.sounds); });
+    };
+    if (!options.headless && (options.scene != "home" || !options.replay.empty()))
+        startPreparingSounds();
 
     auto system = platform::SdlSystem::Create(options.headless, error);
     if (!system) return Fail(error);
@@ -314,9 +323,9 @@ int Run(int argc, char** argv) {
         game.Start(options.scene == "home" ? app::kHomeScene : app::kRunScene);
     }
 
-    int code = options.headless
-                   ? PlayHeadless(game, options, scriptText)
-                   : PlayInWindow(game, options, scriptText, settings.settings, settingsPath);
+    int code = options.headless ? PlayHeadless(game, options, scriptText)
+                                : PlayInWindow(game, options, scriptText, settings.settings,
+                                               settingsPath, startPreparingSounds);
     return StopRequested() ? StoppedBy(app::StopSignal()) : code;
 }
 

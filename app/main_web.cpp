@@ -22,6 +22,7 @@
 #include "app/script.hpp"
 #include "app/settings.hpp"
 #include "core/progress_store.hpp"
+#include "platform/late_audio.hpp"
 #include "platform/sdl_audio.hpp"
 #include "platform/sdl_input.hpp"
 #include "platform/sdl_render.hpp"
@@ -56,11 +57,15 @@ int Fail(const std::string& message, int code = 1) {
 // Everything a game in the page holds. It outlives main, which returns once the browser's
 // frames drive the game.
 struct Session {
+    app::Options options;
+    std::string scriptText;
+    std::string saveDir;
     std::unique_ptr<core::SqliteStore> save;
     scenes::GameData data;
     std::unique_ptr<platform::SdlSystem> system;
     std::unique_ptr<platform::SdlRenderBackend> render;
-    std::unique_ptr<core::AudioBackend> audio;
+    // Opened once the first frame is shown (see OpenSound).
+    platform::LateAudioBackend audio;
     std::unique_ptr<platform::SdlInput> input;
     std::unique_ptr<app::Game> game;
     app::FixedSteps steps;
@@ -68,14 +73,27 @@ struct Session {
     app::Settings settings;
     std::string settingsPath;
     bool drawingLost = false;  // the game was paused for it
+    // A scripted page's script, played one animation frame at a time (it holds the game).
+    std::istringstream scriptIn;
+    app::ScriptHooks hooks;
+    std::unique_ptr<app::ScriptRun> script;
 };
 
 std::unique_ptr<Session> gSession;
+
+// What the page does on each animation frame: wait for the save, then play or run the script.
+void (*gFrame)(float seconds) = nullptr;
 
 // Closes the save, and its last state reaches the browser's storage; the page stays as it is.
 void EndSession() {
     gSession.reset();
     platform::WebSave::FlushIfChanged();
+}
+
+// Stops the page for good with `message` shown over it.
+void Stop(const std::string& message) {
+    platform::WebPage::StopFrames();
+    Fail(message);
 }
 
 // Whether the frame can be drawn. The moment the browser takes the drawing context away, the
@@ -104,11 +122,29 @@ bool DrawingReady(Session& s) {
 }
 
 void Draw(Session& s) {
-    if (DrawingReady(s)) s.game->Render(*s.render);
+    if (!DrawingReady(s)) return;
+    s.game->Render(*s.render);
+    platform::WebPage::FirstFrameShown();
+}
+
+// The audio device opens on the frame after the first one shown: opening it takes as long as
+// the rest of the start, and the browser lets nothing be heard before the player's first
+// gesture anyway. The device is opened even with the sound switched off: the pause panel can
+// switch it on.
+void OpenSound(Session& s) {
+    if (s.audio.opened() || !platform::WebPage::FirstFrameWasShown()) return;
+    std::string error;
+    std::unique_ptr<core::AudioBackend> device = platform::SdlAudioBackend::Create(error);
+    if (!device) {
+        s.game->engine().log().Warning("playing without sound: " + error);
+        device = std::make_unique<core::NullAudioBackend>();
+    }
+    s.audio.Open(std::move(device));
 }
 
 void PlayFrame(float seconds) {
     Session& s = *gSession;
+    OpenSound(s);
     core::PlatformInput frame;
     s.input->Poll(frame);
     // Back from another app or tab: the player finds the game paused.
@@ -140,23 +176,43 @@ void PlayFrame(float seconds) {
     }
 }
 
-int RunScripted(Session& s, const std::string& scriptText) {
+// A scripted page after its last line: the save's last copy is finished, the save is closed and
+// its final state copied too, and only then does the page say it is done.
+enum class ScriptEnd { kPlaying, kSettling, kClosed };
+ScriptEnd gScriptEnd = ScriptEnd::kPlaying;
+
+void ScriptFrame(float) {
+    if (gScriptEnd == ScriptEnd::kPlaying) {
+        if (gSession->script->Advance()) return;
+        gScriptEnd = ScriptEnd::kSettling;
+    }
+    if (!platform::WebSave::Settled()) return;
+    if (gScriptEnd == ScriptEnd::kSettling) {
+        EndSession();
+        gScriptEnd = ScriptEnd::kClosed;
+        if (!platform::WebSave::Settled()) return;
+    }
+    platform::WebPage::StopFrames();
+    std::cout << "script done" << std::endl;
+}
+
+void StartScript(Session& s) {
     platform::SdlInput& input = *s.input;
-    app::ScriptHooks hooks;
-    hooks.savePng = [](const std::string&, std::string& why) {
+    s.hooks.savePng = [](const std::string&, std::string& why) {
         why = "shot is not available in the browser: take the page's screenshot instead";
         return false;
     };
-    hooks.pushKey = [&input](const std::string& name, std::string& error) {
+    s.hooks.pushKey = [&input](const std::string& name, std::string& error) {
         return input.PushKey(name, error);
     };
-    hooks.pushPad = [&input](const std::string& name, std::string& error) {
+    s.hooks.pushPad = [&input](const std::string& name, std::string& error) {
         return input.PushPadButton(name, error);
     };
-    hooks.pushFocus = [&input](bool gained) { input.PushFocus(gained); };
+    s.hooks.pushFocus = [&input](bool gained) { input.PushFocus(gained); };
     // One frame a turn of the browser: the page's own events with the script's tap, the fixed
-    // step, the picture, the save, then the wait for the next animation frame.
-    hooks.runFrame = [&s](const core::PlatformInput& scripted) {
+    // step, the picture, the save; the browser's next animation frame plays the next.
+    s.hooks.runFrame = [&s](const core::PlatformInput& scripted) {
+        OpenSound(s);
         core::PlatformInput frame;
         s.input->Poll(frame);
         if (scripted.tapBegan && !frame.tapBegan) {
@@ -166,101 +222,42 @@ int RunScripted(Session& s, const std::string& scriptText) {
         s.game->Frame(frame);
         Draw(s);
         platform::WebSave::FlushIfChanged();
-        platform::WebPage::WaitForAnimationFrame();
         return !s.game->quitRequested();
     };
-    std::istringstream in(scriptText);
-    return app::RunScript(in, std::cout, std::cerr, *s.game, hooks).exitCode;
+    s.scriptIn.str(std::move(s.scriptText));
+    s.script = std::make_unique<app::ScriptRun>(s.scriptIn, std::cout, std::cerr, *s.game, s.hooks);
 }
 
-int Run(int argc, char** argv) {
-    app::Options options;
+// The rest of the start, once the save is this tab's and loaded: the save, the settings beside
+// it and the game. False when the page cannot play (the reason is shown).
+bool StartGame(Session& s) {
     std::string error;
-    if (!app::ParseOptions(argc, argv, options, error)) {
-        std::cerr << app::Usage();
-        return Fail(error, 2);
-    }
-    if (options.headless) return Fail("the page always shows the game: leave out headless", 2);
-    if (!options.verify.empty()) {
-        // The same check as the desktop's --verify, in the page's own build of the game.
-        std::string text, tuning;
-        if (!app::ReplayFiles::Read(options.verify, replay::kMaxBytes, text, error))
-            return Fail(error, 2);
-        scenes::GameData data;
-        const std::string tuningPath = app::DataDir() + "/tuning.json";
-        if (!app::LoadGameData(tuningPath, data, error)) return Fail(error, 2);
-        if (!app::ReplayFiles::Read(tuningPath, 16 << 20, tuning, error)) return Fail(error, 2);
-        replay::Verdict v = replay::Verify(text, {}, data, replay::BuildIdFor(tuning));
-        const bool ok = v.outcome == replay::Outcome::kVerified;
-        std::cout << "{\"verified\": " << (ok ? "true" : "false")
-                  << (ok ? "" : ", \"reason\": " + nlohmann::json(v.reason).dump())
-                  << ", \"score\": " << v.result.score << ", \"coins\": " << v.result.coins
-                  << ", \"frames\": " << v.result.frames << "}" << std::endl;
-        std::cout << "verify done" << std::endl;
-        return ok ? 0 : v.outcome == replay::Outcome::kMismatch ? 1 : 2;
-    }
+    const app::Options& options = s.options;
     const bool scripted = !options.script.empty();
-    std::string scriptText;
-    if (scripted && !app::ReadScriptFile(options.script, scriptText, error)) return Fail(error);
-
-    std::string saveDir = kSaveDir;
-    std::string lock = "tumblet-save";
-    if (std::optional<std::string> name = platform::WebPage::TestSaveName()) {
-        const std::string& testSave = *name;
-        if (!UsableTestSaveName(testSave))
-            return Fail("the test save's name must be 1 to " + std::to_string(kTestSaveNameMax) +
-                            " letters, digits, '-' or '_', not \"" + testSave + "\"",
-                        2);
-        saveDir = kTestSaveDir + testSave;
-        lock = "tumblet-test-save:" + testSave;
-    }
-    bool otherTab = false;
-    if (!platform::WebSave::Claim(saveDir, lock, otherTab, error)) {
-        if (otherTab)
-            return Fail(
-                "Tumblet is already open in another tab. Play on there, or close it and reload "
-                "this page.");
-        return Fail(error);
-    }
-
-    gSession = std::make_unique<Session>();
-    Session& s = *gSession;
-    auto opened = core::SqliteStore::Open(saveDir);
+    auto opened = core::SqliteStore::Open(s.saveDir);
     for (const std::string& damage : opened.errors)
         std::cerr << "tumblet: error: " << damage << "\n";
     for (const std::string& warning : opened.warnings)
         std::cerr << "tumblet: warning: " << warning << "\n";
     // A damaged save moved aside, or a fresh one made: the browser's copy follows.
     platform::WebSave::FlushIfChanged();
-    if (!opened.store) return Fail(opened.error);
+    if (!opened.store) {
+        Fail(opened.error);
+        return false;
+    }
     s.save = std::move(opened.store);
-
-    if (!app::LoadGameData(app::DataDir() + "/tuning.json", s.data, error)) return Fail(error);
-    s.system = platform::SdlSystem::Create(false, error);
-    if (!s.system) return Fail(error);
-    // The page's canvas fills the browser window and SDL follows its size.
-    s.render = platform::SdlRenderBackend::CreateWindow("Tumblet", {}, error);
-    if (!s.render) return Fail(error);
-    s.render->SetKeepFrameCopy(false);
 
     // The settings the player changes (sound, music) and the score server's account are kept
     // beside the save; a missing file is the defaults, as on a fresh desktop.
-    s.settingsPath = saveDir + "/settings.json";
+    s.settingsPath = s.saveDir + "/settings.json";
     app::SettingsLoad settings = app::LoadSettings(s.settingsPath);
     s.settings = settings.settings;
     // A server named in the address is this visit's only: it is not written back.
     if (!options.leaderboardServer.empty())
         settings.settings.leaderboardServer = options.leaderboardServer;
-    // The browser lets the sound start at the first tap or key. The device is opened even with
-    // the sound switched off: the pause panel can switch it on.
-    s.audio = platform::SdlAudioBackend::Create(error);
-    if (!s.audio) {
-        std::cerr << "tumblet: warning: playing without sound: " << error << "\n";
-        s.audio = std::make_unique<core::NullAudioBackend>();
-    }
 
     uint64_t seed = options.seed ? *options.seed : std::random_device{}();
-    s.game = std::make_unique<app::Game>(*s.save, *s.audio, seed, s.data, settings.settings,
+    s.game = std::make_unique<app::Game>(*s.save, s.audio, seed, s.data, settings.settings,
                                          s.save->Connection());
     // The console is the page's log: warnings always, everything with ?verbose.
     s.game->engine().log().SetSink([verbose = options.verbose](const core::Log::Line& line) {
@@ -273,7 +270,7 @@ int Run(int argc, char** argv) {
     for (const std::string& warning : settings.warnings) s.game->engine().log().Warning(warning);
     s.game->SetAudioSwitches(settings.settings.sound, settings.settings.music);
     // The replays are kept beside the save, in the browser's storage with it.
-    s.game->SetReplayDir(saveDir + "/replays");
+    s.game->SetReplayDir(s.saveDir + "/replays");
     {
         std::string tuning;
         if (app::ReplayFiles::Read(app::DataDir() + "/tuning.json", 16 << 20, tuning, error))
@@ -309,18 +306,117 @@ int Run(int argc, char** argv) {
 
     s.input = std::make_unique<platform::SdlInput>(*s.render);
     if (scripted) {
-        int code = RunScripted(s, scriptText);
-        platform::WebSave::Settle();
-        EndSession();
-        // The page says it is done once the save's last state is in the browser's storage.
-        platform::WebSave::Settle();
-        std::cout << "script done" << std::endl;
-        return code;
+        StartScript(s);
+        gFrame = ScriptFrame;
+    } else {
+        platform::WebPage::ExposeDump([] {
+            return gSession && gSession->game ? gSession->game->Dump().dump() : std::string("null");
+        });
+        gFrame = PlayFrame;
     }
-    platform::WebPage::ExposeDump([] {
-        return gSession && gSession->game ? gSession->game->Dump().dump() : std::string("null");
+    return true;
+}
+
+// The first animation frames: the browser is still loading the save.
+void ClaimFrame(float) {
+    std::string error;
+    switch (platform::WebSave::Claimed(error)) {
+        case platform::WebSave::Claim::kWaiting:
+            return;
+        case platform::WebSave::Claim::kOtherTab:
+            gSession.reset();
+            Stop(
+                "Tumblet is already open in another tab. Play on there, or close it and reload "
+                "this page.");
+            return;
+        case platform::WebSave::Claim::kFailed:
+            gSession.reset();
+            Stop(error);
+            return;
+        case platform::WebSave::Claim::kClaimed:
+            break;
+    }
+    if (!StartGame(*gSession)) {
+        platform::WebPage::StopFrames();
+        return;
+    }
+    // The first picture in this same turn of the browser; the start took no time of the game.
+    platform::WebPage::SkipElapsed();
+    gFrame(0);
+}
+
+// Every animation frame; a fault nothing else caught stops the page with its reason shown.
+void PageFrame(float seconds) {
+    try {
+        gFrame(seconds);
+    } catch (const std::exception& e) {
+        Stop(std::string("error: stopped by an unexpected fault: ") + e.what());
+    } catch (...) {
+        Stop("error: stopped by an unexpected fault");
+    }
+}
+
+int Run(int argc, char** argv) {
+    app::Options options;
+    std::string error;
+    if (!app::ParseOptions(argc, argv, options, error)) {
+        std::cerr << app::Usage();
+        return Fail(error, 2);
+    }
+    if (options.headless) return Fail("the page always shows the game: leave out headless", 2);
+    if (!options.verify.empty()) {
+        // The same check as the desktop's --verify, in the page's own build of the game.
+        std::string text, tuning;
+        if (!app::ReplayFiles::Read(options.verify, replay::kMaxBytes, text, error))
+            return Fail(error, 2);
+        scenes::GameData data;
+        const std::string tuningPath = app::DataDir() + "/tuning.json";
+        if (!app::LoadGameData(tuningPath, data, error)) return Fail(error, 2);
+        if (!app::ReplayFiles::Read(tuningPath, 16 << 20, tuning, error)) return Fail(error, 2);
+        replay::Verdict v = replay::Verify(text, {}, data, replay::BuildIdFor(tuning));
+        const bool ok = v.outcome == replay::Outcome::kVerified;
+        std::cout << "{\"verified\": " << (ok ? "true" : "false")
+                  << (ok ? "" : ", \"reason\": " + nlohmann::json(v.reason).dump())
+                  << ", \"score\": " << v.result.score << ", \"coins\": " << v.result.coins
+                  << ", \"frames\": " << v.result.frames << "}" << std::endl;
+        std::cout << "verify done" << std::endl;
+        return ok ? 0 : v.outcome == replay::Outcome::kMismatch ? 1 : 2;
+    }
+    gSession = std::make_unique<Session>();
+    Session& s = *gSession;
+    if (!options.script.empty() && !app::ReadScriptFile(options.script, s.scriptText, error))
+        return Fail(error);
+
+    s.saveDir = kSaveDir;
+    std::string lock = "tumblet-save";
+    if (std::optional<std::string> name = platform::WebPage::TestSaveName()) {
+        const std::string& testSave = *name;
+        if (!UsableTestSaveName(testSave))
+            return Fail("the test save's name must be 1 to " + std::to_string(kTestSaveNameMax) +
+                            " letters, digits, '-' or '_', not \"" + testSave + "\"",
+                        2);
+        s.saveDir = kTestSaveDir + testSave;
+        lock = "tumblet-test-save:" + testSave;
+    }
+    // The browser loads the save while the game's data, the window and the sound get ready.
+    platform::WebSave::BeginClaim(s.saveDir, lock);
+    s.options = std::move(options);
+
+    if (!app::LoadGameData(app::DataDir() + "/tuning.json", s.data, error)) return Fail(error);
+    s.system = platform::SdlSystem::Create(false, error);
+    if (!s.system) return Fail(error);
+    // The page's canvas fills the browser window and SDL follows its size.
+    s.render = platform::SdlRenderBackend::CreateWindow("Tumblet", {}, error);
+    if (!s.render) return Fail(error);
+    s.render->SetKeepFrameCopy(false);
+
+    gFrame = ClaimFrame;
+    platform::WebSave::OnClaimAnswered([] {
+        if (gFrame == ClaimFrame) PageFrame(0);
     });
-    platform::WebPage::RunFrames(PlayFrame);
+    platform::WebPage::RunFrames(PageFrame);
+    // The save may be loaded by now; else the claim's answer starts the game.
+    PageFrame(0);
     return 0;
 }
 

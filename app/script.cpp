@@ -10,6 +10,7 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "core/render.hpp"
@@ -104,8 +105,28 @@ class Session {
     std::ostream& err;
     int line = 0;
 
-    // False when the script must end now: a stop was asked for or the frame budget is spent.
-    bool Frame(const core::PlatformInput& input) {
+    // A command's frames wait here and the runner plays them one at a time, so its caller may
+    // return between any two. The input goes with the first of them.
+    void Frame(const core::PlatformInput& input) {
+        queued_ = 1;
+        next_ = input;
+    }
+    void Frames(long long n) {
+        queued_ = n;
+        next_ = core::PlatformInput{};
+    }
+    void TapAt(core::Vec2 at) {
+        core::PlatformInput tap;
+        tap.tapBegan = true;
+        tap.tapPosition = at;
+        Frame(tap);
+    }
+    bool HasQueued() const { return queued_ > 0; }
+    // Plays the next queued frame. False when the script must end now: a stop was asked for, the
+    // frame budget is spent, the game must stop or its pause panel's Quit was pressed.
+    bool PlayQueued() {
+        --queued_;
+        core::PlatformInput input = std::exchange(next_, core::PlatformInput{});
         if (hooks.stopRequested && hooks.stopRequested()) stopped = true;
         if (stopped || budget_ == 0) return false;
         if (budget_ > 0) --budget_;
@@ -114,20 +135,9 @@ class Session {
         } else {
             game.Frame(input);
         }
-        // The pause panel's Quit ends the script as its end would.
         return !stopped && !game.quitRequested();
     }
-    bool Frames(long long n) {
-        for (long long i = 0; i < n; ++i)
-            if (!Frame(core::PlatformInput{})) return false;
-        return true;
-    }
-    bool TapAt(core::Vec2 at) {
-        core::PlatformInput tap;
-        tap.tapBegan = true;
-        tap.tapPosition = at;
-        return Frame(tap);
-    }
+    void DropQueued() { queued_ = 0; }
     // A line that could not do its work but leaves the script going (a control not shown).
     void Warn(const std::string& why) { err << "script line " << line << ": " << why << "\n"; }
 
@@ -135,6 +145,8 @@ class Session {
 
   private:
     long long budget_;
+    long long queued_ = 0;
+    core::PlatformInput next_;
 };
 
 // What a command asks of the script: a malformed line (nothing of it ran, the script ends with
@@ -162,24 +174,30 @@ Step FramesCommand(Session& s, const Words& w) {
     if (w.size() != 2 || !ToLong(w[1], n) || n < 0 || n > kMaxScriptFrames)
         return Fail("frames takes one whole number of frames from 0 to " +
                     std::to_string(kMaxScriptFrames));
-    return Go(s.Frames(n));
+    s.Frames(n);
+    return Go(true);
 }
 
 Step WaitCommand(Session& s, const Words& w) {
     double seconds = 0;
     if (w.size() != 2 || !ToDouble(w[1], seconds) || seconds < 0 || seconds > kMaxScriptWaitSeconds)
         return Fail("wait takes a number of seconds from 0 to 100000");
-    return Go(s.Frames(std::llround(seconds / kFixedStep)));
+    s.Frames(std::llround(seconds / kFixedStep));
+    return Go(true);
 }
 
 Step TapCommand(Session& s, const Words& w) {
-    if (w.size() == 1) return Go(s.TapAt({core::kScreenWidth / 2, core::kScreenHeight / 2}));
+    if (w.size() == 1) {
+        s.TapAt({core::kScreenWidth / 2, core::kScreenHeight / 2});
+        return Go(true);
+    }
     double x = 0, y = 0;
     if (w.size() != 3 || !ToDouble(w[1], x) || !ToDouble(w[2], y))
         return Fail("tap takes nothing or a screen position X Y");
     if (x < 0 || y < 0 || x > core::kScreenWidth || y > core::kScreenHeight)
         return Fail("tap X Y must lie on the 540 x 960 screen");
-    return Go(s.TapAt({static_cast<float>(x), static_cast<float>(y)}));
+    s.TapAt({static_cast<float>(x), static_cast<float>(y)});
+    return Go(true);
 }
 
 Step PressCommand(Session& s, const Words& w) {
@@ -191,7 +209,8 @@ Step PressCommand(Session& s, const Words& w) {
         s.Warn("no control named " + w[1] + " is shown");
         return Go(true);
     }
-    return Go(s.TapAt(target->Center()));
+    s.TapAt(target->Center());
+    return Go(true);
 }
 
 Step SlideCommand(Session& s, const Words& w) {
@@ -206,7 +225,8 @@ Step SlideCommand(Session& s, const Words& w) {
         return Go(true);
     }
     target->SetValue(static_cast<float>(v));
-    return Go(s.Frames(1));
+    s.Frames(1);
+    return Go(true);
 }
 
 // A real key or pad press through the machine's own input path, then its frame.
@@ -215,7 +235,8 @@ Step PushCommand(Session& s, const Words& w, const char* usage,
     if (w.size() != 2) return Fail(usage);
     std::string error = "keys and pads are not available here";
     if (!push || !push(w[1], error)) return Fail(error);
-    return Go(s.Frame(core::PlatformInput{}));
+    s.Frames(1);
+    return Go(true);
 }
 
 Step KeyCommand(Session& s, const Words& w) {
@@ -231,7 +252,8 @@ Step FocusCommand(Session& s, const Words& w) {
     if (w.size() != 2 || (w[1] != "in" && w[1] != "out")) return Fail("focus takes in or out");
     if (!s.hooks.pushFocus) return Fail("window focus is not available here");
     s.hooks.pushFocus(w[1] == "in");
-    return Go(s.Frame(core::PlatformInput{}));
+    s.Frames(1);
+    return Go(true);
 }
 
 Step ClockCommand(Session& s, const Words& w) {
@@ -282,36 +304,79 @@ constexpr Command kCommands[] = {
 
 }  // namespace
 
-ScriptResult RunScript(std::istream& in, std::ostream& out, std::ostream& err, Game& game,
-                       const ScriptHooks& hooks) {
-    Session session(game, hooks, out, err);
+struct ScriptRun::State {
+    State(std::istream& in, std::ostream& out, std::ostream& err, Game& game,
+          const ScriptHooks& hooks)
+        : in(in), session(game, hooks, out, err) {}
+
+    void End() {
+        ended = true;
+        result.stopped = session.stopped;
+        if (!session.stopped && in.bad()) {
+            result.exitCode = 1;
+            result.error =
+                "the script could not be read after line " + std::to_string(session.line);
+            session.err << result.error << "\n";
+        }
+    }
+
+    std::istream& in;
+    Session session;
     std::string line;
     bool skipLf = false;
     bool running = true;
-    while (running && ReadLine(in, line, skipLf)) {
+    bool ended = false;
+    ScriptResult result;
+};
+
+ScriptRun::ScriptRun(std::istream& in, std::ostream& out, std::ostream& err, Game& game,
+                     const ScriptHooks& hooks)
+    : state_(std::make_unique<State>(in, out, err, game, hooks)) {}
+
+ScriptRun::~ScriptRun() = default;
+
+const ScriptResult& ScriptRun::result() const {
+    return state_->result;
+}
+
+bool ScriptRun::Advance() {
+    State& st = *state_;
+    Session& session = st.session;
+    while (!st.ended) {
+        if (session.HasQueued()) {
+            if (session.PlayQueued()) return true;
+            session.DropQueued();
+            st.running = false;
+        }
+        if (!st.running || !ReadLine(st.in, st.line, st.skipLf)) {
+            st.End();
+            break;
+        }
         ++session.line;
-        Words w = SplitWords(line);
+        Words w = SplitWords(st.line);
         if (w.empty()) continue;
         const Command* command = nullptr;
         for (const Command& c : kCommands)
             if (w[0] == c.name) command = &c;
         Step step = command ? command->run(session, w) : Fail("unknown command \"" + w[0] + "\"");
         if (step.malformed) {
-            ScriptResult r{2, false,
-                           "script line " + std::to_string(session.line) + ": " + step.error};
-            err << r.error << "\n";
-            return r;
+            st.result = {2, false,
+                         "script line " + std::to_string(session.line) + ": " + step.error};
+            session.err << st.result.error << "\n";
+            st.ended = true;
+            break;
         }
-        running = step.go;
+        st.running = step.go;
     }
-    ScriptResult result;
-    result.stopped = session.stopped;
-    if (!session.stopped && in.bad()) {
-        result.exitCode = 1;
-        result.error = "the script could not be read after line " + std::to_string(session.line);
-        err << result.error << "\n";
+    return false;
+}
+
+ScriptResult RunScript(std::istream& in, std::ostream& out, std::ostream& err, Game& game,
+                       const ScriptHooks& hooks) {
+    ScriptRun run(in, out, err, game, hooks);
+    while (run.Advance()) {
     }
-    return result;
+    return run.result();
 }
 
 bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "app/game.hpp"
@@ -47,6 +48,26 @@ struct ScriptResult {
 // interactively.
 ScriptResult RunScript(std::istream& in, std::ostream& out, std::ostream& err, Game& game,
                        const ScriptHooks& hooks);
+
+// The same script played a frame at a time, for a caller that must return between frames (the
+// browser gives its frames one callback at a time). Everything it is given must outlive it.
+class ScriptRun {
+  public:
+    ScriptRun(std::istream& in, std::ostream& out, std::ostream& err, Game& game,
+              const ScriptHooks& hooks);
+    ~ScriptRun();
+    ScriptRun(const ScriptRun&) = delete;
+    ScriptRun& operator=(const ScriptRun&) = delete;
+
+    // Runs the script's commands up to and including its next frame. False once the script has
+    // ended (that frame may have been its last); `result()` then tells how.
+    bool Advance();
+    const ScriptResult& result() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Reads a whole script file before anything runs, so a file that fails halfway runs nothing.
 // False with `error` naming the file.

@@ -42,6 +42,7 @@ bool WindowLoop::Step(const core::PlatformInput& scripted, bool byScript) {
             firstDrawnAt_ = lastDrawnAt_;
             // The start's end as the player sees it; the window benchmark waits for this line.
             game_.engine().log().Info("first frame shown");
+            if (onFirstFrameShown) onFirstFrameShown();
         }
     }
     if (!render_.Vsync() || render_.Hidden()) {

@@ -35,6 +35,8 @@ class WindowLoop {
 
     // Called after the player switched fullscreen on or off.
     std::function<void()> onFullscreenChanged;
+    // Called once the first frame is on screen: work the player does not see yet starts here.
+    std::function<void()> onFirstFrameShown;
 
   private:
     Game& game_;

@@ -22,8 +22,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/game.hpp"
@@ -51,10 +54,18 @@ void FillGarden(core::ProgressStore& store) {
 }
 
 // Every textured quad a frame draws, as the bare program's list: "x y w h degrees flipX flipY
-// opaque" in logical pixels. The first backdrop picture (the sky) is opaque.
+// opaque" in logical pixels, then the picture's triangles ("p", one id for each picture at one
+// size, its corners given the first time) or a label's text ("t"). The first backdrop picture
+// (the sky) is opaque.
+// A label's text on one line of the list.
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
 class QuadRecorder final : public core::RenderBackend {
   public:
-    void BeginFrame(core::Color) override { lines.str(""), count = 0; }
+    void BeginFrame(core::Color) override { lines.str(""), count = 0, ids.clear(); }
     void DrawTriangles(const std::vector<core::ScreenVertex>&, const std::vector<int>&) override {}
     void DrawSprite(const core::SpriteDraw& sprite) override {
         if (sprite.image == nullptr || !*sprite.image || sprite.tint.a <= 0) return;
@@ -64,30 +75,51 @@ class QuadRecorder final : public core::RenderBackend {
         if (w < 0.5f || h < 0.5f) return;
         lines << sprite.at.x + m.minX * sx << ' ' << sprite.at.y - m.maxY * sy << ' ' << w << ' '
               << h << ' ' << -sprite.degrees << ' ' << (sprite.scale.x < 0) << ' '
-              << (sprite.scale.y < 0) << ' ' << (count == 0) << '\n';
+              << (sprite.scale.y < 0) << ' ' << (count == 0);
+        const auto key = std::make_tuple(&m, std::lround(w * 8), std::lround(h * 8));
+        auto [at, fresh] = ids.emplace(key, static_cast<int>(ids.size()));
+        lines << " p " << at->second << ' ' << (fresh ? m.vertices.size() : 0);
+        auto channel = [](float c, float tint) {
+            return std::lround(std::clamp(c * tint, 0.0f, 1.0f) * 255);
+        };
+        if (fresh) {
+            for (const core::Mesh::Vertex& v : m.vertices)
+                lines << ' ' << (v.x - m.minX) * sx << ' ' << (m.maxY - v.y) * sy << ' '
+                      << channel(v.color.r, sprite.tint.r) << ' '
+                      << channel(v.color.g, sprite.tint.g) << ' '
+                      << channel(v.color.b, sprite.tint.b) << ' '
+                      << channel(v.color.a, sprite.tint.a);
+            lines << ' ' << m.indices.size();
+            for (int i : m.indices) lines << ' ' << i;
+        }
+        lines << '\n';
         ++count;
     }
     void DrawText(const std::string& text, core::Vec2 at, const core::TextStyle& style) override {
         // About a DejaVu Bold label's box.
         const float w = style.fontSize * 0.62f * static_cast<float>(text.size());
         const float h = style.fontSize * 1.2f;
-        lines << at.x - w / 2 << ' ' << at.y - h / 2 << ' ' << w << ' ' << h << " 0 0 0 0\n";
+        lines << at.x - w / 2 << ' ' << at.y - h / 2 << ' ' << w << ' ' << h << " 0 0 0 0 t "
+              << style.fontSize << ' ' << OneLine(text) << '\n';
         ++count;
     }
     void EndFrame() override {}
     bool SavePng(const std::string&, std::string&) override { return false; }
     std::ostringstream lines;
     int count = 0;
+    std::map<std::tuple<const core::Mesh*, long, long>, int> ids;
 };
 
-// The list a settled frame of that scene draws, written to `path`; its number of quads.
-int RecordQuads(bool run, const std::string& path) {
+// The list a frame of that scene draws (by default once settled), written to `path`; its number
+// of quads.
+int RecordQuads(bool run, const std::string& path,
+                int frames = static_cast<int>(kSettleSeconds * 60)) {
     core::MemoryStore store;
     core::NullAudioBackend audio;
     FillGarden(store);
     app::Game game(store, audio, 42, bench::ShippedGameData());
     game.Start(run ? app::kRunScene : app::kHomeScene);
-    for (int i = 0; i < static_cast<int>(kSettleSeconds * 60); ++i) game.Frame({});
+    for (int i = 0; i < frames; ++i) game.Frame({});
     QuadRecorder recorder;
     game.engine().Render(recorder);
     std::ofstream(path) << recorder.lines.str();
@@ -182,9 +214,9 @@ std::string GameBinary() {
 
 // Args: scene (0 the full garden, 1 a walking run), fullscreen (0: a 540 x 960 window; 1: a
 // 1920 x 1080 window over the whole screen, the pixels fullscreen draws, which needs no window
-// manager), the
-// game's renderer setting (0 auto, 1 software, 2 accelerated); the bare program draws with the
-// renderer the game says it took.
+// manager; 2: fullscreen itself, which under Xvfb needs a window manager running), the game's
+// renderer setting (0 auto, 1 software, 2 accelerated); the bare program draws with the renderer
+// the game says it took.
 void BM_WindowCpu(benchmark::State& state) {
     if (std::getenv("DISPLAY") == nullptr) {
         state.SkipWithError("no display (run under Xvfb)");
@@ -192,6 +224,7 @@ void BM_WindowCpu(benchmark::State& state) {
     }
     const bool run = state.range(0) != 0;
     const bool fullscreen = state.range(1) != 0;
+    const bool real = state.range(1) == 2;
     const char* const kRenderers[] = {"auto", "software", "accelerated"};
     const char* setting = kRenderers[std::clamp<int64_t>(state.range(2), 0, 2)];
     const fs::path dir = fs::temp_directory_path() / ("tumblet_window_" + std::to_string(getpid()));
@@ -218,9 +251,10 @@ void BM_WindowCpu(benchmark::State& state) {
     for (auto _ : state) {
         // A fresh settings file each time: the game keeps its window's place in it.
         std::ofstream(dir / "config/tumblet/settings.json")
-            << (fullscreen ? "{\"windowX\": 0, \"windowY\": 0, \"windowWidth\": 1920, "
-                             "\"windowHeight\": 1080"
-                           : "{\"windowWidth\": 540, \"windowHeight\": 960")
+            << (real         ? "{\"fullscreen\": true"
+                : fullscreen ? "{\"windowX\": 0, \"windowY\": 0, \"windowWidth\": 1920, "
+                               "\"windowHeight\": 1080"
+                             : "{\"windowWidth\": 540, \"windowHeight\": 960")
             << ", \"renderer\": \"" << setting << "\"}\n";
         const pid_t game = Spawn({GameBinary(), "--verbose", "--save-dir", (dir / "save").string(),
                                   "--scene", run ? "run" : "home", "--seed", "42"},
@@ -234,6 +268,7 @@ void BM_WindowCpu(benchmark::State& state) {
                                              "3600"};
         if (renderer == "software") bareArgs.insert(bareArgs.end(), {"--renderer", "software"});
         if (fullscreen) bareArgs.insert(bareArgs.end(), {"--size", "1920x1080"});
+        if (real) bareArgs.emplace_back("--fullscreen");
         const pid_t bare = Spawn(bareArgs, env, bareLog);
         const double bareCpu = bare > 0 ? MeasureCpu(bare) : -1;
         if (bare > 0) StopAndReap(bare);
@@ -265,6 +300,8 @@ void BM_WindowCpu(benchmark::State& state) {
 BENCHMARK(BM_WindowCpu)
     ->ArgNames({"run", "fullscreen", "renderer"})
     ->ArgsProduct({{0, 1}, {0, 1}, {1, 2}})
+    ->Args({0, 2, 1})
+    ->Args({1, 2, 1})
     ->Iterations(3)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
@@ -319,13 +356,16 @@ double SecondsToLine(const std::vector<std::string>& args, const std::vector<std
 }
 
 // Process start to the first frame shown in a 540 x 960 window of the full garden: arg 1 the
-// game, 0 the bare program with the same sprites (it makes their textures, then presents).
+// game, 0 the bare program with the sprites of the game's first frame (it starts SDL_ttf and the
+// sound device, fills their pictures from the same triangles, then presents), 2 the same with
+// discs for pictures (the window's own start).
 void BM_WindowStart(benchmark::State& state) {
     if (std::getenv("DISPLAY") == nullptr) {
         state.SkipWithError("no display (run under Xvfb)");
         return;
     }
-    const bool game = state.range(0) != 0;
+    const bool game = state.range(0) == 1;
+    const bool discs = state.range(0) == 2;
     const fs::path dir = fs::temp_directory_path() / ("tumblet_wstart_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "config/tumblet");
@@ -340,7 +380,7 @@ void BM_WindowStart(benchmark::State& state) {
     std::ofstream(dir / "config/tumblet/settings.json")
         << "{\"windowWidth\": 540, \"windowHeight\": 960}\n";
     const std::string quads = (dir / "quads.txt").string();
-    RecordQuads(false, quads);
+    RecordQuads(false, quads, 1);  // what the game's first frame draws
     const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + (dir / "config").string(),
                                           "XDG_DATA_HOME=" + (dir / "data").string(),
                                           "XDG_STATE_HOME=" + (dir / "state").string()};
@@ -356,6 +396,7 @@ void BM_WindowStart(benchmark::State& state) {
                  : std::vector<std::string>{TUMBLET_BARE_WINDOW, "--sprites", quads, "--seconds",
                                             "60"};
         if (!game && software) args.insert(args.end(), {"--renderer", "software"});
+        if (discs) args.emplace_back("--discs");
         const double seconds = SecondsToLine(args, env, game ? "first frame shown" : "frame 1");
         if (seconds < 0) {
             state.SkipWithError("no first frame");
@@ -369,6 +410,7 @@ BENCHMARK(BM_WindowStart)
     ->ArgName("game")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

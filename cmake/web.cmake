@@ -13,13 +13,19 @@ set(deps "${TUMBLET_WEB_DEPS}")
 # clang 15, whose libc++ has <coroutine> itself.
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/compat")
 add_compile_options(-Wno-deprecated-experimental-coroutine)
-# The tuning loader reports a bad field by an exception.
-add_compile_options(-sUSE_SDL=0 -fexceptions)
-add_link_options(-fexceptions)
+# The tuning loader reports a bad field by an exception: the browser's own (WebAssembly
+# exceptions), which cost nothing until one is thrown, where emscripten's older kind sends every
+# call that might throw through JavaScript (a larger and slower page).
+add_compile_options(-sUSE_SDL=0 -fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 # The download is mostly the wasm: the smallest code (-Oz) optimised across the game's own files
 # (LTO), only the browser's own runtime (no Node or worker paths), the small allocator.
-set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
-set(CMAKE_C_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
+# TUMBLET_WEB_OPT names another level to measure against it.
+if(NOT TUMBLET_WEB_OPT)
+  set(TUMBLET_WEB_OPT -Oz)
+endif()
+set(CMAKE_CXX_FLAGS_MINSIZEREL "${TUMBLET_WEB_OPT} -DNDEBUG")
+set(CMAKE_C_FLAGS_MINSIZEREL "${TUMBLET_WEB_OPT} -DNDEBUG")
 add_compile_options(-flto)
 add_link_options(-flto)
 # The game's files in the page's own file system.
@@ -78,30 +84,19 @@ set(tumblet_web_common_links -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMOR
     "--js-library=${CMAKE_SOURCE_DIR}/web/library.js"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=tumblet_sdl_audio_needs)
 
+# Node comes with emscripten; it writes the brotli copies.
+find_program(TUMBLET_NODE node REQUIRED)
+
 # The page: index.html with the wasm, its JavaScript and the preloaded data in out/, the web app
 # manifest, the icons (drawn by the game's art, TUMBLET_WEB_ICONS), the service worker, and a
-# gzipped copy of each big file for servers that send them precompressed.
+# gzipped and a brotli copy of each big file for servers that send them precompressed.
 function(tumblet_web_page target)
   # app/game.hpp shows the JSON type, which the desktop finds in /usr/include.
   target_link_libraries(${target} PRIVATE nlohmann_json::nlohmann_json)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html"
                                              RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/out")
-  # The save's lock and its first read are awaited, and a script waits for the browser's next
-  # animation frame between its frames (Asyncify). Only the game's code and the C++ library can
-  # be on the way to those waits: the C libraries are never instrumented for them (SQLite's syncs
-  # no longer wait, see web/library.js), which keeps the wasm small.
-  set(never_waits "sqlite3*" "FT_*" "ft_*" "TT_*" "tt_*" "cff_*" "cf2_*" "t1_*" "T1_*" "ps_*"
-    "af_*" "gray_*" "SDL_*" "SDL2_*" "TTF_*" "Mix_*" "IMG_*" "b2*" "inflate*" "deflate*" "png_*"
-    "Blit*" "SW_*" "GLES2_*" "Emscripten_*" "resolve*" "expr*" "where*" "select*")
-  # The names go to the linker in a file of their own, rewritten only when it changes (and the
-  # page is linked again when it does).
-  list(JOIN never_waits "\",\n\"" never_list)
-  set(never_file "${CMAKE_BINARY_DIR}/asyncify-remove.json")
-  file(WRITE "${never_file}.new" "[\"${never_list}\"]\n")
-  configure_file("${never_file}.new" "${never_file}" COPYONLY)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${never_file}")
+  # Nothing in the page waits: the save loads and a script plays across the browser's frames.
   target_link_options(${target} PRIVATE ${tumblet_web_common_links} -lidbfs.js
-    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144 "-sASYNCIFY_REMOVE=@${never_file}"
     "--shell-file=${CMAKE_SOURCE_DIR}/web/shell.html"
     "--preload-file=${CMAKE_SOURCE_DIR}/data@/data")
   tumblet_web_fonts_for(${target})
@@ -117,7 +112,9 @@ function(tumblet_web_page target)
             "-DICONS=${TUMBLET_WEB_ICONS}" -P "${CMAKE_SOURCE_DIR}/cmake/web_finish.cmake"
     COMMAND gzip -9 -n -k -f "${out}/index.html" "${out}/index.js" "${out}/index.wasm"
             "${out}/index.data" "${out}/service-worker.js"
-    COMMENT "The page's manifest, icons, service worker and gzipped copies"
+    COMMAND "${TUMBLET_NODE}" "${CMAKE_SOURCE_DIR}/tools/web-compress.mjs" "${out}/index.html"
+            "${out}/index.js" "${out}/index.wasm" "${out}/index.data" "${out}/service-worker.js"
+    COMMENT "The page's manifest, icons, service worker and its gzipped and brotli copies"
     VERBATIM)
 endfunction()
 

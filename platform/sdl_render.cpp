@@ -1,7 +1,6 @@
 #include "platform/sdl_render.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -12,8 +11,11 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/png_writer.hpp"
 
 #ifndef TUMBLET_FONT_PATH
 #define TUMBLET_FONT_PATH "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -151,6 +153,74 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
+// Fills the triangles into rows [top, bottom) of `surface` only. SDL's filler works each pixel
+// out from the triangle's corners alone, so a band comes out exactly as in a whole fill, and
+// bands of one surface never touch each other's pixels.
+bool FillBand(SDL_Surface* surface, int top, int bottom, const std::vector<SDL_Vertex>& vertices,
+              const std::vector<int>& indices, int indexCount) {
+    // A surface of its own over the same pixels, so each band has its own clip.
+    SurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(surface->pixels, surface->w, surface->h, 32,
+                                                       surface->pitch, SDL_PIXELFORMAT_ARGB8888));
+    if (!view) return false;
+    SDL_Renderer* raster = SDL_CreateSoftwareRenderer(view.get());
+    if (raster == nullptr) return false;
+    SDL_SetRenderDrawBlendMode(raster, SDL_BLENDMODE_BLEND);
+    const SDL_Rect band{0, top, surface->w, bottom - top};
+    SDL_RenderSetClipRect(raster, &band);
+    SDL_RenderGeometry(raster, nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                       indices.data(), indexCount);
+    SDL_RenderFlush(raster);
+    SDL_DestroyRenderer(raster);
+    return true;
+}
+
+struct Band {
+    SDL_Surface* surface;
+    const std::vector<SDL_Vertex>* vertices;
+    const std::vector<int>* indices;
+    int indexCount, top, bottom;
+    bool filled = false;
+};
+
+int SDLCALL FillBandOnThread(void* data) {
+    Band& b = *static_cast<Band*>(data);
+    b.filled = FillBand(b.surface, b.top, b.bottom, *b.vertices, *b.indices, b.indexCount);
+    return 0;
+}
+
+// Fills the whole surface, in bands on threads of their own when it is large (never in the
+// browser, whose page has one thread). SDL's own threads, which free what SDL keeps for each
+// thread when they end.
+bool Fill(SDL_Surface* surface, const std::vector<SDL_Vertex>& vertices,
+          const std::vector<int>& indices, int indexCount, int bandsAllowed) {
+    int bands = 1;
+#ifndef __EMSCRIPTEN__
+    // Pictures of at least this many pixels are filled in bands on several threads: the sky and
+    // the hills are most of a first frame's cost.
+    constexpr long long kBandedPixels = 64 * 1024;
+    constexpr int kMaxBands = 4;
+    if (static_cast<long long>(surface->w) * surface->h >= kBandedPixels) {
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        bands = std::clamp(bandsAllowed > 0 ? bandsAllowed : cores, 1, kMaxBands);
+        bands = std::min(bands, surface->h);
+    }
+#else
+    (void)bandsAllowed;
+#endif
+    std::vector<Band> work;
+    for (int band = 0; band < bands; ++band)
+        work.push_back({surface, &vertices, &indices, indexCount, surface->h * band / bands,
+                        surface->h * (band + 1) / bands});
+    std::vector<SDL_Thread*> helpers(work.size(), nullptr);
+    for (size_t band = 1; band < work.size(); ++band)
+        helpers[band] = SDL_CreateThread(FillBandOnThread, "fill", &work[band]);
+    for (size_t band = 0; band < work.size(); ++band)
+        if (helpers[band] == nullptr) FillBandOnThread(&work[band]);  // this thread's, or no thread
+    for (SDL_Thread* helper : helpers)
+        if (helper != nullptr) SDL_WaitThread(helper, nullptr);
+    return std::all_of(work.begin(), work.end(), [](const Band& b) { return b.filled; });
+}
+
 }  // namespace
 
 struct SdlRenderBackend::Impl {
@@ -181,6 +251,11 @@ struct SdlRenderBackend::Impl {
     int backdropWidth = 0, backdropHeight = 0;
     std::vector<Uint8> backdropPixels;
     size_t rasterised = 0;
+    int rasterBands = 0;  // threads a large picture is filled on; 0: as many as there are cores
+    std::vector<Uint32> rasterPixels;  // where pictures are filled before they become textures
+    std::vector<SDL_Texture*> frameTextures;  // drawn this frame only, freed once it is shown
+    // More than this is let go at the frame's end rather than kept for the next picture.
+    static constexpr size_t kKeptRasterPixels = 1u << 20;
 
     // A turned or mirrored picture gets a texture of its own once it is drawn at the same angle
     // in two frames running: SDL's copy with a turn makes a turned copy on every call. A picture
@@ -227,6 +302,8 @@ struct SdlRenderBackend::Impl {
     }
 
     void DropTexts() {
+        for (SDL_Texture* texture : frameTextures) SDL_DestroyTexture(texture);
+        frameTextures.clear();
         for (auto& [key, entry] : texts)
             if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
         texts.clear();
@@ -280,7 +357,8 @@ struct SdlRenderBackend::Impl {
     // A turned picture (`degrees`, and a negative scale for a mirrored one) is drawn turned, into
     // a texture as large as its turned bounds.
     SpriteEntry MakeSprite(const core::Image& image, int width, int height, float scaleX,
-                           float scaleY, float degrees = 0) {
+                           float scaleY, float degrees = 0,
+                           core::Color tint = core::colors::White) {
         SpriteEntry entry;
         entry.image = image;
         ++rasterised;
@@ -313,26 +391,27 @@ struct SdlRenderBackend::Impl {
         entry.pivotY = kSpriteMargin - minY;
         entry.width = width;
         entry.height = height;
-        SurfacePtr surface(
-            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+        // Filled in memory kept from the last picture: fresh memory for each was a third of a
+        // first frame, the kernel handing out and zeroing its pages.
+        const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+        if (rasterPixels.size() < pixels) rasterPixels.resize(pixels);
+        std::fill_n(rasterPixels.begin(), pixels, 0u);
+        SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
+            rasterPixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888));
         if (!surface) return entry;
-        SDL_FillRect(surface.get(), nullptr, 0);
-        SDL_Renderer* raster = SDL_CreateSoftwareRenderer(surface.get());
-        if (raster == nullptr) return entry;
-        SDL_SetRenderDrawBlendMode(raster, SDL_BLENDMODE_BLEND);
         vertexBuffer.resize(mesh.vertices.size());
         for (size_t i = 0; i < mesh.vertices.size(); ++i) {
             const core::Mesh::Vertex& v = mesh.vertices[i];
             const SDL_FPoint p = place(v);
+            const core::Color c{v.color.r * tint.r, v.color.g * tint.g, v.color.b * tint.b,
+                                v.color.a * tint.a};
             vertexBuffer[i] =
-                SDL_Vertex{{entry.pivotX + p.x, entry.pivotY + p.y}, ToSdl(v.color), {0, 0}};
+                SDL_Vertex{{entry.pivotX + p.x, entry.pivotY + p.y}, ToSdl(c), {0, 0}};
         }
         const size_t indexCount = mesh.indices.size() - mesh.indices.size() % 3;
-        SDL_RenderGeometry(raster, nullptr, vertexBuffer.data(),
-                           static_cast<int>(vertexBuffer.size()), mesh.indices.data(),
-                           static_cast<int>(indexCount));
-        SDL_RenderFlush(raster);
-        SDL_DestroyRenderer(raster);
+        if (!Fill(surface.get(), vertexBuffer, mesh.indices, static_cast<int>(indexCount),
+                  rasterBands))
+            return entry;
 
         // The triangles' areas add up to more than the pixels they cover where parts overlap.
         double area = 0;
@@ -795,7 +874,21 @@ void SdlRenderBackend::DrawSprite(const core::SpriteDraw& sprite) {
     SpriteEntry* entry = m.Sprite({image.get(), width, height}, image, scaleX, scaleY, 0);
     if (entry == nullptr) return;
     if (entry->layered && tint.a < 255) {
-        core::RenderBackend::DrawSprite(sprite);
+        // Its triangles faded, filled into a texture of this frame's own: the layers show through
+        // each other as drawn straight onto the screen, at a fraction of what SDL's filler costs
+        // there (a large fading picture was a frame over budget).
+        const bool flipX = sprite.scale.x < 0, flipY = sprite.scale.y < 0;
+        const size_t made = m.rasterised;
+        SpriteEntry faded =
+            m.MakeSprite(image, width, height, scaleX * (flipX ? -1.0f : 1.0f),
+                         scaleY * (flipY ? -1.0f : 1.0f), sprite.degrees, sprite.tint);
+        m.rasterised = made;  // not a picture of the cache
+        if (faded.texture == nullptr) {
+            core::RenderBackend::DrawSprite(sprite);
+            return;
+        }
+        m.Copy(faded, sprite.at, SDL_Color{255, 255, 255, 255}, false);
+        m.frameTextures.push_back(faded.texture);
         return;
     }
 
@@ -976,7 +1069,11 @@ void SdlRenderBackend::EndFrame() {
     } else {
         SDL_RenderFlush(m.renderer);
     }
+    for (SDL_Texture* texture : m.frameTextures) SDL_DestroyTexture(texture);
+    m.frameTextures.clear();
     m.Evict();
+    if (m.rasterPixels.capacity() > Impl::kKeptRasterPixels)
+        std::vector<Uint32>().swap(m.rasterPixels);
     ++m.frame;
     m.inFrame = false;
     m.haveFinishedFrame = true;
@@ -1007,11 +1104,7 @@ bool SdlRenderBackend::SavePng(const std::string& path, std::string& error) {
         error = "could not write '" + path + "': " + SDL_GetError();
         return false;
     }
-    if (IMG_SavePNG(picture, path.c_str()) != 0) {
-        error = "could not write '" + path + "': " + IMG_GetError();
-        return false;
-    }
-    return true;
+    return WritePng(picture, path, error);
 }
 
 bool SdlRenderBackend::SaveCentredSquarePng(const std::string& path, int side, std::string& error) {
@@ -1028,11 +1121,7 @@ bool SdlRenderBackend::SaveCentredSquarePng(const std::string& path, int side, s
     SDL_Rect from{(kLogicalWidth - side) / 2, (kLogicalHeight - side) / 2, side, side};
     SDL_SetSurfaceBlendMode(m.target, SDL_BLENDMODE_NONE);  // a copy, alpha included
     SDL_BlitSurface(m.target, &from, square.get(), nullptr);
-    if (IMG_SavePNG(square.get(), path.c_str()) != 0) {
-        error = "could not write '" + path + "': " + IMG_GetError();
-        return false;
-    }
-    return true;
+    return WritePng(square.get(), path, error);
 }
 
 uint32_t SdlRenderBackend::WindowId() const {
@@ -1131,6 +1220,10 @@ void SdlRenderBackend::SetTrianglePath(bool triangles) {
 
 size_t SdlRenderBackend::RasterisedSpriteCount() const {
     return impl_->rasterised;
+}
+
+void SdlRenderBackend::SetRasterThreads(int threads) {
+    impl_->rasterBands = std::max(0, threads);
 }
 
 size_t SdlRenderBackend::CachedSpriteCount() const {

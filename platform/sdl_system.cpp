@@ -1,7 +1,6 @@
 #include "platform/sdl_system.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <atomic>
@@ -40,8 +39,6 @@ std::unique_ptr<SdlSystem> SdlSystem::Create(bool headless, std::string& error) 
         error = std::string("SDL_ttf could not start: ") + TTF_GetError();
         return nullptr;  // the destructor undoes SDL_Init
     }
-    // PNG writing works without this; loading just gets faster when it succeeds.
-    IMG_Init(IMG_INIT_PNG);
 
     if (!headless) {
         // A missing pad driver or sound card must not stop the game from starting.
@@ -58,7 +55,6 @@ std::unique_ptr<SdlSystem> SdlSystem::Create(bool headless, std::string& error) 
 
 SdlSystem::~SdlSystem() {
     if (TTF_WasInit() > 0) TTF_Quit();
-    IMG_Quit();
     SDL_Quit();
     gAlive = false;
 }

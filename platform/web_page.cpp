@@ -22,21 +22,6 @@ Frames& TheFrames() {
     return frames;
 }
 
-// How long the page took to show its first frame, for whoever watches the console. From then on
-// the canvas is all the page shows.
-void NoteFirstFrame() {
-    static bool noted = false;
-    if (noted) return;
-    noted = true;
-    // clang-format off
-    EM_ASM({
-        const loading = document.getElementById('loading');
-        if (loading) loading.hidden = true;
-        console.log('tumblet: first frame after ' + Math.round(performance.now()) + ' ms');
-    });
-    // clang-format on
-}
-
 // The sound holds with the tab. A context once started by a gesture may be resumed without one.
 void SuspendAudio(bool suspend) {
     // clang-format off
@@ -51,7 +36,6 @@ void SuspendAudio(bool suspend) {
 }
 
 void OneFrame() {
-    NoteFirstFrame();
     Frames& f = TheFrames();
     const double now = emscripten_get_now();
     // A long stall (a debugger, a busy machine) must not become one huge step.
@@ -77,10 +61,6 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 }
 
 // clang-format off
-EM_ASYNC_JS(void, WaitForAnimationFrameJs, (), {
-    await new Promise(resolve => requestAnimationFrame(resolve));
-});
-
 EM_JS(char*, TestSaveNameJs, (), {
     const name = Module.tumbletTestSave;
     return name === null || name === undefined ? 0 : stringToNewUTF8(String(name));
@@ -103,6 +83,10 @@ void WebPage::RunFrames(std::function<void(float seconds)> frame) {
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
     // 0: the browser's own pace (requestAnimationFrame); false: return to the caller.
     emscripten_set_main_loop(OneFrame, 0, false);
+}
+
+void WebPage::SkipElapsed() {
+    TheFrames().last = emscripten_get_now();
 }
 
 bool WebPage::TakeWasHidden() {
@@ -152,9 +136,24 @@ void WebPage::StopFrames() {
     emscripten_cancel_main_loop();
 }
 
-void WebPage::WaitForAnimationFrame() {
-    WaitForAnimationFrameJs();
-    NoteFirstFrame();
+namespace {
+bool gFirstFrameShown = false;
+}  // namespace
+
+bool WebPage::FirstFrameWasShown() {
+    return gFirstFrameShown;
+}
+
+void WebPage::FirstFrameShown() {
+    if (gFirstFrameShown) return;
+    gFirstFrameShown = true;
+    // clang-format off
+    EM_ASM({
+        const loading = document.getElementById('loading');
+        if (loading) loading.hidden = true;
+        console.log('tumblet: first frame after ' + Math.round(performance.now()) + ' ms');
+    });
+    // clang-format on
 }
 
 void WebPage::ShowMessage(const std::string& text) {

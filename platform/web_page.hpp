@@ -16,6 +16,9 @@ class WebPage {
     // and the sound pause. Returns at once: the page goes on in the browser's callbacks.
     static void RunFrames(std::function<void(float seconds)> frame);
 
+    // The time since the last frame is no step of the game (it went on the game's start).
+    static void SkipElapsed();
+
     // Whether the tab was hidden since the last call: the game pauses on its return.
     static bool TakeWasHidden();
 
@@ -36,8 +39,10 @@ class WebPage {
     // No more frames: the game has ended.
     static void StopFrames();
 
-    // Waits for the browser's next animation frame; the page stays responsive meanwhile.
-    static void WaitForAnimationFrame();
+    // The game's first picture is on the canvas: the page's loading text goes, and the console
+    // is told how long it took. Later calls do nothing.
+    static void FirstFrameShown();
+    static bool FirstFrameWasShown();
 
     // Shows `text` over the game, for the player (a second tab, a fault that stops the game).
     static void ShowMessage(const std::string& text);

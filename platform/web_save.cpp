@@ -2,78 +2,63 @@
 
 #include <emscripten.h>
 
+#include <utility>
+
+// web/library.js: the claim, and how it stands (-1 under way, 0 claimed, 1 another tab, 2 failed).
+extern "C" void tumblet_begin_claim(const char* dir, const char* lock);
+extern "C" int tumblet_claim_state(const char* dir);
+
 namespace platform {
+
+std::string WebSave::claimed_;
+std::function<void()> WebSave::answered_;
+
+void ClaimAnswered() {
+    if (WebSave::answered_) WebSave::answered_();
+}
+
+void WebSave::OnClaimAnswered(std::function<void()> answered) {
+    answered_ = std::move(answered);
+}
 
 namespace {
 
-// The tab that holds the Web Lock owns the save until it closes; another tab is told at once
-// (ifAvailable) instead of queueing behind it. Browsers without Web Locks have one tab's
-// worth of safety less, and still play.
 // clang-format off
-EM_ASYNC_JS(int, ClaimSaveJs, (const char* dirPtr, const char* lockPtr), {
-    const dir = UTF8ToString(dirPtr);
-    const lockName = UTF8ToString(lockPtr);
-    if (navigator.locks) {
-        const got = await new Promise(resolve => {
-            navigator.locks.request(lockName, { ifAvailable: true }, lock => {
-                resolve(lock !== null);
-                // Held for the life of the page.
-                return lock ? new Promise(() => {}) : undefined;
-            });
-        });
-        if (!got) return 1;
-    }
-    try {
-        FS.mkdirTree(dir);
-        FS.mount(IDBFS, {}, dir);
-    } catch (e) {
-        Module.tumbletSaveError = String(e);
-        return 2;
-    }
-    const error = await new Promise(resolve => FS.syncfs(true, resolve));
-    if (error) {
-        Module.tumbletSaveError = String(error);
-        return 2;
-    }
-    // Each file's name, size and time: what changes with every write SQLite makes.
-    Module.tumbletSaveSignature = () => FS.readdir(dir).filter(name => name !== '.' && name !== '..')
-        .map(name => {
-            const stat = FS.stat(dir + '/' + name);
-            return name + ':' + stat.size + ':' + stat.mtime.getTime();
-        }).join('/');
-    Module.tumbletSync = { busy: false, again: false, failures: 0 };
-    Module.tumbletSync.signature = Module.tumbletSaveSignature();
-    // A tab being closed gets one last copy on its way out.
-    addEventListener('pagehide', () => _tumbletFlushSave());
-    return 0;
-});
-
 EM_JS(char*, SaveErrorJs, (), {
     return stringToNewUTF8(Module.tumbletSaveError || 'unknown');
 });
-EM_ASYNC_JS(void, SettleJs, (), {
+EM_JS(int, SettledJs, (), {
     const sync = Module.tumbletSync;
-    while (sync && (sync.busy || sync.again)) await new Promise(resolve => setTimeout(resolve, 5));
+    return sync && (sync.busy || sync.again) ? 0 : 1;
 });
 // clang-format on
 
 }  // namespace
 
-bool WebSave::Claim(const std::string& dir, const std::string& lock, bool& otherTab,
-                    std::string& error) {
-    otherTab = false;
-    int result = ClaimSaveJs(dir.c_str(), lock.c_str());
-    if (result == 1) otherTab = true;
-    if (result == 2) {
-        char* why = SaveErrorJs();
-        error = std::string("the browser's storage is not usable: ") + why;
-        free(why);
-    }
-    return result == 0;
+void WebSave::BeginClaim(const std::string& dir, const std::string& lock) {
+    claimed_ = dir;
+    tumblet_begin_claim(dir.c_str(), lock.c_str());
 }
 
-void WebSave::Settle() {
-    SettleJs();
+WebSave::Claim WebSave::Claimed(std::string& error) {
+    switch (tumblet_claim_state(claimed_.c_str())) {
+        case 0:
+            return Claim::kClaimed;
+        case 1:
+            return Claim::kOtherTab;
+        case 2: {
+            char* why = SaveErrorJs();
+            error = std::string("the browser's storage is not usable: ") + why;
+            free(why);
+            return Claim::kFailed;
+        }
+        default:
+            return Claim::kWaiting;
+    }
+}
+
+bool WebSave::Settled() {
+    return SettledJs() != 0;
 }
 
 void WebSave::FlushIfChanged() {
@@ -90,6 +75,11 @@ void WebSave::FlushIfChanged() {
 }
 
 }  // namespace platform
+
+// web/library.js tells of the claim's answer here.
+extern "C" EMSCRIPTEN_KEEPALIVE void tumbletClaimAnswered() {
+    platform::ClaimAnswered();
+}
 
 // The copy itself, callable from the page's own handlers too.
 extern "C" EMSCRIPTEN_KEEPALIVE void tumbletFlushSave() {

@@ -2,9 +2,47 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace server {
+
+bool AcceptsEncoding(const std::string& acceptEncoding, const std::string& coding) {
+    size_t at = 0;
+    while (at <= acceptEncoding.size()) {
+        size_t end = acceptEncoding.find(',', at);
+        if (end == std::string::npos) end = acceptEncoding.size();
+        std::string item = acceptEncoding.substr(at, end - at);
+        at = end + 1;
+        const size_t semicolon = item.find(';');
+        std::string name = item.substr(0, semicolon);
+        std::string params = semicolon == std::string::npos ? "" : item.substr(semicolon + 1);
+        const auto trim = [](std::string& text) {
+            const size_t from = text.find_first_not_of(" \t");
+            const size_t to = text.find_last_not_of(" \t");
+            text = from == std::string::npos ? "" : text.substr(from, to - from + 1);
+        };
+        trim(name);
+        trim(params);
+        if (name.size() != coding.size() ||
+            !std::equal(name.begin(), name.end(), coding.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            }))
+            continue;
+        // "q=0" (or 0.0, 0.000) refuses it.
+        if (params.rfind("q=", 0) == 0 || params.rfind("Q=", 0) == 0) {
+            const std::string q = params.substr(2);
+            if (!q.empty() && q.find_first_not_of("0.") == std::string::npos) return false;
+        }
+        return true;
+    }
+    return false;
+}
 
 HttpServer::HttpServer(Api& api, HttpOptions options)
     : api_(api), options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
@@ -46,6 +84,33 @@ HttpServer::HttpServer(Api& api, HttpOptions options)
     });
     server_->set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
     server_->set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
+    // The web build keeps its big files compressed beside them (name.br, name.gz): a browser
+    // that takes one of those gets that copy as it is, with its encoding named. Text (the page,
+    // its JavaScript) httplib compresses itself as it sends it, so that is left to it.
+    server_->set_file_request_handler([this](const httplib::Request& in, httplib::Response& out) {
+        if (out.status != 200 || options_.webDir.empty()) return;
+        const std::string type = out.get_header_value("Content-Type");
+        if (type.rfind("text/", 0) == 0 || type == "application/javascript" ||
+            type == "application/json" || type == "application/xml" ||
+            type == "application/xhtml+xml" || type == "image/svg+xml")
+            return;
+        std::string file = options_.webDir + in.path;
+        if (!file.empty() && file.back() == '/') file += "index.html";
+        const std::string accepted = in.get_header_value("Accept-Encoding");
+        for (const auto& [coding, suffix] : {std::pair{"br", ".br"}, std::pair{"gzip", ".gz"}}) {
+            if (!AcceptsEncoding(accepted, coding)) continue;
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(file + suffix, ec)) continue;
+            std::ifstream copy(file + suffix, std::ios::binary);
+            std::string body((std::istreambuf_iterator<char>(copy)),
+                             std::istreambuf_iterator<char>());
+            if (!copy.good() && !copy.eof()) continue;
+            out.set_content(std::move(body), type.c_str());
+            out.set_header("Content-Encoding", coding);
+            out.set_header("Vary", "Accept-Encoding");
+            return;
+        }
+    });
 }
 
 HttpServer::~HttpServer() = default;

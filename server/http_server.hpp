@@ -20,6 +20,10 @@ struct HttpOptions {
     int threads = 8;
 };
 
+// Whether an Accept-Encoding header takes `coding` (lower case): named, with any case, and not
+// refused with q=0.
+bool AcceptsEncoding(const std::string& acceptEncoding, const std::string& coding);
+
 class HttpServer {
   public:
     HttpServer(Api& api, HttpOptions options);

@@ -17,8 +17,9 @@ const kTypes = {
 
 // Serves `root` on 127.0.0.1 (at `port`, else $TUMBLET_WEB_PORT, else a free one); resolves to
 // { url, close, sent }.
-// A file with a gzipped copy beside it (name.gz) goes out as that copy to a browser that takes
-// gzip, with Content-Encoding saying so; `sent` counts the bytes each path went out as.
+// A file with a brotli or gzipped copy beside it (name.br, name.gz) goes out as that copy to a
+// browser that takes it (brotli first), with Content-Encoding saying so; `sent` counts the bytes
+// each path went out as.
 export function serve(root, port = Number(process.env.TUMBLET_WEB_PORT || 0)) {
   root = resolvePath(root);
   const sent = new Map();
@@ -38,15 +39,12 @@ export function serve(root, port = Number(process.env.TUMBLET_WEB_PORT || 0)) {
     }
     const headers = { 'Content-Type': kTypes[extname(file)] || 'application/octet-stream',
                       'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding' };
-    let body;
-    const gzipped = file + '.gz';
-    if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') &&
-        statSync(gzipped, { throwIfNoEntry: false })?.isFile()) {
-      headers['Content-Encoding'] = 'gzip';
-      body = readFileSync(gzipped);
-    } else {
-      body = readFileSync(file);
-    }
+    const accepts = req.headers['accept-encoding'] || '';
+    const copy = [['br', '.br'], ['gzip', '.gz']].find(([coding, suffix]) =>
+      new RegExp(`\\b${coding}\\b`).test(accepts) &&
+      statSync(file + suffix, { throwIfNoEntry: false })?.isFile());
+    if (copy) headers['Content-Encoding'] = copy[0];
+    const body = readFileSync(copy ? file + copy[1] : file);
     sent.set(path, body.length);
     res.writeHead(200, headers);
     res.end(req.method === 'HEAD' ? undefined : body);

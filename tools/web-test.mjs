@@ -187,11 +187,11 @@ server.close();
 // and plays offline; the console stays quiet; the download is small and starts fast.
 async function phonePass() {
   const kPhone = { width: 390, height: 844, phone: true, scale: 3 };
-  // Guards against growth at what the page measures now (1.77 MB gzipped with the replays and
-  // the score server's client, a first frame 2.3 times the bare page's); the aims are 1.4 MB
-  // and 1.5 times.
-  const kSizeLimit = 1.8e6;
-  const kStartRatio = 3;
+  // The size at its aim (1.28 MB measured); the start guards against growth at what the page
+  // measures now (a first frame 1.75 to 2 times the bare page's, by the machine's load), where
+  // the aim is 1.5 times.
+  const kSizeLimit = 1.4e6;
+  const kStartRatio = 2.5;
   const kFrameRate = 45;
   const sleep = ms => new Promise(r => setTimeout(r, ms));
   // The game's 540 x 960 screen letterboxed in the phone's viewport: logical to CSS pixels.
@@ -407,6 +407,12 @@ async function phonePass() {
       headers: { 'Accept-Encoding': 'gzip' } })).text();
     check(html.includes('Tumblet') && server.sent.get('/index.html') === gz('index.html'),
           'the server sends the gzipped copy');
+    // Browsers take brotli over https; the server sends that copy to whoever asks for it.
+    const wasm = await fetch(server.url + 'index.wasm', { headers: { 'Accept-Encoding': 'br, gzip' } });
+    await wasm.arrayBuffer();
+    const br = statSync(join(out, 'index.wasm.br')).size;
+    check(wasm.headers.get('content-encoding') === 'br' && server.sent.get('/index.wasm') === br,
+          `the server sends the brotli copy to a browser that takes it (${(br / 1e6).toFixed(3)} MB)`);
     console.log('  ' + firstFrameLine);
   } finally {
     await phone.close();

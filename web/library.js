@@ -17,6 +17,88 @@ mergeInto(LibraryManager.library, {
   // touches never heard a thing. The page asks on every counted gesture instead (shell.html).
   $autoResumeAudioContext: function(context, elements) {},
 
+  // The save's claim (platform/web_save.cpp): the tab's Web Lock (another tab is told at once
+  // rather than queued behind it; a browser without Web Locks plays with one tab's worth of
+  // safety less), then the folder loaded from IndexedDB, a database of its own. The page starts
+  // it while the game's code compiles (Module.tumbletClaimSave, shell.html); the game starts it
+  // if the page did not. Module.tumbletClaims[dir] is then -1 while it runs, 0 claimed, 1 held
+  // by another tab, 2 refused by the browser (Module.tumbletSaveError says why).
+  $tumbletClaimSave__deps: ['$FS', '$IDBFS'],
+  $tumbletClaimSave__postset: "Module['tumbletClaimSave'] = tumbletClaimSave;",
+  $tumbletClaimSave: function(dir, lockName) {
+    var claims = Module['tumbletClaims'] = Module['tumbletClaims'] || {};
+    if (dir in claims) return;
+    claims[dir] = -1;
+    var claim = async () => {
+      if (navigator.locks) {
+        var got = await new Promise(resolve => {
+          navigator.locks.request(lockName, { ifAvailable: true }, lock => {
+            resolve(lock !== null);
+            // Held for the life of the page.
+            return lock ? new Promise(() => {}) : undefined;
+          });
+        });
+        if (!got) return 1;
+      }
+      // The folder's files are read from IndexedDB while the game's code compiles, and written
+      // into the page's file system once the game's memory exists: what FS.syncfs(true) does
+      // for a folder that is still empty.
+      var saved = await new Promise((resolve, reject) => IDBFS.getDB(dir, (e, db) => {
+        if (e) return reject(e);
+        var entries = [];
+        var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readonly');
+        transaction.onerror = event => {
+          reject(transaction.error);
+          event.preventDefault();
+        };
+        transaction.objectStore(IDBFS.DB_STORE_NAME).openCursor().onsuccess = event => {
+          var cursor = event.target.result;
+          if (!cursor) return resolve(entries);
+          entries.push([cursor.primaryKey, cursor.value]);
+          cursor.continue();
+        };
+      }));
+      if (!runtimeInitialized) await new Promise(resolve => addOnPreRun(resolve));
+      FS.mkdirTree(dir);
+      FS.mount(IDBFS, {}, dir);
+      // A folder before what it holds.
+      saved.sort((a, b) => a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0);
+      for (var [path, entry] of saved) {
+        IDBFS.storeLocalEntry(path, entry, e => { if (e) throw e; });
+      }
+      // Each file's name, size and time: what changes with every write SQLite makes.
+      Module['tumbletSaveSignature'] = () => FS.readdir(dir)
+        .filter(name => name !== '.' && name !== '..')
+        .map(name => {
+          var stat = FS.stat(dir + '/' + name);
+          return name + ':' + stat.size + ':' + stat.mtime.getTime();
+        }).join('/');
+      var sync = Module['tumbletSync'] = { busy: false, again: false, failures: 0 };
+      sync.signature = Module['tumbletSaveSignature']();
+      // A tab being closed gets one last copy on its way out.
+      addEventListener('pagehide', () => Module['_tumbletFlushSave']());
+      return 0;
+    };
+    // The game hears of the answer at once rather than on its next animation frame.
+    var answered = () => {
+      if (runtimeInitialized && Module['_tumbletClaimAnswered']) Module['_tumbletClaimAnswered']();
+    };
+    claim().then(result => { claims[dir] = result; answered(); }, e => {
+      Module['tumbletSaveError'] = String(e);
+      claims[dir] = 2;
+      answered();
+    });
+  },
+  tumblet_begin_claim__deps: ['$tumbletClaimSave'],
+  tumblet_begin_claim: function(dir, lockName) {
+    tumbletClaimSave(UTF8ToString(dir), UTF8ToString(lockName));
+  },
+  tumblet_claim_state: function(dir) {
+    var claims = Module['tumbletClaims'] || {};
+    var state = claims[UTF8ToString(dir)];
+    return state === undefined ? -1 : state;
+  },
+
   // SDL sizes the canvas's drawing buffer by the device's pixel ratio. Every picture and label
   // is drawn for the game's 540 x 960 logical screen, so more drawing pixels than that add no
   // sharpness and cost the frame rate (a 3x phone would draw nine times the pixels): the ratio

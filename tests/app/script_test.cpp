@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <streambuf>
+#include <utility>
+#include <vector>
 
 #include "app/script.hpp"
 #include "core/progress_store.hpp"
@@ -211,6 +214,32 @@ TEST_F(ScriptTest, AFrameBudgetEndsTheScriptAsItsEndWould) {
     EXPECT_FALSE(r.stopped);
     EXPECT_EQ(Frames(), before + 12);
     EXPECT_TRUE(out.str().empty());
+}
+
+// The browser plays a script one animation frame at a time: each step ends with exactly one
+// frame, the commands before it run in the same step, and the tap goes with its own frame.
+TEST_F(ScriptTest, AStepwiseRunPlaysOneFrameAStep) {
+    std::vector<bool> taps;
+    hooks.runFrame = [&](const core::PlatformInput& input) {
+        taps.push_back(input.tapBegan);
+        game.Frame(input);
+        return true;
+    };
+    std::istringstream in("frames 2\ndump\ntap\nframes 0\ndump\nquit\nframes 5\n");
+    app::ScriptRun run(in, out, err, game, hooks);
+    const uint64_t before = Frames();
+    const auto dumps = [&] {
+        const std::string text = out.str();
+        return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+    };
+    std::vector<std::pair<uint64_t, long>> steps;  // frames so far and dumps so far, each step
+    while (run.Advance()) steps.push_back({Frames() - before, dumps()});
+    EXPECT_EQ(steps, (std::vector<std::pair<uint64_t, long>>{{1, 0}, {2, 0}, {3, 1}}));
+    EXPECT_EQ(taps, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(dumps(), 2) << "the commands after the last frame ran, up to the quit";
+    EXPECT_EQ(Frames(), before + 3);
+    EXPECT_EQ(run.result().exitCode, 0);
+    EXPECT_FALSE(run.Advance()) << "an ended script stays ended";
 }
 
 }  // namespace

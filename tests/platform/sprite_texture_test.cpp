@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -202,6 +203,47 @@ TEST_P(SpriteTextureTest, LookTheSameAsTheirTriangles) {
                        (std::filesystem::path(dir) /
                         (std::string("render-compare-") + GetParam().name + ".png"))
                            .string());
+}
+
+// A large picture filled in bands on several threads is the picture one thread fills, to the
+// byte, however the rows are split.
+TEST_P(SpriteTextureTest, FilledInBandsMatchOneThreadExactly) {
+    std::string error;
+    auto system = SdlSystem::Create(true, error);
+    ASSERT_NE(system, nullptr) << error;
+    core::NullAudioBackend audio;
+    auto firstFrame = [&](int threads) -> Surface {
+        core::MemoryStore store;  // a run writes the save: each starts from the same one
+        store.SetInt(keys::kNarration, 5);
+        auto backend = SdlRenderBackend::CreateOffscreen(error);
+        if (!backend) return nullptr;
+        backend->SetRasterThreads(threads);
+        if (std::string(GetParam().name) == "run") {
+            app::Game game(store, audio, 3, Data());
+            game.Start(app::kRunScene);
+            for (int i = 0; i < 90; ++i) game.Frame({});
+            game.engine().Render(*backend);
+        } else {
+            core::Engine engine(store, audio, 1);
+            GetParam().play(engine);
+            engine.Render(*backend);
+        }
+        return Frame(*backend);
+    };
+    Surface alone = firstFrame(1);
+    ASSERT_TRUE(alone) << error;
+    for (int threads : {2, 3, 4}) {
+        Surface banded = firstFrame(threads);
+        ASSERT_TRUE(banded) << error;
+        ASSERT_EQ(banded->w, alone->w);
+        ASSERT_EQ(banded->h, alone->h);
+        long long differ = 0;
+        for (int y = 0; y < alone->h; ++y)
+            differ += std::memcmp(static_cast<const Uint8*>(alone->pixels) + y * alone->pitch,
+                                  static_cast<const Uint8*>(banded->pixels) + y * banded->pitch,
+                                  static_cast<size_t>(alone->w) * 4) != 0;
+        EXPECT_EQ(differ, 0) << GetParam().name << ", " << threads << " threads: rows differ";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SpriteTextureTest, ::testing::ValuesIn(kScenes),

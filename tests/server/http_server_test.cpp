@@ -93,6 +93,53 @@ TEST_F(HttpServerTest, ServesTheWebBuildBesideTheApi) {
     std::filesystem::remove_all(web);
 }
 
+// The web build's compressed copies go out as they are, to a browser that takes them: brotli
+// before gzip, the plain file to one that takes neither, what has no copy as it is, and text
+// compressed once (by httplib, as it goes out).
+TEST_F(HttpServerTest, SendsTheWebBuildsCompressedCopies) {
+    const auto web =
+        std::filesystem::temp_directory_path() / ("tumblet-web-" + server::RandomHex(4));
+    std::filesystem::create_directories(web);
+    std::ofstream(web / "index.wasm") << "wasm";
+    std::ofstream(web / "index.wasm.br", std::ios::binary) << "\x0b\x01br-bytes";
+    std::ofstream(web / "index.wasm.gz", std::ios::binary) << "\x1f\x8bgz-bytes";
+    std::ofstream(web / "index.js") << "js";
+    std::ofstream(web / "index.js.gz", std::ios::binary) << "\x1f\x8bnot-this";
+    std::ofstream(web / "manifest.webmanifest") << "{}";
+    Start(web.string());
+    client_->set_decompress(false);
+    struct Case {
+        std::string path, accepts, coding, body;
+    };
+    const Case cases[] = {
+        {"/index.wasm", "gzip, deflate, br", "br", "\x0b\x01br-bytes"},
+        {"/index.wasm", "gzip", "gzip", "\x1f\x8bgz-bytes"},
+        {"/index.wasm", "br;q=0, gzip", "gzip", "\x1f\x8bgz-bytes"},
+        {"/index.wasm", "identity", "", "wasm"},
+        {"/index.wasm", "x-gzip-like, BR", "br", "\x0b\x01br-bytes"},
+        {"/manifest.webmanifest", "gzip", "", "{}"},
+    };
+    for (const Case& c : cases) {
+        auto got = client_->Get(c.path, {{"Accept-Encoding", c.accepts}});
+        ASSERT_TRUE(got) << c.path;
+        EXPECT_EQ(got->status, 200) << c.path;
+        EXPECT_EQ(got->get_header_value("Content-Encoding"), c.coding)
+            << c.path << " " << c.accepts;
+        EXPECT_EQ(got->body, c.body) << c.path << " " << c.accepts;
+    }
+    EXPECT_EQ(
+        client_->Get("/index.wasm", {{"Accept-Encoding", "br"}})->get_header_value("Content-Type"),
+        "application/wasm");
+    EXPECT_EQ(client_->Get("/missing.wasm", {{"Accept-Encoding", "br"}})->status, 404);
+    // Text is compressed as it goes out, once.
+    client_->set_decompress(true);
+    auto script = client_->Get("/index.js", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_EQ(script->body, "js");
+    std::filesystem::remove_all(web);
+}
+
 TEST(ServerOptionsTest, DefaultsAndErrors) {
     std::string error;
     auto o = server::ParseServerOptions({}, error);
