@@ -290,7 +290,10 @@ async function phonePass() {
     check(fps >= kFrameRate,
           `the garden's frame rate at 3x: ${fps.toFixed(1)} frames per second`);
     // The browser's notes on what it means to retire (SDL's audio node) are no fault of the
-    // page, nor are the GPU driver's notes on the window renderer's read-back of the backdrop.
+    // page, nor are the GPU driver's notes on reading pixels back: with no GPU the browser reads
+    // the WebGL canvas back to put it on the screen, and the bare page, which never reads a
+    // pixel, gets the same notes (the game reads none in the page either: no frame copies, and
+    // the backdrop is kept in a render target).
     // The one note that the sound waits for a gesture comes with SDL's audio context, made at
     // the start; a resume asked for without a gesture would add more.
     const waits = page.complaints.filter(c => /AudioContext was not allowed to start/.test(c.text));
