@@ -25,9 +25,13 @@ std::string HexBytea(const std::string& bytes) {
 
 class PostgresDb final : public Db {
   public:
-    explicit PostgresDb(const std::string& url) {
+    PostgresDb(const std::string& url, DbOptions options) {
         try {
             connection_ = std::make_unique<pqxx::connection>(url);
+            if (options.readOnly) {
+                pqxx::nontransaction once(*connection_);
+                once.exec("SET default_transaction_read_only = on");
+            }
         } catch (const std::exception& e) {
             throw DbError(std::string("cannot connect to PostgreSQL: ") + e.what());
         }
@@ -117,8 +121,8 @@ class PostgresDb final : public Db {
 
 }  // namespace
 
-std::unique_ptr<Db> OpenPostgresDb(const std::string& url) {
-    return std::make_unique<PostgresDb>(url);
+std::unique_ptr<Db> OpenPostgresDb(const std::string& url, DbOptions options) {
+    return std::make_unique<PostgresDb>(url, options);
 }
 
 }  // namespace server
