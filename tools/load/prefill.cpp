@@ -45,6 +45,11 @@ void Prefill(const std::string& databaseUrl, long runs) {
         "7 % 2592000, '2026-12-01' FROM players WHERE id LIKE 'fe%'");
     // The counts a rank is summed from, as ranking the runs one by one would leave them.
     store.RecountBoards();
+    // The boards' first reads are planned on what the tables hold now, not on empty tables.
+    if (db.dialect() == server::Dialect::kPostgres) {
+        db.Query(
+            "ANALYZE runs, best_scores, creature_counts, board_counts, board_blocks, board_ties");
+    }
     tx.Commit();
 }
 
