@@ -459,8 +459,8 @@ std::optional<Store::Found> Store::Find(Board board, const std::string& playerId
         "$2) + (SELECT COALESCE(SUM(players), 0) FROM board_counts WHERE board = $1 AND value > "
         "$3 AND value < $4) + (SELECT COALESCE(SUM(players), 0) FROM board_ties WHERE board = $1 "
         "AND value = $3 AND block < $5) + (SELECT COUNT(*) FROM " +
-            table + " WHERE " + value + " = $3 AND " + time + " >= $6 AND (" + time + " < $7 OR (" +
-            time + " = $7 AND player_id < $8)))",
+            table + " WHERE " + value + " = $3 AND " + time + " >= $6 AND (" + time +
+            ", player_id) < ($7, $8))",
         {b.number, valueBlock, v, (valueBlock + 1) * kValueBlock, timeBlock,
          timeBlock < 0 ? std::numeric_limits<std::int64_t>::min() : timeBlock * kTimeBlock, t,
          playerId});
@@ -483,7 +483,9 @@ std::vector<BoardEntry> Store::Around(Board board, const std::string& playerId, 
     const std::string value(b.value), time(b.time), table(b.table);
     const std::int64_t t = found->time;
     // The neighbours from the index on each side of the player (an OFFSET would walk the
-    // board up to the player's place): the nearest first.
+    // board up to the player's place): the nearest first. Equals are compared as rows of (time,
+    // player), which both databases seek in the index; spelled out with OR, PostgreSQL scans
+    // every equal from one end instead.
     struct Near {
         std::int64_t value, time;
         std::string player, name, day, run;
@@ -516,16 +518,14 @@ std::vector<BoardEntry> Store::Around(Board board, const std::string& playerId, 
         return same;
     };
     const std::vector<Near> ahead = nearest(
-        fetch("b." + value + " = $1 AND (b." + time + " < $2 OR (b." + time +
-                  " = $2 AND b.player_id < $3))",
+        fetch("b." + value + " = $1 AND (b." + time + ", b.player_id) < ($2, $3)",
               "b." + time + " DESC, b.player_id DESC", true),
         [&] {
             return fetch("b." + value + " > $1",
                          "b." + value + " ASC, b." + time + " DESC, b.player_id DESC", false);
         });
     const std::vector<Near> behind =
-        nearest(fetch("b." + value + " = $1 AND (b." + time + " > $2 OR (b." + time +
-                          " = $2 AND b.player_id > $3))",
+        nearest(fetch("b." + value + " = $1 AND (b." + time + ", b.player_id) > ($2, $3)",
                       "b." + time + ", b.player_id", true),
                 [&] {
                     return fetch("b." + value + " < $1",
