@@ -336,16 +336,18 @@ bool Store::FinishVerified(std::int64_t jobId, const std::string& worker, const 
         {jobId, worker, runId, std::int64_t{result.score}, now});
     if (job.empty()) return false;
     const std::string player = job[0].Text(0);
+    // Another server ranking this player's runs waits here, so the counts below see the
+    // values they change (SQLite's write lock already holds every other writer off). It comes
+    // before the run's row, whose reference to the player share-locks the player's row: two
+    // transactions holding that share and each waiting to lock the row would deadlock.
+    if (db_->dialect() == Dialect::kPostgres) {
+        db_->Query("SELECT id FROM players WHERE id = $1 FOR UPDATE", {player});
+    }
     db_->Query(
         "INSERT INTO runs (id, job_id, player_id, score, caught, frames, verified_by, created_at, "
         "day) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
         {runId, jobId, player, std::int64_t{result.score}, std::int64_t{result.caught},
          result.frames, worker, now, day});
-    // Another server ranking this player's runs waits here, so the counts below see the
-    // values they change (SQLite's write lock already holds every other writer off).
-    if (db_->dialect() == Dialect::kPostgres) {
-        db_->Query("SELECT id FROM players WHERE id = $1 FOR UPDATE", {player});
-    }
     // A player's best stays until a higher score beats it; an equal one keeps the older date.
     Rows best =
         db_->Query("SELECT score, achieved_at FROM best_scores WHERE player_id = $1", {player});

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "server/db.hpp"
 #include "tests/server/scratch_db.hpp"
@@ -319,6 +321,38 @@ TEST_P(StoreTest, ADatabaseOfTheOlderSchemaUpgradesWithItsBoards) {
     EXPECT_EQ(store.EntryOf(Board::kScore, "cc")->rank, 1);
     ExpectRanksMatchTheBoard(store, Board::kScore, 3);
     ExpectRanksMatchTheBoard(store, Board::kCreatures, 3);
+}
+
+TEST_P(StoreTest, OnePlayersRunsRankedAtOnceOnManyConnectionsAllLand) {
+    // As several servers verify one player's runs together: none may fail or be lost.
+    constexpr int kConnections = 6, kRuns = 15;
+    std::vector<std::thread> servers;
+    std::atomic<int> failed{0};
+    for (int c = 0; c < kConnections; ++c) {
+        servers.emplace_back([&, c] {
+            try {
+                Store store(server::OpenDb(db_.url()));
+                const std::string worker = "w" + std::to_string(c);
+                for (int i = 0; i < kRuns; ++i) {
+                    const int n = c * kRuns + i;
+                    std::optional<server::Job> job = store.SubmitClaimed(
+                        "aa", "h" + std::to_string(n), "replay", 100 + n, worker, 30);
+                    if (!job || !store.FinishVerified(job->id, worker, "r" + std::to_string(n),
+                                                      {n, n % 9, 60}, 100 + n)) {
+                        ++failed;
+                    }
+                }
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+                ++failed;
+            }
+        });
+    }
+    for (auto& t : servers) t.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(store_->EntryOf(Board::kScore, "aa")->value, kConnections * kRuns - 1);
+    EXPECT_EQ(store_->EntryOf(Board::kCreatures, "aa")->value, 9);
+    ExpectRanksMatchTheBoard(*store_, Board::kScore, 1);
 }
 
 TEST_P(StoreTest, BytesOfAnyKindComeBackAsTheyWent) {
