@@ -4,9 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "app/game.hpp"
 #include "core/audio.hpp"
@@ -123,6 +127,37 @@ BENCHMARK_F(BoardFixture, BM_BoardAroundMiddle)(benchmark::State& state) {
 }
 BENCHMARK_F(BoardFixture, BM_CreatureBoardTop)(benchmark::State& state) {
     Read(state, "/api/v1/boards/creatures");
+}
+// A hundred thousand players share twelve counts, so a rank there is mostly among equals.
+BENCHMARK_F(BoardFixture, BM_CreatureBoardAroundMiddle)(benchmark::State& state) {
+    Read(state, "/api/v1/boards/creatures/around/" + load::PrefillPlayerId(50000));
+}
+// The same read while another thread ranks runs one after another, each in its own committed
+// transaction as the verified runs are: the read must not wait for the writer.
+BENCHMARK_F(BoardFixture, BM_BoardAroundMiddleWhileRanking)(benchmark::State& state) {
+    std::atomic<bool> stop{false};
+    std::atomic<long> ranked{0};
+    std::thread writer([&] {
+        static long next = 0;
+        while (!stop) {
+            const long i = next++;
+            auto store = stores_->Acquire();
+            const std::string player = load::PrefillPlayerId(i % 100000);
+            std::optional<server::Job> job = store->SubmitClaimed(
+                player, "bench-" + std::to_string(i), "{}", 2000000000 + i, "bench", 60);
+            if (!job) continue;
+            store->FinishVerified(job->id, "bench", "be" + std::to_string(i),
+                                  {static_cast<int>(i % 6000), static_cast<int>(i % 20), 60},
+                                  2000000000 + i);
+            ++ranked;
+        }
+    });
+    const auto began = std::chrono::steady_clock::now();
+    Read(state, "/api/v1/boards/score/around/" + load::PrefillPlayerId(50000));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+    stop = true;
+    writer.join();
+    state.counters["runs ranked/s"] = static_cast<double>(ranked) / took.count();
 }
 
 }  // namespace

@@ -180,21 +180,34 @@ Response Api::SubmitRun(const Request& request) {
         return Error(401, "sign in: Authorization: Bearer TOKEN");
     }
     const std::string token = request.authorization.substr(kBearer.size());
-    // A connection is held only while it is used: never across a verification.
-    std::optional<Player> player = stores_.Acquire()->PlayerByTokenHash(Sha256Hex(token));
+    // A connection is held only while it is used: never across a verification. What only
+    // reads takes a reading connection, which never waits behind the writers.
+    std::optional<Player> player = stores_.AcquireReader()->PlayerByTokenHash(Sha256Hex(token));
     if (!player) return Error(401, "unknown token");
     if (!perPlayer_.Allow(player->id)) return Error(429, "too many runs; slow down");
     if (request.body.size() > kMaxBodyBytes) return Error(413, "the replay is over 1 MB");
 
     const std::string hash = Sha256Hex(request.body);
-    std::optional<Job> job = stores_.Acquire()->JobByReplayHash(hash);
+    std::optional<Job> job = stores_.AcquireReader()->JobByReplayHash(hash);
     if (!job) {
         const Verification check = verifier_.Check(request.body);
         if (check.outcome == VerifyOutcome::kMalformed) {
             return Error(400, "not a replay: " + check.reason);
         }
         if (check.outcome != VerifyOutcome::kVerified) return Error(422, check.reason);
-        job = stores_.Acquire()->Submit(player->id, hash, request.body, Now());
+        // Queued and taken in one write; a replay queued meanwhile is that one's job.
+        job = stores_.Acquire()->SubmitClaimed(player->id, hash, request.body, Now(),
+                                               options_.worker, LeaseSeconds());
+        if (job) {
+            Play(*job);
+            job = stores_.AcquireReader()->JobById(job->id);
+            if (!job) {
+                return Error(422, "the replay could not be verified in the time the server allows");
+            }
+        } else {
+            job = stores_.AcquireReader()->JobByReplayHash(hash);
+            if (!job) throw DbError("a queued run vanished");
+        }
     }
     // Someone plays it: this server when it gets the job, else the one holding it.
     const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(LeaseSeconds());
@@ -207,13 +220,13 @@ Response Api::SubmitRun(const Request& request) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        job = stores_.Acquire()->JobById(job->id);
+        job = stores_.AcquireReader()->JobById(job->id);
         // A run whose verification ran out of time is forgotten, to be tried afresh.
         if (!job) {
             return Error(422, "the replay could not be verified in the time the server allows");
         }
     }
-    auto store = stores_.Acquire();
+    auto store = stores_.AcquireReader();
     return Answer(*store, *job);
 }
 
@@ -281,19 +294,19 @@ Response Api::ReadBoard(Board board, const Request& request) {
     std::string error;
     const std::optional<int> limit = LimitOf(request, error);
     if (!limit) return Error(400, error);
-    auto store = stores_.Acquire();
+    auto store = stores_.AcquireReader();
     return Json(200, EntriesJson(store->Top(board, *limit)));
 }
 
 Response Api::ReadAround(Board board, const std::string& player, const Request&) {
-    auto store = stores_.Acquire();
+    auto store = stores_.AcquireReader();
     std::vector<BoardEntry> entries = store->Around(board, player, kAroundSpan);
     if (entries.empty()) return Error(404, "that player has no entry on this board");
     return Json(200, EntriesJson(entries));
 }
 
 Response Api::ReadReplay(const std::string& run) {
-    auto store = stores_.Acquire();
+    auto store = stores_.AcquireReader();
     std::optional<std::string> replay = store->ReplayOfRun(run);
     if (!replay) return Error(404, "no such run");
     return {200, std::move(*replay), "application/json"};

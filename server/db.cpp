@@ -2,8 +2,8 @@
 
 namespace server {
 
-std::unique_ptr<Db> OpenSqliteDb(const std::string& path);
-std::unique_ptr<Db> OpenPostgresDb(const std::string& url);
+std::unique_ptr<Db> OpenSqliteDb(const std::string& path, DbOptions options);
+std::unique_ptr<Db> OpenPostgresDb(const std::string& url, DbOptions options);
 
 std::int64_t Row::Int(std::size_t i) const {
     const Value& v = values.at(i);
@@ -24,12 +24,16 @@ const std::string& Row::Text(std::size_t i) const {
     throw DbError("column " + std::to_string(i) + " is not a text");
 }
 
-std::unique_ptr<Db> OpenDb(const std::string& url) {
-    if (url.starts_with("sqlite:")) return OpenSqliteDb(url.substr(7));
+std::unique_ptr<Db> OpenDb(const std::string& url, DbOptions options) {
+    if (url.starts_with("sqlite:")) return OpenSqliteDb(url.substr(7), options);
     if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
-        return OpenPostgresDb(url);
+        return OpenPostgresDb(url, options);
     }
     throw DbError("a database is sqlite:PATH or postgresql://..., not \"" + url + "\"");
+}
+
+bool PrivateToEachConnection(const std::string& url) {
+    return url == "sqlite::memory:" || url == "sqlite:";
 }
 
 Transaction::~Transaction() {

@@ -50,8 +50,17 @@ class Db {
     virtual void Rollback() = 0;
 };
 
+struct DbOptions {
+    // A connection for reads only: on SQLite it never queues behind the writers (WAL lets it
+    // read the last commit while they write), and neither database lets it write.
+    bool readOnly = false;
+};
+
 // Opens "sqlite:PATH", "sqlite::memory:" or "postgresql://...". Throws DbError with a reason.
-std::unique_ptr<Db> OpenDb(const std::string& url);
+std::unique_ptr<Db> OpenDb(const std::string& url, DbOptions options = {});
+
+// Whether every connection to `url` is a database of its own (SQLite in memory).
+bool PrivateToEachConnection(const std::string& url);
 
 // Commits at Commit(), rolls back when left any other way.
 class Transaction {

@@ -53,6 +53,9 @@ HttpServer::HttpServer(Api& api, HttpOptions options)
     server_->set_read_timeout(10, 0);
     server_->set_write_timeout(10, 0);
     server_->set_keep_alive_max_count(1000);
+    // An answer goes out at once: otherwise the second of its writes waits for the client's
+    // delayed acknowledgement of the first, some 40 ms on every request of a kept connection.
+    server_->set_tcp_nodelay(true);
 
     // Every method reaches the API, which answers 405 where one does not belong.
     auto handle = [this](const httplib::Request& in, httplib::Response& out) {

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
-        server::StorePool stores(options->database, options->connections);
+        server::StorePool stores(options->database, options->connections, options->readConnections);
         std::shared_ptr<server::Verifier> checker = server::MakeReplayVerifier();
         char self[4096];
         const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);

@@ -15,7 +15,8 @@ const char* const kServerUsage =
     "  --port N                the port (default 8080)\n"
     "  --web DIR               also serve the web build from DIR\n"
     "  --threads N             request threads (default: 4 a core, 32 at least)\n"
-    "  --connections N         database connections (default 16)\n"
+    "  --connections N         database connections that write (default 16)\n"
+    "  --read-connections N    database connections that only read (default 16)\n"
     "  --verifiers N           replays played at once (default: the number of cores)\n"
     "  --worker NAME           this server's name among those on one database\n"
     "  --max-frames N          the longest replay verified, in frames (default 216000)\n"
@@ -86,6 +87,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
             ok = Number(value, o.http.threads, 1, 256);
         } else if (flag == "--connections") {
             ok = Number(value, o.connections, 1, 256);
+        } else if (flag == "--read-connections") {
+            ok = Number(value, o.readConnections, 1, 256);
         } else if (flag == "--verifiers") {
             ok = Number(value, o.verifiers, 1, 256);
         } else if (flag == "--worker") {

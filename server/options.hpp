@@ -15,8 +15,9 @@ struct ServerOptions {
     std::string database;  // sqlite:PATH or postgresql://...
     HttpOptions http;
     ApiOptions api;
-    int verifiers = 0;  // replay players in processes of their own
-    int connections = 16;
+    int verifiers = 0;         // replay players in processes of their own
+    int connections = 16;      // those that write
+    int readConnections = 16;  // those that only read (the boards, the replays)
     bool help = false;
 };
 

@@ -1,8 +1,10 @@
 #include <pqxx/pqxx>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "server/db.hpp"
 
@@ -25,9 +27,13 @@ std::string HexBytea(const std::string& bytes) {
 
 class PostgresDb final : public Db {
   public:
-    explicit PostgresDb(const std::string& url) {
+    PostgresDb(const std::string& url, DbOptions options) {
         try {
             connection_ = std::make_unique<pqxx::connection>(url);
+            if (options.readOnly) {
+                pqxx::nontransaction once(*connection_);
+                once.exec("SET default_transaction_read_only = on");
+            }
         } catch (const std::exception& e) {
             throw DbError(std::string("cannot connect to PostgreSQL: ") + e.what());
         }
@@ -57,11 +63,16 @@ class PostgresDb final : public Db {
         try {
             pqxx::result result;
             const std::string text(sql);
+            const std::string name = Prepared(text);
+            auto run = [&](pqxx::transaction_base& t) {
+                auto params = pqxx::prepare::make_dynamic_params(pointers);
+                return name.empty() ? t.exec_params(text, params) : t.exec_prepared(name, params);
+            };
             if (work_) {
-                result = work_->exec_params(text, pqxx::prepare::make_dynamic_params(pointers));
+                result = run(*work_);
             } else {
                 pqxx::nontransaction once(*connection_);
-                result = once.exec_params(text, pqxx::prepare::make_dynamic_params(pointers));
+                result = run(once);
             }
             Rows rows;
             for (const auto& r : result) {
@@ -111,14 +122,34 @@ class PostgresDb final : public Db {
     }
 
   private:
+    // The name a statement is prepared under on this connection, so PostgreSQL parses and plans
+    // it once rather than at every call (most of a board read's time otherwise); empty for what
+    // cannot be prepared (the schema's statements).
+    std::string Prepared(const std::string& text) {
+        if (auto it = prepared_.find(text); it != prepared_.end()) return it->second;
+        const std::size_t start = text.find_first_not_of(" \n\t");
+        const std::string_view head =
+            start == std::string::npos ? std::string_view() : std::string_view(text).substr(start);
+        bool preparable = false;
+        for (std::string_view verb : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"}) {
+            if (head.starts_with(verb)) preparable = true;
+        }
+        if (!preparable) return "";
+        const std::string name = "tumblet_" + std::to_string(prepared_.size());
+        connection_->prepare(name, text);
+        prepared_.emplace(text, name);
+        return name;
+    }
+
     std::unique_ptr<pqxx::connection> connection_;
+    std::map<std::string, std::string> prepared_;
     std::unique_ptr<pqxx::work> work_;
 };
 
 }  // namespace
 
-std::unique_ptr<Db> OpenPostgresDb(const std::string& url) {
-    return std::make_unique<PostgresDb>(url);
+std::unique_ptr<Db> OpenPostgresDb(const std::string& url, DbOptions options) {
+    return std::make_unique<PostgresDb>(url, options);
 }
 
 }  // namespace server

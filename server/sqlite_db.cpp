@@ -26,7 +26,8 @@ std::shared_ptr<std::mutex> WriterLock(const std::string& path) {
 
 class SqliteDb final : public Db {
   public:
-    explicit SqliteDb(const std::string& path) : writer_(WriterLock(path)) {
+    SqliteDb(const std::string& path, DbOptions options)
+        : writer_(options.readOnly ? nullptr : WriterLock(path)) {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -37,6 +38,11 @@ class SqliteDb final : public Db {
         // Another connection's write waits this long before it is an error.
         sqlite3_busy_timeout(db_, 10000);
         Query("PRAGMA foreign_keys = ON");
+        if (options.readOnly) {
+            // The writers set the file's journal mode; a reader only refuses to change anything.
+            Query("PRAGMA query_only = ON");
+            return;
+        }
         if (path != ":memory:") {
             Rows mode = Query("PRAGMA journal_mode = WAL");
             if (mode.empty() || mode[0].Text(0) != "wal") {
@@ -60,7 +66,7 @@ class SqliteDb final : public Db {
         }
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(stmt, sqlite3_finalize);
         std::unique_lock<std::mutex> writing;
-        if (!transaction_.owns_lock() && stmt && !sqlite3_stmt_readonly(stmt)) {
+        if (writer_ && !transaction_.owns_lock() && stmt && !sqlite3_stmt_readonly(stmt)) {
             writing = std::unique_lock(*writer_);
         }
         for (std::size_t i = 0; i < params.size(); ++i) {
@@ -118,6 +124,7 @@ class SqliteDb final : public Db {
     }
 
     void Begin() override {
+        if (!writer_) throw DbError("SQLite: a reading connection opens no write transaction");
         transaction_ = std::unique_lock(*writer_);
         try {
             Query("BEGIN IMMEDIATE");
@@ -143,9 +150,9 @@ class SqliteDb final : public Db {
 
 }  // namespace
 
-std::unique_ptr<Db> OpenSqliteDb(const std::string& path) {
+std::unique_ptr<Db> OpenSqliteDb(const std::string& path, DbOptions options) {
     if (path.empty()) throw DbError("sqlite: needs a path (sqlite:PATH)");
-    return std::make_unique<SqliteDb>(path);
+    return std::make_unique<SqliteDb>(path, options);
 }
 
 }  // namespace server

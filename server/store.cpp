@@ -1,6 +1,8 @@
 #include "server/store.hpp"
 
+#include <algorithm>
 #include <ctime>
+#include <limits>
 #include <string_view>
 
 namespace server {
@@ -72,7 +74,43 @@ constexpr std::string_view kMigrations[] = {
          SELECT 0, score, COUNT(*) FROM best_scores GROUP BY score;
        INSERT INTO board_counts (board, value, players)
          SELECT 1, count, COUNT(*) FROM creature_counts GROUP BY count;)",
+    // 3: the same counts by blocks of 256 values, and among equal values by blocks of 65,536
+    // seconds, so a rank sums a bounded number of rows however many players and values the
+    // board holds; and the run that last added a creature, to watch it from that board.
+    R"(CREATE TABLE board_blocks (
+         board INTEGER NOT NULL,
+         block BIGINT NOT NULL,
+         players BIGINT NOT NULL,
+         PRIMARY KEY (board, block));
+       INSERT INTO board_blocks (board, block, players)
+         SELECT board, {VALUE_BLOCK(value)}, SUM(players) FROM board_counts
+         GROUP BY board, {VALUE_BLOCK(value)};
+       CREATE TABLE board_ties (
+         board INTEGER NOT NULL,
+         value BIGINT NOT NULL,
+         block BIGINT NOT NULL,
+         players BIGINT NOT NULL,
+         PRIMARY KEY (board, value, block));
+       INSERT INTO board_ties (board, value, block, players)
+         SELECT 0, score, {TIME_BLOCK(achieved_at)}, COUNT(*) FROM best_scores
+         GROUP BY score, {TIME_BLOCK(achieved_at)};
+       INSERT INTO board_ties (board, value, block, players)
+         SELECT 1, count, {TIME_BLOCK(reached_at)}, COUNT(*) FROM creature_counts
+         GROUP BY count, {TIME_BLOCK(reached_at)};
+       ALTER TABLE creature_counts ADD COLUMN run_id TEXT;
+       UPDATE creature_counts SET run_id = (SELECT c.run_id FROM caught_creatures c
+         JOIN runs r ON r.id = c.run_id WHERE c.player_id = creature_counts.player_id
+         ORDER BY r.created_at DESC, r.id DESC LIMIT 1);)",
 };
+
+// Values and times fall in blocks of these sizes; a negative one (none is) in block -1.
+constexpr std::int64_t kValueBlock = 256, kTimeBlock = 65536;
+
+// The blocks in SQL, as ValueBlock and TimeBlock reckon them.
+std::string BlockSql(std::string_view column, std::int64_t size) {
+    const std::string c(column);
+    return "(CASE WHEN " + c + " < 0 THEN -1 ELSE " + c + " / " + std::to_string(size) + " END)";
+}
 
 std::string ForDialect(std::string_view sql, Dialect dialect) {
     std::string out(sql);
@@ -85,6 +123,10 @@ std::string ForDialect(std::string_view sql, Dialect dialect) {
     const bool pg = dialect == Dialect::kPostgres;
     replace("{ID}", pg ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT");
     replace("{BYTES}", pg ? "BYTEA" : "BLOB");
+    for (std::string_view column : {"value", "achieved_at", "reached_at"}) {
+        replace("{VALUE_BLOCK(" + std::string(column) + ")}", BlockSql(column, kValueBlock));
+        replace("{TIME_BLOCK(" + std::string(column) + ")}", BlockSql(column, kTimeBlock));
+    }
     return out;
 }
 
@@ -124,13 +166,13 @@ Job JobFrom(const Row& r) {
 
 struct BoardSql {
     std::string_view table, value, time;
-    // The run an entry was set by, to watch it: a best score has one, a count of creatures
-    // (gathered over many runs) none.
+    // The run to watch an entry by.
     std::string_view run;
+    std::int64_t number;  // the board's number in board_counts and the like
 };
 BoardSql SqlOf(Board board) {
-    if (board == Board::kScore) return {"best_scores", "score", "achieved_at", "b.run_id"};
-    return {"creature_counts", "count", "reached_at", "''"};
+    if (board == Board::kScore) return {"best_scores", "score", "achieved_at", "b.run_id", 0};
+    return {"creature_counts", "count", "reached_at", "COALESCE(b.run_id, '')", 1};
 }
 
 }  // namespace
@@ -148,11 +190,25 @@ std::string UtcDate(std::int64_t unixSeconds) {
     return text;
 }
 
-Store::Store(std::unique_ptr<Db> db) : db_(std::move(db)) {
-    Migrate();
+Store::Store(std::unique_ptr<Db> db, StoreOptions options) : db_(std::move(db)) {
+    if (options.migrate) {
+        Migrate(options.upTo > 0 ? std::min(options.upTo, LatestSchemaVersion())
+                                 : LatestSchemaVersion());
+    } else if (const int have = SchemaVersion(); have != LatestSchemaVersion()) {
+        throw DbError("the database has schema version " + std::to_string(have) +
+                      ", not this server's " + std::to_string(LatestSchemaVersion()));
+    }
 }
 
-void Store::Migrate() {
+std::int64_t Store::ValueBlock(std::int64_t value) {
+    return value < 0 ? -1 : value / kValueBlock;
+}
+
+std::int64_t Store::TimeBlock(std::int64_t time) {
+    return time < 0 ? -1 : time / kTimeBlock;
+}
+
+void Store::Migrate(int upTo) {
     Transaction tx(*db_);
     // Servers starting together on one PostgreSQL take turns here.
     if (db_->dialect() == Dialect::kPostgres) db_->Query("SELECT pg_advisory_xact_lock(7230001)");
@@ -165,7 +221,7 @@ void Store::Migrate() {
         throw DbError("the database has schema version " + std::to_string(have) +
                       ", newer than this server's " + std::to_string(LatestSchemaVersion()));
     }
-    for (int v = have + 1; v <= LatestSchemaVersion(); ++v) {
+    for (int v = have + 1; v <= upTo; ++v) {
         for (const std::string& s : Statements(ForDialect(kMigrations[v - 1], db_->dialect()))) {
             db_->Query(s);
         }
@@ -230,6 +286,19 @@ Job Store::Submit(const std::string& playerId, const std::string& replayHash,
     return *job;
 }
 
+std::optional<Job> Store::SubmitClaimed(const std::string& playerId, const std::string& replayHash,
+                                        const std::string& replay, std::int64_t now,
+                                        const std::string& worker, std::int64_t leaseSeconds) {
+    Rows rows = db_->Query(
+        "INSERT INTO jobs (replay_hash, player_id, replay, state, created_at, claimed_by, "
+        "lease_until) VALUES ($1, $2, $3, 'pending', $4, $5, $6) ON CONFLICT (replay_hash) DO "
+        "NOTHING RETURNING " +
+            std::string(kJobColumns),
+        {replayHash, playerId, Blob{replay}, now, worker, now + leaseSeconds});
+    if (rows.empty()) return std::nullopt;
+    return JobFrom(rows[0]);
+}
+
 bool Store::Claim(std::int64_t jobId, const std::string& worker, std::int64_t now,
                   std::int64_t leaseSeconds) {
     Transaction tx(*db_);
@@ -267,28 +336,31 @@ bool Store::FinishVerified(std::int64_t jobId, const std::string& worker, const 
         {jobId, worker, runId, std::int64_t{result.score}, now});
     if (job.empty()) return false;
     const std::string player = job[0].Text(0);
+    // Another server ranking this player's runs waits here, so the counts below see the
+    // values they change (SQLite's write lock already holds every other writer off). It comes
+    // before the run's row, whose reference to the player share-locks the player's row: two
+    // transactions holding that share and each waiting to lock the row would deadlock.
+    if (db_->dialect() == Dialect::kPostgres) {
+        db_->Query("SELECT id FROM players WHERE id = $1 FOR UPDATE", {player});
+    }
     db_->Query(
         "INSERT INTO runs (id, job_id, player_id, score, caught, frames, verified_by, created_at, "
         "day) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
         {runId, jobId, player, std::int64_t{result.score}, std::int64_t{result.caught},
          result.frames, worker, now, day});
-    // Another server ranking this player's runs waits here, so the counts below see the
-    // values they change (SQLite's write lock already holds every other writer off).
-    if (db_->dialect() == Dialect::kPostgres) {
-        db_->Query("SELECT id FROM players WHERE id = $1 FOR UPDATE", {player});
-    }
     // A player's best stays until a higher score beats it; an equal one keeps the older date.
-    Rows best = db_->Query("SELECT score FROM best_scores WHERE player_id = $1", {player});
-    const std::optional<std::int64_t> before =
-        best.empty() ? std::nullopt : std::optional(best[0].Int(0));
-    if (!before || *before < result.score) {
+    Rows best =
+        db_->Query("SELECT score, achieved_at FROM best_scores WHERE player_id = $1", {player});
+    const std::optional<Place> before =
+        best.empty() ? std::nullopt : std::optional(Place{best[0].Int(0), best[0].Int(1)});
+    if (!before || before->value < result.score) {
         db_->Query(
             "INSERT INTO best_scores (player_id, score, run_id, achieved_at, day) "
             "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (player_id) DO UPDATE SET "
             "score = excluded.score, run_id = excluded.run_id, achieved_at = "
             "excluded.achieved_at, day = excluded.day",
             {player, std::int64_t{result.score}, runId, now, day});
-        Move(Board::kScore, before, result.score);
+        Move(Board::kScore, before, {result.score, now});
     }
     if (result.caught >= 0) {
         Rows added = db_->Query(
@@ -296,32 +368,47 @@ bool Store::FinishVerified(std::int64_t jobId, const std::string& worker, const 
             "ON CONFLICT (player_id, creature) DO NOTHING RETURNING creature",
             {player, std::int64_t{result.caught}, runId});
         if (!added.empty()) {
-            Rows counted = db_->Query(
-                "INSERT INTO creature_counts (player_id, count, reached_at, day) "
-                "VALUES ($1, 1, $2, $3) ON CONFLICT (player_id) DO UPDATE SET "
-                "count = creature_counts.count + 1, reached_at = excluded.reached_at, "
-                "day = excluded.day RETURNING count",
-                {player, now, day});
-            const std::int64_t count = counted.at(0).Int(0);
-            Move(Board::kCreatures, count > 1 ? std::optional(count - 1) : std::nullopt, count);
+            Rows had = db_->Query(
+                "SELECT count, reached_at FROM creature_counts WHERE player_id = $1", {player});
+            const std::optional<Place> from =
+                had.empty() ? std::nullopt : std::optional(Place{had[0].Int(0), had[0].Int(1)});
+            db_->Query(
+                "INSERT INTO creature_counts (player_id, count, reached_at, day, run_id) "
+                "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (player_id) DO UPDATE SET "
+                "count = excluded.count, reached_at = excluded.reached_at, day = excluded.day, "
+                "run_id = excluded.run_id",
+                {player, from ? from->value + 1 : 1, now, day, runId});
+            Move(Board::kCreatures, from, {from ? from->value + 1 : 1, now});
         }
     }
     tx.Commit();
     return true;
 }
 
-void Store::Move(Board board, std::optional<std::int64_t> from, std::int64_t to) {
-    const std::int64_t b = board == Board::kScore ? 0 : 1;
-    // Values only rise, so the rows are always taken in ascending order: no two transactions
-    // can wait on each other.
-    if (from) {
-        db_->Query("UPDATE board_counts SET players = players - 1 WHERE board = $1 AND value = $2",
-                   {b, *from});
+void Store::Move(Board board, std::optional<Place> from, Place to) {
+    const std::int64_t b = SqlOf(board).number;
+    auto add = [this, b](std::string_view table, std::string_view key, std::int64_t players,
+                         const std::vector<Value>& keys) {
+        std::vector<Value> params = {b, players};
+        params.insert(params.end(), keys.begin(), keys.end());
+        const std::string t(table), k(key);
+        const std::string marks = keys.size() == 1 ? "$3" : "$3, $4";
+        db_->Query("INSERT INTO " + t + " (board, " + k + ", players) VALUES ($1, " + marks +
+                       ", $2) ON CONFLICT (board, " + k + ") DO UPDATE SET players = " + t +
+                       ".players + $2",
+                   params);
+    };
+    // Values only rise, and each transaction takes these rows table by table in ascending order
+    // (the score board's before the creatures'), so no two can wait on each other.
+    const std::int64_t toBlock = ValueBlock(to.value);
+    if (!from || ValueBlock(from->value) != toBlock) {
+        if (from) add("board_blocks", "block", -1, {ValueBlock(from->value)});
+        add("board_blocks", "block", 1, {toBlock});
     }
-    db_->Query(
-        "INSERT INTO board_counts (board, value, players) VALUES ($1, $2, 1) "
-        "ON CONFLICT (board, value) DO UPDATE SET players = board_counts.players + 1",
-        {b, to});
+    if (from) add("board_counts", "value", -1, {from->value});
+    add("board_counts", "value", 1, {to.value});
+    if (from) add("board_ties", "value, block", -1, {from->value, TimeBlock(from->time)});
+    add("board_ties", "value, block", 1, {to.value, TimeBlock(to.time)});
 }
 
 bool Store::FinishRejected(std::int64_t jobId, const std::string& worker, int status,
@@ -356,7 +443,7 @@ std::vector<BoardEntry> Store::Top(Board board, int limit) {
     return out;
 }
 
-std::optional<BoardEntry> Store::EntryOf(Board board, const std::string& playerId) {
+std::optional<Store::Found> Store::Find(Board board, const std::string& playerId) {
     const BoardSql b = SqlOf(board);
     const std::string value(b.value), time(b.time), table(b.table);
     Rows rows = db_->Query("SELECT b." + value + ", b." + time + ", b.day, p.name, " +
@@ -365,33 +452,42 @@ std::optional<BoardEntry> Store::EntryOf(Board board, const std::string& playerI
                            {playerId});
     if (rows.empty()) return std::nullopt;
     const std::int64_t v = rows[0].Int(0), t = rows[0].Int(1);
-    // The players of higher values from their counts, then those ahead among equals.
-    const std::int64_t boardNumber = board == Board::kScore ? 0 : 1;
+    const std::int64_t valueBlock = ValueBlock(v), timeBlock = TimeBlock(t);
+    // Those ahead: the blocks of higher values, the higher values in this one's block, the
+    // earlier blocks of time among equals, and the equals ahead in this one's block of time
+    // (from the board's index). Every part is a bounded range of rows.
     Rows ahead = db_->Query(
-        "SELECT (SELECT COALESCE(SUM(players), 0) FROM board_counts WHERE board = $4 AND value > "
-        "$1) + (SELECT COUNT(*) FROM " +
-            table + " WHERE " + value + " = $1 AND (" + time + " < $2 OR (" + time +
-            " = $2 AND player_id < $3)))",
-        {v, t, playerId, boardNumber});
-    return BoardEntry{static_cast<int>(ahead.at(0).Int(0)) + 1,
-                      playerId,
-                      rows[0].Text(3),
-                      v,
-                      rows[0].Text(2),
-                      rows[0].Text(4)};
+        "SELECT (SELECT COALESCE(SUM(players), 0) FROM board_blocks WHERE board = $1 AND block > "
+        "$2) + (SELECT COALESCE(SUM(players), 0) FROM board_counts WHERE board = $1 AND value > "
+        "$3 AND value < $4) + (SELECT COALESCE(SUM(players), 0) FROM board_ties WHERE board = $1 "
+        "AND value = $3 AND block < $5) + (SELECT COUNT(*) FROM " +
+            table + " WHERE " + value + " = $3 AND " + time + " >= $6 AND (" + time +
+            ", player_id) < ($7, $8))",
+        {b.number, valueBlock, v, (valueBlock + 1) * kValueBlock, timeBlock,
+         timeBlock < 0 ? std::numeric_limits<std::int64_t>::min() : timeBlock * kTimeBlock, t,
+         playerId});
+    return Found{{static_cast<int>(ahead.at(0).Int(0)) + 1, playerId, rows[0].Text(3), v,
+                  rows[0].Text(2), rows[0].Text(4)},
+                 t};
+}
+
+std::optional<BoardEntry> Store::EntryOf(Board board, const std::string& playerId) {
+    std::optional<Found> found = Find(board, playerId);
+    if (!found) return std::nullopt;
+    return found->entry;
 }
 
 std::vector<BoardEntry> Store::Around(Board board, const std::string& playerId, int span) {
-    std::optional<BoardEntry> me = EntryOf(board, playerId);
-    if (!me) return {};
+    std::optional<Found> found = Find(board, playerId);
+    if (!found) return {};
+    const BoardEntry* me = &found->entry;
     const BoardSql b = SqlOf(board);
     const std::string value(b.value), time(b.time), table(b.table);
-    const std::int64_t t =
-        db_->Query("SELECT " + time + " FROM " + table + " WHERE player_id = $1", {playerId})
-            .at(0)
-            .Int(0);
+    const std::int64_t t = found->time;
     // The neighbours from the index on each side of the player (an OFFSET would walk the
-    // board up to the player's place): the nearest first.
+    // board up to the player's place): the nearest first. Equals are compared as rows of (time,
+    // player), which both databases seek in the index; spelled out with OR, PostgreSQL scans
+    // every equal from one end instead.
     struct Near {
         std::int64_t value, time;
         std::string player, name, day, run;
@@ -413,23 +509,30 @@ std::vector<BoardEntry> Store::Around(Board board, const std::string& playerId, 
         }
         return out;
     };
-    // Those of the same value are nearer than those of another.
-    auto nearest = [span](std::vector<Near> same, const std::vector<Near>& other) {
-        same.insert(same.end(), other.begin(), other.end());
+    // Those of the same value are nearer than those of another, which are read only when the
+    // equals are too few.
+    auto nearest = [span](std::vector<Near> same, auto&& other) {
+        if (static_cast<int>(same.size()) < span) {
+            const std::vector<Near> more = other();
+            same.insert(same.end(), more.begin(), more.end());
+        }
         if (static_cast<int>(same.size()) > span) same.resize(span);
         return same;
     };
-    const std::vector<Near> ahead =
-        nearest(fetch("b." + value + " = $1 AND (b." + time + " < $2 OR (b." + time +
-                          " = $2 AND b.player_id < $3))",
-                      "b." + time + " DESC, b.player_id DESC", true),
-                fetch("b." + value + " > $1",
-                      "b." + value + " ASC, b." + time + " DESC, b.player_id DESC", false));
-    const std::vector<Near> behind = nearest(
-        fetch("b." + value + " = $1 AND (b." + time + " > $2 OR (b." + time +
-                  " = $2 AND b.player_id > $3))",
-              "b." + time + ", b.player_id", true),
-        fetch("b." + value + " < $1", "b." + value + " DESC, b." + time + ", b.player_id", false));
+    const std::vector<Near> ahead = nearest(
+        fetch("b." + value + " = $1 AND (b." + time + ", b.player_id) < ($2, $3)",
+              "b." + time + " DESC, b.player_id DESC", true),
+        [&] {
+            return fetch("b." + value + " > $1",
+                         "b." + value + " ASC, b." + time + " DESC, b.player_id DESC", false);
+        });
+    const std::vector<Near> behind =
+        nearest(fetch("b." + value + " = $1 AND (b." + time + ", b.player_id) > ($2, $3)",
+                      "b." + time + ", b.player_id", true),
+                [&] {
+                    return fetch("b." + value + " < $1",
+                                 "b." + value + " DESC, b." + time + ", b.player_id", false);
+                });
     std::vector<BoardEntry> out;
     for (int i = static_cast<int>(ahead.size()) - 1; i >= 0; --i) {
         const Near& n = ahead[i];
@@ -442,6 +545,29 @@ std::vector<BoardEntry> Store::Around(Board board, const std::string& playerId, 
             {me->rank + 1 + static_cast<int>(i), n.player, n.name, n.value, n.day, n.run});
     }
     return out;
+}
+
+void Store::RecountBoards() {
+    for (const char* table : {"board_counts", "board_blocks", "board_ties"}) {
+        db_->Query(std::string("DELETE FROM ") + table);
+    }
+    for (Board board : {Board::kScore, Board::kCreatures}) {
+        const BoardSql b = SqlOf(board);
+        const std::string value(b.value), time(b.time), table(b.table);
+        const std::string valueBlock = BlockSql(value, kValueBlock);
+        const std::string timeBlock = BlockSql(time, kTimeBlock);
+        db_->Query("INSERT INTO board_counts (board, value, players) SELECT CAST($1 AS INTEGER), " +
+                       value + ", COUNT(*) FROM " + table + " GROUP BY " + value,
+                   {b.number});
+        db_->Query("INSERT INTO board_blocks (board, block, players) SELECT CAST($1 AS INTEGER), " +
+                       valueBlock + ", COUNT(*) FROM " + table + " GROUP BY " + valueBlock,
+                   {b.number});
+        db_->Query(
+            "INSERT INTO board_ties (board, value, block, players) SELECT CAST($1 AS INTEGER), " +
+                value + ", " + timeBlock + ", COUNT(*) FROM " + table + " GROUP BY " + value +
+                ", " + timeBlock,
+            {b.number});
+    }
 }
 
 std::optional<std::string> Store::ReplayOfRun(const std::string& runId) {

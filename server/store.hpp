@@ -46,7 +46,16 @@ struct BoardEntry {
     std::string name;
     std::int64_t value = 0;
     std::string date;  // YYYY-MM-DD, UTC
-    std::string run;   // the run that set it, when one did (a best score)
+    // The run to watch: the one that set a best score, or that last added a new creature (empty
+    // for an entry from before runs were kept with it).
+    std::string run;
+};
+
+struct StoreOptions {
+    // Brings the schema up to date first; a connection that only reads checks it instead.
+    bool migrate = true;
+    // Migrates only this far (0: to the latest), to make a database as an older server left it.
+    int upTo = 0;
 };
 
 // The newest migration this build knows.
@@ -54,8 +63,9 @@ int LatestSchemaVersion();
 
 class Store {
   public:
-    // Brings the schema up to date. Throws DbError when the database is newer than this build.
-    explicit Store(std::unique_ptr<Db> db);
+    // Brings the schema up to date (or, not migrating, throws unless it is). Throws DbError when
+    // the database is newer than this build.
+    explicit Store(std::unique_ptr<Db> db, StoreOptions options = {});
 
     Db& db() { return *db_; }
     int SchemaVersion();
@@ -69,6 +79,12 @@ class Store {
     // Queues a submission; an equal replay already queued is that one's job.
     Job Submit(const std::string& playerId, const std::string& replayHash,
                const std::string& replay, std::int64_t now);
+    // Queues a submission already held by `worker` until `now + leaseSeconds`, in one write;
+    // empty when an equal replay was queued before (that one's job stands, held by whoever holds
+    // it).
+    std::optional<Job> SubmitClaimed(const std::string& playerId, const std::string& replayHash,
+                                     const std::string& replay, std::int64_t now,
+                                     const std::string& worker, std::int64_t leaseSeconds);
     // Takes the job for `worker` until `now + leaseSeconds`, when it is still pending and no
     // other worker holds it. Only one of several servers gets it.
     bool Claim(std::int64_t jobId, const std::string& worker, std::int64_t now,
@@ -91,10 +107,28 @@ class Store {
     std::vector<BoardEntry> Around(Board board, const std::string& playerId, int span);
     std::optional<std::string> ReplayOfRun(const std::string& runId);
 
+    // Makes the counts a rank is summed from afresh out of the boards (after rows were written
+    // into the boards directly, as the load tool fills them).
+    void RecountBoards();
+
+    // Where a value falls among the counts a rank is summed from (public for the tests that
+    // check the counts against the board).
+    static std::int64_t ValueBlock(std::int64_t value);
+    static std::int64_t TimeBlock(std::int64_t time);
+
   private:
-    void Migrate();
-    // One player moved on a board from one value (none: new on it) to a higher one.
-    void Move(Board board, std::optional<std::int64_t> from, std::int64_t to);
+    // A place on a board: its value, when it was reached, and by whom.
+    struct Place {
+        std::int64_t value = 0, time = 0;
+    };
+    struct Found {
+        BoardEntry entry;
+        std::int64_t time = 0;
+    };
+    void Migrate(int upTo);
+    std::optional<Found> Find(Board board, const std::string& playerId);
+    // One player moved on a board from one place (none: new on it) to a higher value.
+    void Move(Board board, std::optional<Place> from, Place to);
     std::string ForUpdate() const;
 
     std::unique_ptr<Db> db_;

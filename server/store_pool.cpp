@@ -2,46 +2,62 @@
 
 namespace server {
 
-StorePool::StorePool(std::string url, int size) : url_(std::move(url)), size_(size < 1 ? 1 : size) {
-    idle_.push_back(std::make_unique<Store>(OpenDb(url_)));
-    open_ = 1;
+StorePool::StorePool(std::string url, int size, int readers) : url_(std::move(url)) {
+    writers_.size = size < 1 ? 1 : size;
+    readers_.readOnly = true;
+    readers_.size = readers < 1 ? 1 : readers;
+    sharedReads_ = readers < 1 || PrivateToEachConnection(url_);
+    writers_.idle.push_back(std::make_unique<Store>(OpenDb(url_)));
+    writers_.open = 1;
 }
 
 StorePool::Lease::~Lease() {
     if (!pool_) return;
     // Left by an error: the connection may be broken, so a fresh one takes its place.
     if (std::uncaught_exceptions() > exceptions_) store_.reset();
-    pool_->Return(std::move(store_));
+    pool_->Return(*slots_, std::move(store_));
 }
 
 StorePool::Lease StorePool::Acquire() {
+    return Take(writers_);
+}
+
+StorePool::Lease StorePool::AcquireReader() {
+    return Take(sharedReads_ ? writers_ : readers_);
+}
+
+StorePool::Lease StorePool::Take(Slots& slots) {
     std::unique_lock lock(mutex_);
-    freed_.wait(lock, [this] { return !idle_.empty() || open_ < size_; });
-    if (!idle_.empty()) {
-        auto store = std::move(idle_.back());
-        idle_.pop_back();
-        return Lease(*this, std::move(store));
+    slots.freed.wait(lock, [&slots] { return !slots.idle.empty() || slots.open < slots.size; });
+    if (!slots.idle.empty()) {
+        auto store = std::move(slots.idle.back());
+        slots.idle.pop_back();
+        return Lease(*this, slots, std::move(store));
     }
-    ++open_;
+    ++slots.open;
     lock.unlock();
     try {
-        return Lease(*this, std::make_unique<Store>(OpenDb(url_)));
+        std::unique_ptr<Store> store =
+            slots.readOnly ? std::make_unique<Store>(OpenDb(url_, {.readOnly = true}),
+                                                     StoreOptions{.migrate = false})
+                           : std::make_unique<Store>(OpenDb(url_));
+        return Lease(*this, slots, std::move(store));
     } catch (...) {
         lock.lock();
-        --open_;
-        freed_.notify_one();
+        --slots.open;
+        slots.freed.notify_one();
         throw;
     }
 }
 
-void StorePool::Return(std::unique_ptr<Store> store) {
+void StorePool::Return(Slots& slots, std::unique_ptr<Store> store) {
     std::lock_guard lock(mutex_);
     if (store) {
-        idle_.push_back(std::move(store));
+        slots.idle.push_back(std::move(store));
     } else {
-        --open_;
+        --slots.open;
     }
-    freed_.notify_one();
+    slots.freed.notify_one();
 }
 
 }  // namespace server

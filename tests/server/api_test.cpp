@@ -122,7 +122,7 @@ TEST_P(ApiTest, AVerifiedRunIsRankedAndItsReplayKept) {
     EXPECT_EQ(score[0]["date"].get<std::string>().size(), 10u);
     EXPECT_EQ(score[0]["run"], run) << "a best names its run, to be watched";
     EXPECT_EQ(Board("creatures")[0]["value"], 1);
-    EXPECT_FALSE(Board("creatures")[0].contains("run")) << "a count has no one run";
+    EXPECT_EQ(Board("creatures")[0]["run"], run) << "the run that added a creature is watched";
 
     Response back = Call("GET", "/api/v1/runs/" + run + "/replay");
     EXPECT_EQ(back.status, 200);

@@ -390,13 +390,14 @@ int main(int argc, char** argv) {
             client.set_connection_timeout(2, 0);
             std::mt19937 random(static_cast<unsigned>(o.seed + r));
             while (loading) {
-                const int kind = static_cast<int>(random() % 3);
-                const std::string path = kind == 0 ? "/api/v1/boards/score?limit=10"
-                                         : kind == 1
-                                             ? "/api/v1/boards/creatures?limit=10"
-                                             : "/api/v1/boards/score/around/" +
-                                                   load::PrefillPlayerId(static_cast<long>(
-                                                       random() % std::max(1L, o.prefill / 10)));
+                // The game's four reads: both boards' tops and the player's place on each.
+                const int kind = static_cast<int>(random() % 4);
+                const std::string around = load::PrefillPlayerId(
+                    static_cast<long>(random() % std::max(1L, o.prefill / 10)));
+                const std::string path = kind == 0   ? "/api/v1/boards/score?limit=10"
+                                         : kind == 1 ? "/api/v1/boards/creatures?limit=10"
+                                         : kind == 2 ? "/api/v1/boards/score/around/" + around
+                                                     : "/api/v1/boards/creatures/around/" + around;
                 const auto t = Clock::now();
                 auto res = client.Get(path);
                 if (res && res->status == 200) reads.Add(MsSince(t));
@@ -452,13 +453,13 @@ int main(int argc, char** argv) {
         httplib::Client client("127.0.0.1", o.port);
         std::mt19937 random(static_cast<unsigned>(o.seed));
         for (int i = 0; i < 3000; ++i) {
-            const std::string path =
-                i % 3 == 0   ? "/api/v1/boards/score?limit=10"
-                : i % 3 == 1 ? "/api/v1/boards/creatures?limit=10"
-                             : "/api/v1/boards/score/around/" +
-                                   (i % 2 ? ids[random() % ids.size()]
-                                          : load::PrefillPlayerId(static_cast<long>(
-                                                random() % std::max(1L, o.prefill / 10))));
+            const std::string player = (i / 4) % 2 ? ids[random() % ids.size()]
+                                                   : load::PrefillPlayerId(static_cast<long>(
+                                                         random() % std::max(1L, o.prefill / 10)));
+            const std::string path = i % 4 == 0   ? "/api/v1/boards/score?limit=10"
+                                     : i % 4 == 1 ? "/api/v1/boards/creatures?limit=10"
+                                     : i % 4 == 2 ? "/api/v1/boards/score/around/" + player
+                                                  : "/api/v1/boards/creatures/around/" + player;
             const auto t = Clock::now();
             auto res = client.Get(path);
             if (res && res->status == 200) quietReads.Add(MsSince(t));

@@ -41,15 +41,15 @@ void Prefill(const std::string& databaseUrl, long runs) {
         "WHERE verified_by = 'prefill' GROUP BY player_id");
     db.Query(
         "INSERT INTO creature_counts (player_id, count, reached_at, day) "
-        "SELECT id, 1 + CAST(SUBSTR(id, 3) AS INTEGER) % 12, 0, '2026-12-01' FROM players "
-        "WHERE id LIKE 'fe%'");
-    db.Query("DELETE FROM board_counts");
-    db.Query(
-        "INSERT INTO board_counts (board, value, players) SELECT 0, score, COUNT(*) FROM "
-        "best_scores GROUP BY score");
-    db.Query(
-        "INSERT INTO board_counts (board, value, players) SELECT 1, count, COUNT(*) FROM "
-        "creature_counts GROUP BY count");
+        "SELECT id, 1 + CAST(SUBSTR(id, 3) AS INTEGER) % 12, CAST(SUBSTR(id, 3) AS INTEGER) * "
+        "7 % 2592000, '2026-12-01' FROM players WHERE id LIKE 'fe%'");
+    // The counts a rank is summed from, as ranking the runs one by one would leave them.
+    store.RecountBoards();
+    // The boards' first reads are planned on what the tables hold now, not on empty tables.
+    if (db.dialect() == server::Dialect::kPostgres) {
+        db.Query(
+            "ANALYZE runs, best_scores, creature_counts, board_counts, board_blocks, board_ties");
+    }
     tx.Commit();
 }
 
