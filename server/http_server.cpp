@@ -56,6 +56,12 @@ HttpServer::HttpServer(Api& api, HttpOptions options)
     // An answer goes out at once: otherwise the second of its writes waits for the client's
     // delayed acknowledgement of the first, some 40 ms on every request of a kept connection.
     server_->set_tcp_nodelay(true);
+    // One server to a port: a second one started there is told the port is taken, rather than
+    // quietly given half of its connections (the library's default asks for SO_REUSEPORT).
+    server_->set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 
     // Every method reaches the API, which answers 405 where one does not belong.
     auto handle = [this](const httplib::Request& in, httplib::Response& out) {

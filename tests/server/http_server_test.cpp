@@ -24,7 +24,7 @@ class HttpServerTest : public testing::Test {
         stores_ = std::make_unique<server::StorePool>(db_.url(), 4);
         api_ = std::make_unique<server::Api>(*stores_, verifier_, server::ApiOptions{});
         server::HttpOptions options;
-        options.port = FreeTestPort();
+        options.port = port_ = FreeTestPort();
         options.webDir = webDir;
         options.threads = 2;
         http_ = std::make_unique<server::HttpServer>(*api_, options);
@@ -46,6 +46,7 @@ class HttpServerTest : public testing::Test {
     std::unique_ptr<server::HttpServer> http_;
     std::thread thread_;
     std::unique_ptr<httplib::Client> client_;
+    int port_ = 0;
 };
 
 TEST_F(HttpServerTest, SpeaksTheApiOverHttp) {
@@ -74,6 +75,18 @@ TEST_F(HttpServerTest, SpeaksTheApiOverHttp) {
     auto nothing = client_->Get("/index.html");
     ASSERT_TRUE(nothing);
     EXPECT_EQ(nothing->status, 404);
+}
+
+TEST_F(HttpServerTest, ASecondServerOnATakenPortIsRefused) {
+    Start();
+    server::HttpOptions options;
+    options.port = port_;
+    server::HttpServer second(*api_, options);
+    std::string error;
+    EXPECT_FALSE(second.Bind(error));
+    EXPECT_NE(error.find("cannot listen on 127.0.0.1:" + std::to_string(options.port)),
+              std::string::npos)
+        << error;
 }
 
 TEST_F(HttpServerTest, ServesTheWebBuildBesideTheApi) {
