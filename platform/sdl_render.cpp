@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -172,6 +173,19 @@ bool FillBand(SDL_Surface* surface, int top, int bottom, const std::vector<SDL_V
     SDL_RenderFlush(raster);
     SDL_DestroyRenderer(raster);
     return true;
+}
+
+// A colour channel `c` premultiplied by alpha `a`, back in straight form: entry a * 256 + c. Looked
+// up rather than divided, three times a pixel, over every pixel a fading picture covers.
+const std::array<Uint8, 256 * 256>& Unmultiplied() {
+    static const std::array<Uint8, 256 * 256> table = [] {
+        std::array<Uint8, 256 * 256> t{};
+        for (Uint32 a = 1; a < 256; ++a)
+            for (Uint32 c = 0; c < 256; ++c)
+                t[a * 256 + c] = static_cast<Uint8>(std::min<Uint32>(255, (c * 255 + a / 2) / a));
+        return t;
+    }();
+    return table;
 }
 
 struct Band {
@@ -429,11 +443,9 @@ struct SdlRenderBackend::Impl {
                 if (a == 255) continue;
                 opaque = false;
                 if (a == 0) continue;
-                auto unmultiply = [a](Uint32 c) {
-                    return std::min<Uint32>(255, (c * 255 + a / 2) / a);
-                };
-                row[x] = (a << 24) | (unmultiply((p >> 16) & 255) << 16) |
-                         (unmultiply((p >> 8) & 255) << 8) | unmultiply(p & 255);
+                const Uint8* straight = Unmultiplied().data() + a * 256;
+                row[x] = (a << 24) | (Uint32{straight[(p >> 16) & 255]} << 16) |
+                         (Uint32{straight[(p >> 8) & 255]} << 8) | straight[p & 255];
             }
         }
         // The border is always clear, so only a picture's inner rectangle can be opaque.
