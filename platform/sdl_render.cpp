@@ -212,7 +212,7 @@ bool Fill(SDL_Surface* surface, const std::vector<SDL_Vertex>& vertices,
     // Pictures of at least this many pixels are filled in bands on several threads: the sky and
     // the hills are most of a first frame's cost.
     constexpr long long kBandedPixels = 64 * 1024;
-    constexpr int kMaxBands = 4;
+    constexpr int kMaxBands = 8;
     if (static_cast<long long>(surface->w) * surface->h >= kBandedPixels) {
         const int cores = static_cast<int>(std::thread::hardware_concurrency());
         bands = std::clamp(bandsAllowed > 0 ? bandsAllowed : cores, 1, kMaxBands);
