@@ -4,7 +4,6 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -176,10 +175,11 @@ bool FillBand(SDL_Surface* surface, int top, int bottom, const std::vector<SDL_V
 }
 
 // A colour channel `c` premultiplied by alpha `a`, back in straight form: entry a * 256 + c. Looked
-// up rather than divided, three times a pixel, over every pixel a fading picture covers.
-const std::array<Uint8, 256 * 256>& Unmultiplied() {
-    static const std::array<Uint8, 256 * 256> table = [] {
-        std::array<Uint8, 256 * 256> t{};
+// up rather than divided, three times a pixel, over every pixel a fading picture covers; made on
+// first use, so the 64 KB are not in the program (nor in the page the browser downloads).
+const std::vector<Uint8>& Unmultiplied() {
+    static const std::vector<Uint8> table = [] {
+        std::vector<Uint8> t(256 * 256, 0);
         for (Uint32 a = 1; a < 256; ++a)
             for (Uint32 c = 0; c < 256; ++c)
                 t[a * 256 + c] = static_cast<Uint8>(std::min<Uint32>(255, (c * 255 + a / 2) / a));
