@@ -174,6 +174,20 @@ bool FillBand(SDL_Surface* surface, int top, int bottom, const std::vector<SDL_V
     return true;
 }
 
+// A colour channel `c` premultiplied by alpha `a`, back in straight form: entry a * 256 + c. Looked
+// up rather than divided, three times a pixel, over every pixel a fading picture covers; made on
+// first use, so the 64 KB are not in the program (nor in the page the browser downloads).
+const std::vector<Uint8>& Unmultiplied() {
+    static const std::vector<Uint8> table = [] {
+        std::vector<Uint8> t(256 * 256, 0);
+        for (Uint32 a = 1; a < 256; ++a)
+            for (Uint32 c = 0; c < 256; ++c)
+                t[a * 256 + c] = static_cast<Uint8>(std::min<Uint32>(255, (c * 255 + a / 2) / a));
+        return t;
+    }();
+    return table;
+}
+
 struct Band {
     SDL_Surface* surface;
     const std::vector<SDL_Vertex>* vertices;
@@ -198,7 +212,7 @@ bool Fill(SDL_Surface* surface, const std::vector<SDL_Vertex>& vertices,
     // Pictures of at least this many pixels are filled in bands on several threads: the sky and
     // the hills are most of a first frame's cost.
     constexpr long long kBandedPixels = 64 * 1024;
-    constexpr int kMaxBands = 4;
+    constexpr int kMaxBands = 8;
     if (static_cast<long long>(surface->w) * surface->h >= kBandedPixels) {
         const int cores = static_cast<int>(std::thread::hardware_concurrency());
         bands = std::clamp(bandsAllowed > 0 ? bandsAllowed : cores, 1, kMaxBands);
@@ -433,11 +447,9 @@ struct SdlRenderBackend::Impl {
                 if (a == 255) continue;
                 opaque = false;
                 if (a == 0) continue;
-                auto unmultiply = [a](Uint32 c) {
-                    return std::min<Uint32>(255, (c * 255 + a / 2) / a);
-                };
-                row[x] = (a << 24) | (unmultiply((p >> 16) & 255) << 16) |
-                         (unmultiply((p >> 8) & 255) << 8) | unmultiply(p & 255);
+                const Uint8* straight = Unmultiplied().data() + a * 256;
+                row[x] = (a << 24) | (Uint32{straight[(p >> 16) & 255]} << 16) |
+                         (Uint32{straight[(p >> 8) & 255]} << 8) | straight[p & 255];
             }
         }
         // The border is always clear, so only a picture's inner rectangle can be opaque.

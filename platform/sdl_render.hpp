@@ -96,7 +96,7 @@ class SdlRenderBackend final : public core::RenderBackend {
     // How many picture textures were made so far (cache misses).
     size_t RasterisedSpriteCount() const;
     // How many threads fill a large picture (in bands of rows; the same pixels however many):
-    // 0, the default, as many as the machine has cores, up to 4; 1 the caller's thread alone.
+    // 0, the default, as many as the machine has cores, up to 8; 1 the caller's thread alone.
     void SetRasterThreads(int threads);
     std::string RendererName() const;
 

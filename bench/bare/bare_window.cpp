@@ -122,13 +122,13 @@ void FillRows(SDL_Surface* surface, const Picture& picture, float scale, int top
 }
 
 // The picture's triangles filled into a texture of w x h output pixels, a large one in bands of
-// rows on up to four threads, as the game fills its pictures.
+// rows on up to eight threads, as the game fills its pictures.
 SDL_Texture* FillPicture(SDL_Renderer* renderer, const Picture& picture, int w, int h,
                          float scale) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) return nullptr;
     const int bands = w * h >= 64 * 1024
-                          ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4)
+                          ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8)
                           : 1;
     std::vector<std::thread> helpers;
     for (int band = 1; band < bands; ++band)
