@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <utility>
 
 namespace server {
@@ -137,11 +139,19 @@ bool HttpServer::Bind(std::string& error) {
 }
 
 void HttpServer::Serve() {
-    server_->listen_after_bind();
+    serving_ = true;
+    if (!stopping_) server_->listen_after_bind();
+    served_ = true;
 }
 
 void HttpServer::Stop() {
-    server_->stop();
+    stopping_ = true;
+    // The library's stop reaches only a loop that has begun: until Serve returns, it is asked
+    // again (a stop signal can come as the server starts).
+    while (serving_ && !served_) {
+        server_->stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace server

@@ -2,6 +2,7 @@
 
 // The API on a socket through cpp-httplib, and the web build beside it when asked.
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -35,12 +36,14 @@ class HttpServer {
     bool Bind(std::string& error);
     // Serves until Stop(); call after Bind.
     void Serve();
+    // Ends Serve, from any thread, also when it comes before Serve has begun to listen.
     void Stop();
 
   private:
     Api& api_;
     HttpOptions options_;
     std::unique_ptr<httplib::Server> server_;
+    std::atomic<bool> stopping_{false}, serving_{false}, served_{false};
 };
 
 }  // namespace server

@@ -79,6 +79,9 @@ TEST_F(HttpServerTest, SpeaksTheApiOverHttp) {
 
 TEST_F(HttpServerTest, ASecondServerOnATakenPortIsRefused) {
     Start();
+    auto first = client_->Get("/api/v1/boards/score");  // serving, not only bound
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 200);
     server::HttpOptions options;
     options.port = port_;
     server::HttpServer second(*api_, options);
@@ -87,6 +90,26 @@ TEST_F(HttpServerTest, ASecondServerOnATakenPortIsRefused) {
     EXPECT_NE(error.find("cannot listen on 127.0.0.1:" + std::to_string(options.port)),
               std::string::npos)
         << error;
+}
+
+// A stop signal can come while the server is still starting to listen.
+TEST_F(HttpServerTest, AStopBeforeTheServerListensStillEndsIt) {
+    stores_ = std::make_unique<server::StorePool>(db_.url(), 1);
+    api_ = std::make_unique<server::Api>(*stores_, verifier_, server::ApiOptions{});
+    server::HttpOptions options;
+    for (int i = 0; i < 8; ++i) {
+        options.port = FreeTestPort();
+        server::HttpServer http(*api_, options);
+        std::string error;
+        ASSERT_TRUE(http.Bind(error)) << error;
+        std::thread serving([&http] { http.Serve(); });
+        if (i % 2 == 0) std::this_thread::yield();
+        http.Stop();
+        serving.join();
+    }
+    server::HttpServer never(*api_, options);
+    never.Stop();  // before Serve: Serve then returns at once
+    never.Serve();
 }
 
 TEST_F(HttpServerTest, ServesTheWebBuildBesideTheApi) {
