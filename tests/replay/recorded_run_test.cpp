@@ -30,6 +30,17 @@ std::string Climb(int taps) {
     return script + "wait 4\n";
 }
 
+// A run started on its own (the narrator done), climbed with even taps until the fall and a
+// little past it; the test fails unless exactly that one run was recorded.
+void RecordOneFall(RecordingGame& g) {
+    g.store.SetInt(keys::kNarration, keys::narration::kDone);
+    g.Start(app::kRunScene);
+    g.Play("frames 40\n");
+    ASSERT_TRUE(g.ClimbUntilTheFall());
+    g.Play("wait 3\n");
+    ASSERT_EQ(g.runs.size(), 1u);
+}
+
 TEST(RecordedRunTest, ARunStartedOnItsOwnIsRecordedAndVerifies) {
     RecordingGame g;
     g.store.SetInt(keys::kNarration, keys::narration::kDone);
@@ -98,19 +109,10 @@ TEST(RecordedRunTest, ARunPausedWithThePauseButtonVerifies) {
     EXPECT_EQ(v.result, run.result);
 }
 
-}  // namespace
-
-namespace {
-
 // Watching plays the replay in place of the game and writes nothing to the save; a tap ends it.
 TEST(WatchTest, AWatchedRunPlaysToItsResultAndLeavesTheSaveAsItWas) {
-    testing_support::RecordingGame g(5);
-    g.store.SetInt(keys::kNarration, keys::narration::kDone);
-    g.Start(app::kRunScene);
-    g.Play("frames 40\n");
-    ASSERT_TRUE(g.ClimbUntilTheFall());
-    g.Play("wait 3\n");
-    ASSERT_EQ(g.runs.size(), 1u);
+    RecordingGame g(5);
+    ASSERT_NO_FATAL_FAILURE(RecordOneFall(g));
     const replay::Replay run = g.runs[0].run;
     const auto saved = g.store.All();
 
@@ -135,19 +137,10 @@ TEST(WatchTest, AWatchedRunPlaysToItsResultAndLeavesTheSaveAsItWas) {
     EXPECT_NE(error.find("another build"), std::string::npos);
 }
 
-}  // namespace
-
-namespace {
-
 // A server verifies on several threads at once: the plays take turns and each comes out right.
 TEST(RecordedRunTest, VerifiesOnSeveralThreadsAtOnce) {
-    testing_support::RecordingGame g(9);
-    g.store.SetInt(keys::kNarration, keys::narration::kDone);
-    g.Start(app::kRunScene);
-    g.Play("frames 40\n");
-    ASSERT_TRUE(g.ClimbUntilTheFall());
-    g.Play("wait 3\n");
-    ASSERT_EQ(g.runs.size(), 1u);
+    RecordingGame g(9);
+    ASSERT_NO_FATAL_FAILURE(RecordOneFall(g));
     const std::string text = replay::Write(g.runs[0].run);
     std::vector<replay::Verdict> verdicts(4);
     std::vector<std::thread> threads;
