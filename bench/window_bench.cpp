@@ -126,24 +126,32 @@ int RecordQuads(bool run, const std::string& path,
     return recorder.count;
 }
 
+// A program's arguments and its environment (`env` before this process's own) as
+// posix_spawn takes them.
+struct CommandLine {
+    CommandLine(std::vector<std::string> args, std::vector<std::string> env)
+        : strings(std::move(args)), envStrings(std::move(env)) {
+        for (std::string& a : strings) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+        for (std::string& e : envStrings) envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+    std::vector<std::string> strings, envStrings;
+    std::vector<char*> argv, envp;
+};
+
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
             const std::string& output) {
-    std::vector<std::string> strings = args;
-    std::vector<char*> argv;
-    for (std::string& a : strings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings = env;
-    for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    CommandLine line(args, env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int failed =
+        posix_spawn(&pid, line.argv[0], &actions, nullptr, line.argv.data(), line.envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return failed == 0 ? pid : -1;
 }
@@ -312,15 +320,7 @@ double SecondsToLine(const std::vector<std::string>& args, const std::vector<std
                      const std::string& marker, std::string* output = nullptr) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
-    std::vector<std::string> strings = args;
-    std::vector<char*> argv;
-    for (std::string& a : strings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings = env;
-    for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    CommandLine line(args, env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
@@ -328,7 +328,8 @@ double SecondsToLine(const std::vector<std::string>& args, const std::vector<std
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     const double start = Now();
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int failed =
+        posix_spawn(&pid, line.argv[0], &actions, nullptr, line.argv.data(), line.envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     double seconds = -1;
