@@ -169,12 +169,7 @@ void BM_HomeFrame(benchmark::State& state) {
     }
     core::MemoryStore store;
     core::NullAudioBackend audio;
-    store.SetInt(keys::kNarration, keys::narration::kDone);
-    store.SetInt(keys::kAge, 20);
-    for (int i = 0; i < bench::ShippedGameData().characters.Count(); ++i)
-        store.SetInt(keys::Character(i), 7 * i);
-    for (int i = 0; i < bench::ShippedGameData().turtles.Count(); ++i)
-        store.SetInt(keys::Turtle(i), 1);
+    bench::FillGarden(store);
     app::Game game(store, audio, 42, bench::ShippedGameData());
     game.Start(app::kHomeScene);
     for (int i = 0; i < 240; ++i) game.Frame({});  // the intro and the splash are over

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/game.hpp"
+#include "common/save_keys.hpp"
 #include "scenes/tuning.hpp"
 
 namespace bench {
@@ -20,6 +21,14 @@ const scenes::GameData& ShippedGameData() {
         return d;
     }();
     return data;
+}
+
+void FillGarden(core::ProgressStore& store) {
+    store.SetInt(keys::kNarration, keys::narration::kDone);
+    store.SetInt(keys::kAge, 20);
+    for (int i = 0; i < ShippedGameData().characters.Count(); ++i)
+        store.SetInt(keys::Character(i), 7 * i);
+    for (int i = 0; i < ShippedGameData().turtles.Count(); ++i) store.SetInt(keys::Turtle(i), 1);
 }
 
 }  // namespace bench

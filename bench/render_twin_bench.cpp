@@ -171,13 +171,11 @@ class Twin {
 // A settled scene: 0 the full garden, 1 a run at its start (the creature walking its step).
 std::unique_ptr<app::Game> Settled(core::MemoryStore& store, core::NullAudioBackend& audio,
                                    int scene) {
-    store.SetInt(keys::kNarration, keys::narration::kDone);
-    store.SetInt(keys::kAge, 20);
     if (scene == 0) {
-        for (int i = 0; i < bench::ShippedGameData().characters.Count(); ++i)
-            store.SetInt(keys::Character(i), 7 * i);
-        for (int i = 0; i < bench::ShippedGameData().turtles.Count(); ++i)
-            store.SetInt(keys::Turtle(i), 1);
+        bench::FillGarden(store);
+    } else {
+        store.SetInt(keys::kNarration, keys::narration::kDone);
+        store.SetInt(keys::kAge, 20);
     }
     auto game = std::make_unique<app::Game>(store, audio, 42, bench::ShippedGameData());
     game->Start(scene == 0 ? app::kHomeScene : app::kRunScene);

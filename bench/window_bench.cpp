@@ -43,16 +43,6 @@ namespace fs = std::filesystem;
 constexpr double kSettleSeconds = 2.0;
 constexpr double kMeasureSeconds = 5.0;
 
-// Past the tutorial, every creature owned and every turtle bought: the fullest garden.
-void FillGarden(core::ProgressStore& store) {
-    store.SetInt(keys::kNarration, keys::narration::kDone);
-    store.SetInt(keys::kAge, 20);
-    for (int i = 0; i < bench::ShippedGameData().characters.Count(); ++i)
-        store.SetInt(keys::Character(i), 7 * i);
-    for (int i = 0; i < bench::ShippedGameData().turtles.Count(); ++i)
-        store.SetInt(keys::Turtle(i), 1);
-}
-
 // Every textured quad a frame draws, as the bare program's list: "x y w h degrees flipX flipY
 // opaque" in logical pixels, then the picture's triangles ("p", one id for each picture at one
 // size, its corners given the first time) or a label's text ("t"). The first backdrop picture
@@ -116,7 +106,7 @@ int RecordQuads(bool run, const std::string& path,
                 int frames = static_cast<int>(kSettleSeconds * 60)) {
     core::MemoryStore store;
     core::NullAudioBackend audio;
-    FillGarden(store);
+    bench::FillGarden(store);
     app::Game game(store, audio, 42, bench::ShippedGameData());
     game.Start(run ? app::kRunScene : app::kHomeScene);
     for (int i = 0; i < frames; ++i) game.Frame({});
@@ -244,7 +234,7 @@ void BM_WindowCpu(benchmark::State& state) {
             state.SkipWithError(opened.error.c_str());
             return;
         }
-        FillGarden(*opened.store);
+        bench::FillGarden(*opened.store);
     }
     const std::string quads = (dir / "quads.txt").string();
     const int quadCount = RecordQuads(run, quads);
@@ -376,7 +366,7 @@ void BM_WindowStart(benchmark::State& state) {
             state.SkipWithError(opened.error.c_str());
             return;
         }
-        FillGarden(*opened.store);
+        bench::FillGarden(*opened.store);
     }
     std::ofstream(dir / "config/tumblet/settings.json")
         << "{\"windowWidth\": 540, \"windowHeight\": 960}\n";
