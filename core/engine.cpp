@@ -149,11 +149,11 @@ void Engine::OnBehaviourLive(Behaviour& b, bool live) {
     if (shuttingDown_) return;
     if (live) {
         if (buildDepth_ > 0 && !b.awoken_) return;  // enabled after its wake-up
-        if (b.hasUpdate_) updating_.insert(&b);
+        if (b.hasUpdate_) updatingChanged_ |= updating_.insert(&b).second;
         if (!b.started_) pendingStart_.push_back(&b);
         b.OnEnable();
     } else {
-        updating_.erase(&b);
+        updatingChanged_ |= updating_.erase(&b) > 0;
         if (!b.gameObject().activeInHierarchy() || b.gameObject().destroyed()) StopSequences(b);
         if (b.awoken_) b.OnDisable();
     }
@@ -332,7 +332,11 @@ void Engine::Frame(float unscaledSeconds, const PlatformInput& platformInput) {
     }
     RunStarts();
 
-    updateSnapshot_.assign(updating_.begin(), updating_.end());
+    // Taken again only when the set changed: most frames switch no behaviour on or off.
+    if (updatingChanged_) {
+        updateSnapshot_.assign(updating_.begin(), updating_.end());
+        updatingChanged_ = false;
+    }
     for (Behaviour* b : updateSnapshot_) {
         // Switched off or unstarted by an earlier Update this frame.
         if (!b->IsLive() || !b->started_) continue;
@@ -483,7 +487,7 @@ void Engine::ReplaceScene(int index) {
         WakeUp(*b);
         // Its liveness was settled during the build without hooks; announce it now.
         if (b->IsLive()) {
-            if (b->hasUpdate_) updating_.insert(b);
+            if (b->hasUpdate_) updatingChanged_ |= updating_.insert(b).second;
             if (!b->started_) pendingStart_.push_back(b);
             b->OnEnable();
         }

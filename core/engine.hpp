@@ -243,7 +243,8 @@ class Engine {
     std::vector<Behaviour*> pendingWake_;
 
     std::set<Behaviour*, ByOrder> updating_;
-    std::vector<Behaviour*> updateSnapshot_;
+    std::vector<Behaviour*> updateSnapshot_;  // updating_ as the last frame's Update pass began
+    bool updatingChanged_ = true;
     std::vector<Behaviour*> pendingStart_;
     std::vector<SequenceEntry> sequences_;
     std::vector<GameObject*> moved_;
