@@ -107,9 +107,18 @@ GameObject* Engine::FindRoot(const std::string& name) const {
 }
 
 void Engine::PropagateActive(GameObject& root, bool active) {
-    // Collect first: hooks may change the tree while it is being walked.
-    std::vector<GameObject*> changed;
-    std::vector<GameObject*> stack{&root};
+    // Collect first: hooks may change the tree while it is being walked. The lists are kept
+    // from one call to the next, one for each depth, as the hooks may switch objects too.
+    if (activeDepth_ == activeLists_.size()) activeLists_.emplace_back();
+    std::vector<GameObject*>& changed = activeLists_[activeDepth_];
+    changed.clear();
+    ++activeDepth_;
+    struct Leave {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{activeDepth_};
+    std::vector<GameObject*>& stack = activeStack_;
+    stack.assign(1, &root);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();

@@ -9,6 +9,7 @@
 // is a separate call so the update-only paths (tests, benchmarks) skip it.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -248,7 +249,10 @@ class Engine {
     std::vector<Behaviour*> pendingStart_;
     std::vector<SequenceEntry> sequences_;
     std::vector<GameObject*> moved_;
-    std::vector<GameObject*> markStack_;  // GameObject::MarkMoved's walk
+    std::vector<GameObject*> markStack_;    // GameObject::MarkMoved's walk
+    std::vector<GameObject*> activeStack_;  // PropagateActive's walk, which runs no hooks
+    std::deque<std::vector<GameObject*>> activeLists_;  // what it switched, by depth
+    size_t activeDepth_ = 0;
 
     std::vector<Camera*> cameras_;
     std::vector<Button*> buttons_;
