@@ -542,6 +542,7 @@ void Engine::RegisterCamera(Camera* camera, bool live) {
 void Engine::RegisterButton(Button* button, bool live) {
     std::erase(buttons_, button);
     if (live) buttons_.push_back(button);
+    buttonsSorted_ = false;
 }
 
 void Engine::RegisterAudioSource(AudioSource* source, bool playing) {
@@ -565,14 +566,24 @@ void Engine::RegisterLabel(Label* label, bool live) {
 }
 
 std::vector<Button*> Engine::ShownButtons() const {
-    std::vector<std::pair<UiStackKey, Button*>> keyed;
-    for (Button* b : buttons_)
-        if (b->interactable) keyed.emplace_back(UiStackKey::Of(b->gameObject(), b->order()), b);
-    std::sort(keyed.begin(), keyed.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Sorted again only when a button came or went or the UI stack changed (every tap asks);
+    // whether each can be pressed is read now, as it may change any time.
+    if (!buttonsSorted_ || buttonsSortedAt_ != uiStackVersion_) {
+        std::vector<std::pair<UiStackKey, Button*>> keyed;
+        keyed.reserve(buttons_.size());
+        for (Button* b : buttons_)
+            keyed.emplace_back(UiStackKey::Of(b->gameObject(), b->order()), b);
+        std::sort(keyed.begin(), keyed.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        sortedButtons_.clear();
+        for (auto& [key, b] : keyed) sortedButtons_.push_back(b);
+        buttonsSorted_ = true;
+        buttonsSortedAt_ = uiStackVersion_;
+    }
     std::vector<Button*> shown;
-    shown.reserve(keyed.size());
-    for (auto& [key, b] : keyed) shown.push_back(b);
+    shown.reserve(sortedButtons_.size());
+    for (Button* b : sortedButtons_)
+        if (b->interactable) shown.push_back(b);
     return shown;
 }
 

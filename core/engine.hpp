@@ -256,6 +256,10 @@ class Engine {
 
     std::vector<Camera*> cameras_;
     std::vector<Button*> buttons_;
+    // buttons_ from the bottom of the UI stack to its top, as sorted at a version of the stack.
+    mutable std::vector<Button*> sortedButtons_;
+    mutable bool buttonsSorted_ = false;
+    mutable uint64_t buttonsSortedAt_ = 0;
     std::vector<Label*> labels_;
 
     std::unique_ptr<PhysicsWorld> physics_;
