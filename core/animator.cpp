@@ -36,6 +36,7 @@ void Animator::Update() {
 }
 
 void Animator::Apply() {
+    if (decoration && !engine().drawn()) return;
     auto it = states.find(current_);
     if (it == states.end() || !it->second.apply) return;
     const State& s = it->second;

@@ -26,6 +26,10 @@ class Animator final : public Behaviour {
     // Plays the default state from its start each time the animator is switched on (effects).
     bool playOnEnable = false;
     float speed = 1;
+    // Its states pose only what is drawn: no collider, behaviour or randomness reads anything
+    // they set. An engine that is never drawn (a replay checked headless) keeps the state and
+    // its time but poses nothing.
+    bool decoration = false;
 
     // Plays a state from its start (layer 0, time 0).
     void Play(const std::string& state);

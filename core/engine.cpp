@@ -107,9 +107,18 @@ GameObject* Engine::FindRoot(const std::string& name) const {
 }
 
 void Engine::PropagateActive(GameObject& root, bool active) {
-    // Collect first: hooks may change the tree while it is being walked.
-    std::vector<GameObject*> changed;
-    std::vector<GameObject*> stack{&root};
+    // Collect first: hooks may change the tree while it is being walked. The lists are kept
+    // from one call to the next, one for each depth, as the hooks may switch objects too.
+    if (activeDepth_ == activeLists_.size()) activeLists_.emplace_back();
+    std::vector<GameObject*>& changed = activeLists_[activeDepth_];
+    changed.clear();
+    ++activeDepth_;
+    struct Leave {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{activeDepth_};
+    std::vector<GameObject*>& stack = activeStack_;
+    stack.assign(1, &root);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -149,11 +158,11 @@ void Engine::OnBehaviourLive(Behaviour& b, bool live) {
     if (shuttingDown_) return;
     if (live) {
         if (buildDepth_ > 0 && !b.awoken_) return;  // enabled after its wake-up
-        if (b.hasUpdate_) updating_.insert(&b);
+        if (b.hasUpdate_) updatingChanged_ |= updating_.insert(&b).second;
         if (!b.started_) pendingStart_.push_back(&b);
         b.OnEnable();
     } else {
-        updating_.erase(&b);
+        updatingChanged_ |= updating_.erase(&b) > 0;
         if (!b.gameObject().activeInHierarchy() || b.gameObject().destroyed()) StopSequences(b);
         if (b.awoken_) b.OnDisable();
     }
@@ -332,7 +341,11 @@ void Engine::Frame(float unscaledSeconds, const PlatformInput& platformInput) {
     }
     RunStarts();
 
-    updateSnapshot_.assign(updating_.begin(), updating_.end());
+    // Taken again only when the set changed: most frames switch no behaviour on or off.
+    if (updatingChanged_) {
+        updateSnapshot_.assign(updating_.begin(), updating_.end());
+        updatingChanged_ = false;
+    }
     for (Behaviour* b : updateSnapshot_) {
         // Switched off or unstarted by an earlier Update this frame.
         if (!b->IsLive() || !b->started_) continue;
@@ -483,7 +496,7 @@ void Engine::ReplaceScene(int index) {
         WakeUp(*b);
         // Its liveness was settled during the build without hooks; announce it now.
         if (b->IsLive()) {
-            if (b->hasUpdate_) updating_.insert(b);
+            if (b->hasUpdate_) updatingChanged_ |= updating_.insert(b).second;
             if (!b->started_) pendingStart_.push_back(b);
             b->OnEnable();
         }
@@ -529,6 +542,7 @@ void Engine::RegisterCamera(Camera* camera, bool live) {
 void Engine::RegisterButton(Button* button, bool live) {
     std::erase(buttons_, button);
     if (live) buttons_.push_back(button);
+    buttonsSorted_ = false;
 }
 
 void Engine::RegisterAudioSource(AudioSource* source, bool playing) {
@@ -552,14 +566,24 @@ void Engine::RegisterLabel(Label* label, bool live) {
 }
 
 std::vector<Button*> Engine::ShownButtons() const {
-    std::vector<std::pair<UiStackKey, Button*>> keyed;
-    for (Button* b : buttons_)
-        if (b->interactable) keyed.emplace_back(UiStackKey::Of(b->gameObject(), b->order()), b);
-    std::sort(keyed.begin(), keyed.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Sorted again only when a button came or went or the UI stack changed (every tap asks);
+    // whether each can be pressed is read now, as it may change any time.
+    if (!buttonsSorted_ || buttonsSortedAt_ != uiStackVersion_) {
+        std::vector<std::pair<UiStackKey, Button*>> keyed;
+        keyed.reserve(buttons_.size());
+        for (Button* b : buttons_)
+            keyed.emplace_back(UiStackKey::Of(b->gameObject(), b->order()), b);
+        std::sort(keyed.begin(), keyed.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        sortedButtons_.clear();
+        for (auto& [key, b] : keyed) sortedButtons_.push_back(b);
+        buttonsSorted_ = true;
+        buttonsSortedAt_ = uiStackVersion_;
+    }
     std::vector<Button*> shown;
-    shown.reserve(keyed.size());
-    for (auto& [key, b] : keyed) shown.push_back(b);
+    shown.reserve(sortedButtons_.size());
+    for (Button* b : sortedButtons_)
+        if (b->interactable) shown.push_back(b);
     return shown;
 }
 

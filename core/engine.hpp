@@ -9,6 +9,7 @@
 // is a separate call so the update-only paths (tests, benchmarks) skip it.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -243,14 +244,22 @@ class Engine {
     std::vector<Behaviour*> pendingWake_;
 
     std::set<Behaviour*, ByOrder> updating_;
-    std::vector<Behaviour*> updateSnapshot_;
+    std::vector<Behaviour*> updateSnapshot_;  // updating_ as the last frame's Update pass began
+    bool updatingChanged_ = true;
     std::vector<Behaviour*> pendingStart_;
     std::vector<SequenceEntry> sequences_;
     std::vector<GameObject*> moved_;
-    std::vector<GameObject*> markStack_;  // GameObject::MarkMoved's walk
+    std::vector<GameObject*> markStack_;    // GameObject::MarkMoved's walk
+    std::vector<GameObject*> activeStack_;  // PropagateActive's walk, which runs no hooks
+    std::deque<std::vector<GameObject*>> activeLists_;  // what it switched, by depth
+    size_t activeDepth_ = 0;
 
     std::vector<Camera*> cameras_;
     std::vector<Button*> buttons_;
+    // buttons_ from the bottom of the UI stack to its top, as sorted at a version of the stack.
+    mutable std::vector<Button*> sortedButtons_;
+    mutable bool buttonsSorted_ = false;
+    mutable uint64_t buttonsSortedAt_ = 0;
     std::vector<Label*> labels_;
 
     std::unique_ptr<PhysicsWorld> physics_;

@@ -50,6 +50,16 @@ void UiFocus::RegisterWindow(UiWindow* window, bool live) {
 }
 
 UiWindow* UiFocus::TopWindow() const {
+    // Asked every frame; the order only changes with the UI stack, which every window shown,
+    // hidden, moved or gone tells (as the drawing's sort relies on too).
+    if (topVersion_ == engine_.uiStackVersion() && topKnown_) return top_;
+    topKnown_ = true;
+    topVersion_ = engine_.uiStackVersion();
+    top_ = FindTopWindow();
+    return top_;
+}
+
+UiWindow* UiFocus::FindTopWindow() const {
     // The one drawn over the others.
     UiWindow* top = nullptr;
     UiStackKey topKey;

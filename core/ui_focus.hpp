@@ -48,11 +48,16 @@ class UiFocus {
     void RegisterWindow(UiWindow* window, bool live);
 
   private:
+    UiWindow* FindTopWindow() const;
     UiWindow* WindowOf(const Button& button) const;
     void Refresh(const std::vector<Button*>& controls);
 
     Engine& engine_;
     std::vector<UiWindow*> windows_;
+    // TopWindow's answer and the UI stack's version it was found at.
+    mutable UiWindow* top_ = nullptr;
+    mutable uint64_t topVersion_ = 0;
+    mutable bool topKnown_ = false;
     Ref<UiWindow> window_;  // the window the focus belongs to
     Ref<Button> focused_;
     bool ringShown_ = false;

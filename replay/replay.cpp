@@ -487,11 +487,18 @@ const scenes::GameData* SharedGameData(std::string& error) {
 }
 
 Verdict Verify(std::string_view text, const VerifyLimits& limits) {
+    Replay r;
+    std::string error;
+    if (!Parse(text, r, error)) return {Outcome::kMalformed, error, {}};
+    return Verify(r, limits);
+}
+
+Verdict Verify(const Replay& parsed, const VerifyLimits& limits) {
     std::string error;
     const scenes::GameData* data = SharedGameData(error);
     if (!data) return {Outcome::kMalformed, "the game's data cannot be read: " + error, {}};
     static const std::string build = BuildId();
-    return Verify(text, limits, *data, build);
+    return Verify(parsed, limits, *data, build);
 }
 
 Verdict Verify(std::string_view text, const VerifyLimits& limits, const scenes::GameData& data,
@@ -499,6 +506,11 @@ Verdict Verify(std::string_view text, const VerifyLimits& limits, const scenes::
     Replay r;
     std::string error;
     if (!Parse(text, r, error)) return {Outcome::kMalformed, error, {}};
+    return Verify(r, limits, data, buildId);
+}
+
+Verdict Verify(const Replay& r, const VerifyLimits& limits, const scenes::GameData& data,
+               const std::string& buildId) {
     if (r.build != buildId)
         return {Outcome::kOtherBuild,
                 "the replay comes from another build (" + r.build.substr(0, 80) + ", this is " +

@@ -126,6 +126,10 @@ Verdict Verify(std::string_view text, const VerifyLimits& limits = {});
 // that data.
 Verdict Verify(std::string_view text, const VerifyLimits& limits, const scenes::GameData& data,
                const std::string& buildId);
+// The same for a replay its caller has parsed already.
+Verdict Verify(const Replay& parsed, const VerifyLimits& limits, const scenes::GameData& data,
+               const std::string& buildId);
+Verdict Verify(const Replay& parsed, const VerifyLimits& limits = {});
 
 // The first field of `a` and `b` that differs, in the order of Result, or "" when none does.
 std::string FirstDifference(const Result& a, const Result& b);

@@ -1,6 +1,7 @@
 #include "run/player_controller.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include "common/save_keys.hpp"
 #include "core/engine.hpp"
@@ -22,14 +23,23 @@ float PlayerController::WithinLimits(float from, float to) const {
     if (currentGroundIndex_ >= static_cast<int>(groundSpawner->grounds.size())) return to;
     core::GameObject* ground = groundSpawner->grounds[currentGroundIndex_].get();
     if (!ground) return to;
+    // Asked every frame of every step: the tags are told apart by their length first, and only
+    // a limit's place is read.
+    static constexpr std::string_view kLeft[] = {tags::kLeftBoundary, tags::kOffHillLeft};
+    static constexpr std::string_view kRight[] = {tags::kRightBoundary, tags::kOffHillRight};
+    auto among = [](const std::string& tag, const std::string_view(&names)[2]) {
+        return tag == names[0] || tag == names[1];
+    };
     for (int i = 0; i < ground->childCount(); ++i) {
         const core::GameObject& limit = *ground->child(i);
         const std::string& tag = limit.tag;
-        const float x = limit.position().x;
-        if ((tag == tags::kLeftBoundary || tag == tags::kOffHillLeft) && to < x && from >= x)
-            to = x;
-        else if ((tag == tags::kRightBoundary || tag == tags::kOffHillRight) && to > x && from <= x)
-            to = x;
+        if (among(tag, kLeft)) {
+            const float x = limit.position().x;
+            if (to < x && from >= x) to = x;
+        } else if (among(tag, kRight)) {
+            const float x = limit.position().x;
+            if (to > x && from <= x) to = x;
+        }
     }
     return to;
 }

@@ -76,6 +76,7 @@ GameObject& WavingFlag(GameObject& flag, float facing) {
         pennant.Add<core::SpriteRenderer>(PennantFrames()[0], core::colors::White, 2));
     Ref<GameObject> clothObject(pennant);
     auto& wave = waving.Add<core::Animator>();
+    wave.decoration = true;  // the cloth; the checkpoint reads only the pole's switch
     wave.states["Wave"] = {
         kWaveCycle, true, [cloth, clothObject](GameObject&, float t) {
             const auto& frames = PennantFrames();
@@ -161,6 +162,7 @@ void DressPerfectLine(GameObject& line, const GameData&, Ref<run::PlayerControll
     Ref<core::SpriteRenderer> burst(
         effect.Add<core::SpriteRenderer>(Burst(), WithAlpha(kWhite, 0), 10));
     auto& anim = effect.Add<core::Animator>();
+    anim.decoration = true;  // the flash over the line, whose collider is the line's
     anim.states["Perfect"] = {kEffectSeconds, false, [burst](GameObject& o, float t) {
                                   float k = std::min(t / kEffectGone, 1.0f);
                                   float alpha =

@@ -34,10 +34,10 @@ Portrait CreatureAt(GameObject& parent, const std::string& name, const GameData&
     GameObject& root = Child(parent, name, at);
     root.SetLocalScale({unit, unit, 1});
     float up = root.screenSpace() ? -1.0f : 1.0f;
-    auto& leg1 = Sprite(root, "leg1", art::CreatureLeg(), {-0.12f, 0.17f * up, 0},
-                        core::colors::White, order);
-    auto& leg2 = Sprite(root, "leg2", art::CreatureLeg(), {0.12f, 0.17f * up, 0},
-                        core::colors::White, order);
+    auto& leg1 = Sprite(root, "leg1", Shared([] { return art::CreatureLeg(); }),
+                        {-0.12f, 0.17f * up, 0}, core::colors::White, order);
+    auto& leg2 = Sprite(root, "leg2", Shared([] { return art::CreatureLeg(); }),
+                        {0.12f, 0.17f * up, 0}, core::colors::White, order);
     auto& body = Sprite(root, "body", data.characters.characterSprites[1], {0, 0.15f * up, 0},
                         core::colors::White, order + 1);
     return {&body, &leg1, &leg2};
@@ -70,7 +70,10 @@ void Poses(core::Animator& anim, Ref<GameObject> look) {
 GameObject& Window(GameObject& ui, const std::string& name, float height) {
     GameObject& window = Child(ui, name);
     Sprite(window, "shade", FullScreen(kShade), {540, 960, 0});
-    Sprite(window, "panel", art::Panel(860, height, kPanel), {540, 900, 0});
+    Sprite(window, "panel",
+           SharedBy("Panel", {860, height, kPanel.r, kPanel.g, kPanel.b, kPanel.a},
+                    [height] { return art::Panel(860, height, kPanel); }),
+           {540, 900, 0});
     window.SetActive(false);
     return window;
 }
@@ -79,7 +82,7 @@ GameObject& Window(GameObject& ui, const std::string& name, float height) {
 
 void BuildEncounterMeter(GameObject& ui, run::ManagerGame& manager) {
     GameObject& meter = Child(ui, "meter", {540, 420, 0});
-    meter.Add<core::SpriteRenderer>(art::Panel(300, 120, kStarPanel));
+    meter.Add<core::SpriteRenderer>(Shared([] { return art::Panel(300, 120, kStarPanel); }));
     manager.meterText = &Text(meter, "meterText", "0", {-70, -4}, 64, kStarInk);
     manager.meterCaptionText = &Text(meter, "meterCaption", "steps\nto go", {60, -4}, 34, kStarInk);
     meter.SetActive(false);
@@ -103,6 +106,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     GameObject& feet = Child(look, "feet", {0, -0.5f, 0});
     Portrait rare = CreatureAt(feet, "creature", data, {0, 0, 0}, 1, 7);
     auto& anim = creature.Add<core::Animator>();
+    anim.decoration = true;  // the look; the collider and the hops are the creature's
     Poses(anim, &look);
     auto& rareBehaviour = creature.Add<encounters::RareCharacter>();
     rareBehaviour.ground = &spawner;
@@ -120,8 +124,10 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     star.tag = tags::kPurpleStar;
     core::Collider::Circle(star, {.radius = 0.3f, .moving = true});
     GameObject& starLook = Child(star, "look");
-    starLook.Add<core::SpriteRenderer>(art::Star(0.32f), core::colors::White, 7);
+    starLook.Add<core::SpriteRenderer>(Shared([] { return art::Star(0.32f); }), core::colors::White,
+                                       7);
     auto& twinkle = star.Add<core::Animator>();
+    twinkle.decoration = true;  // the look; the collider is the star's
     Ref<GameObject> starRef(starLook);
     twinkle.states["Twinkle"] = {1.6f, true, [starRef](GameObject&, float t) {
                                      if (!starRef) return;
@@ -143,24 +149,27 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     GameObject& spotted = Window(ui, "spottedWindow", 760);
     Text(spotted, "spottedTitle", "A rare Tumblet\nis on the hill!", {540, 680}, 72, kInk);
     // Which creature it is stays a surprise until it is caught.
-    Sprite(spotted, "mystery", art::CreatureSilhouette(210), {540, 890, 0}, kMystery);
+    Sprite(spotted, "mystery", Shared([] { return art::CreatureSilhouette(210); }), {540, 890, 0},
+           kMystery);
     Text(spotted, "mysteryMark", "?", {540, 895}, 100, kCream);
     Text(spotted, "spottedHint", "Climb up and catch it!", {540, 1060}, 46, kInk);
-    MakeButton(spotted, "CloseSpottedWindow", {540, 1180}, {420, 130}, kGreen, art::IconPlay(60),
-               "Let's go", [m] {
+    MakeButton(spotted, "CloseSpottedWindow", {540, 1180}, {420, 130}, kGreen,
+               Shared([] { return art::IconPlay(60); }), "Let's go", [m] {
                    if (m) m->CloseSpottedWindow();
                });
     spotted.Add<core::UiWindow>({.mainControl = "CloseSpottedWindow"});
     manager.spottedWindow = &spotted;
 
     GameObject& fiveStars = Window(ui, "spottedWindowPurpleStar", 760);
-    GameObject& bigStar = Sprite(fiveStars, "star", art::Star(0.5f), {540, 760, 0}).gameObject();
+    GameObject& bigStar =
+        Sprite(fiveStars, "star", Shared([] { return art::Star(0.5f); }), {540, 760, 0})
+            .gameObject();
     bigStar.SetLocalScale({220, 220, 1});
     Text(fiveStars, "purpleStarTitle", "Five purple stars!", {540, 920}, 70, kStarInk);
     Text(fiveStars, "purpleStarHint", "They brought a rare Tumblet\nto the hill.", {540, 1040}, 40,
          kInk);
     MakeButton(fiveStars, "ClosePurpleStarWindow", {540, 1180}, {420, 130}, kGreen,
-               art::IconCheck(60), "Great", [m] {
+               Shared([] { return art::IconCheck(60); }), "Great", [m] {
                    if (m) m->ClosePurpleStarWindow();
                });
     fiveStars.Add<core::UiWindow>({.mainControl = "ClosePurpleStarWindow"});
@@ -176,13 +185,14 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     manager.caughtCharacterNameText =
         &Text(caught, "caughtCharacterNameText", "", {540, 960}, 64, kStarInk);
     Text(caught, "caughtHint", "It will wait for you in your garden.", {540, 1050}, 40, kInk);
-    MakeButton(caught, "Restart", {540, 1190}, {580, 140}, kGreen, art::IconPlay(64), "Play again",
-               [m] {
+    MakeButton(caught, "Restart", {540, 1190}, {580, 140}, kGreen,
+               Shared([] { return art::IconPlay(64); }), "Play again", [m] {
                    if (m) m->Restart();
                });
-    MakeButton(caught, "GoHome", {540, 1350}, {580, 130}, kRose, art::IconHome(60), "Garden", [m] {
-        if (m) m->GoHome();
-    });
+    MakeButton(caught, "GoHome", {540, 1350}, {580, 130}, kRose,
+               Shared([] { return art::IconHome(60); }), "Garden", [m] {
+                   if (m) m->GoHome();
+               });
     caught.Add<core::UiWindow>({.mainControl = "Restart"});
     manager.caughtWindow = &caught;
 }

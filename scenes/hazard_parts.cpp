@@ -147,24 +147,29 @@ core::Animator::State BeetleDie(BeetleParts parts) {
 }  // namespace
 
 Extras MakeCourseExtras() {
-    auto e = std::make_shared<CourseExtras>();
-    e->movingBall = art::SpikeBall(kSpikeBallRadius, kRollingBallCore);
-    e->crazyBall = art::SpikeBall(kSpikeBallRadius, kLeapingBallCore);
-    e->beetleBody = art::BeetleBody();
-    e->beetleLeg = art::BeetleLeg();
-    e->beetleFlat = art::BeetleFlat();
-    e->petal = art::Petal(kPetal);
-    e->petalPink = art::Petal(kPetalPink);
-    e->leaf = art::Leaf(kPuffLeaf);
-    e->pinwheel = art::Pinwheel(kPinwheelRadius);
-    e->pinwheelStick = art::PinwheelStick(kPinwheelStick);
-    e->snailShell = art::SnailShell();
-    e->snailBody = art::SnailBody();
-    e->spikeClack = core::SoundClip::Deferred("spikeClack", sound::SpikeClack);
-    e->spikeRattle = core::SoundClip::Deferred("spikeRattle", sound::SpikeRattle);
-    e->spikeWhoosh = core::SoundClip::Deferred("spikeWhoosh", sound::SpikeWhoosh);
-    e->spikeRoll = core::SoundClip::Deferred("spikeRoll", sound::SpikeRoll);
-    return e;
+    // Made once and shared by every run after: the pictures never change, and the sounds are
+    // synthesised by their first play, once.
+    static const Extras shared = [] {
+        auto e = std::make_shared<CourseExtras>();
+        e->movingBall = art::SpikeBall(kSpikeBallRadius, kRollingBallCore);
+        e->crazyBall = art::SpikeBall(kSpikeBallRadius, kLeapingBallCore);
+        e->beetleBody = art::BeetleBody();
+        e->beetleLeg = art::BeetleLeg();
+        e->beetleFlat = art::BeetleFlat();
+        e->petal = art::Petal(kPetal);
+        e->petalPink = art::Petal(kPetalPink);
+        e->leaf = art::Leaf(kPuffLeaf);
+        e->pinwheel = art::Pinwheel(kPinwheelRadius);
+        e->pinwheelStick = art::PinwheelStick(kPinwheelStick);
+        e->snailShell = art::SnailShell();
+        e->snailBody = art::SnailBody();
+        e->spikeClack = core::SoundClip::Deferred("spikeClack", sound::SpikeClack);
+        e->spikeRattle = core::SoundClip::Deferred("spikeRattle", sound::SpikeRattle);
+        e->spikeWhoosh = core::SoundClip::Deferred("spikeWhoosh", sound::SpikeWhoosh);
+        e->spikeRoll = core::SoundClip::Deferred("spikeRoll", sound::SpikeRoll);
+        return Extras(e);
+    }();
+    return shared;
 }
 
 void StepFootprint(GameObject& root) {
@@ -318,6 +323,8 @@ core::Template EnemyGroundTemplate(const GameData& data, Extras extras, EnemyLin
                 parts.flat = &flat;
 
                 auto& anim = enemy.Add<core::Animator>();
+                // The legs, body and flattened look: the collider is the enemy's own.
+                anim.decoration = true;
                 anim.states["EnemyWalk"] = BeetleWalk(parts);
                 anim.states["EnemyDie"] = BeetleDie(parts);
                 anim.defaultState = "EnemyWalk";
@@ -357,6 +364,7 @@ GameObject& PlantWithPuff(GameObject& ground, const GameData& data, const Extras
     // on every step of a long climb, and an idle plant then costs nothing per frame. Shorter than
     // the puff, so it always ends upright.
     auto& shake = puff.Add<core::Animator>();
+    shake.decoration = true;  // the bush's picture; the collider is the plant's
     float shakeLength = std::max(0.05f, std::min(0.6f, 0.8f * duration));
     shake.states["PlantShake"] = {
         shakeLength, false, [bush, shakeLength](GameObject&, float t) {
@@ -374,6 +382,7 @@ GameObject& PlantWithPuff(GameObject& ground, const GameData& data, const Extras
     for (const Image* picture : pictures)
         bits.emplace_back(&Sprite(petals, "petal", *picture, {}, kWhite, 9).gameObject());
     auto& burst = petals.Add<core::Animator>();
+    burst.decoration = true;
     float burstLength = std::max(0.05f, 0.9f * duration);
     burst.states["Burst"] = {
         burstLength, false, [bits, burstLength](GameObject&, float t) {
@@ -423,6 +432,7 @@ GameObject& Snail(GameObject& parent, const Extras& extras, Vec3 at) {
             .gameObject());
 
     auto& anim = snail.Add<core::Animator>();
+    anim.decoration = true;  // body and shell; the collider is the snail's
     constexpr float kIdle = 1.6f, kHide = 1.8f;
     anim.states["SnailIdle"] = {
         kIdle, true, [body, shell](GameObject&, float t) {

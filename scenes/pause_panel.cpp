@@ -27,7 +27,8 @@ core::Ref<core::GameObject> BuildPauseButton(core::Engine& engine, std::function
     corner.SetLocalScale({kCanvasScale, kCanvasScale, 1});
     // Escape, P and a pad's Start pause from the keys, so the focus passes it by.
     core::GameObject& button = MakeButton(
-        corner, "Pause", {1005, 215}, {110, 110}, kBlue, art::IconPause(56), "",
+        corner, "Pause", {1005, 215}, {110, 110}, kBlue, Shared([] { return art::IconPause(56); }),
+        "",
         [pause] {
             if (pause) pause();
         },
@@ -46,20 +47,20 @@ PausePanel BuildPausePanel(core::Engine& engine, const PausePanelActions& action
     // Nothing under the panel takes a tap while it is up, and the dump lists only its controls.
     TapCatcher(ui, nullptr);
     Sprite(ui, "shade", FullScreen(art::kPauseShade), {540, 960, 0});
-    Sprite(ui, "panel", art::Panel(760, 1120, kPanel), {540, 960, 0});
+    Sprite(ui, "panel", Shared([] { return art::Panel(760, 1120, kPanel); }), {540, 960, 0});
     Text(ui, "pauseTitle", "Paused", {540, 520}, 96, kInk);
 
     const core::Vec2 wide{560, 130};
-    MakeButton(ui, "Resume", {540, 700}, wide, kGreen, art::IconPlay(60), "Resume",
-               call(actions.resume));
+    MakeButton(ui, "Resume", {540, 700}, wide, kGreen, Shared([] { return art::IconPlay(60); }),
+               "Resume", call(actions.resume));
     core::GameObject& sound = MakeButton(ui, "ToggleSound", {540, 870}, wide, kBlue, nullptr, "",
                                          call(actions.toggleSound));
     core::GameObject& music = MakeButton(ui, "ToggleMusic", {540, 1040}, wide, kBlue, nullptr, "",
                                          call(actions.toggleMusic));
-    MakeButton(ui, "ReturnHome", {540, 1210}, wide, kOrange, art::IconHome(60), "Home",
-               call(actions.returnHome));
-    MakeButton(ui, "Quit", {540, 1380}, wide, kRose, art::IconClose(52), "Quit",
-               call(actions.quit));
+    MakeButton(ui, "ReturnHome", {540, 1210}, wide, kOrange,
+               Shared([] { return art::IconHome(60); }), "Home", call(actions.returnHome));
+    MakeButton(ui, "Quit", {540, 1380}, wide, kRose, Shared([] { return art::IconClose(52); }),
+               "Quit", call(actions.quit));
 
     PausePanel panel;
     panel.root = &ui;

@@ -175,8 +175,9 @@ PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
 
     GameObject& look = Child(player, "characterAnim", {0, 0, -0.05f});
     GameObject& glow = Child(look, "invincibleParticle", {0, 0.02f, 0.01f});
-    glow.Add<core::SpriteRenderer>(art::ZapGlow(), core::colors::White, 6);
+    glow.Add<core::SpriteRenderer>(Shared([] { return art::ZapGlow(); }), core::colors::White, 6);
     auto& glowAnim = glow.Add<core::Animator>();
+    glowAnim.decoration = true;  // the swirl's size: no collider under it
     glowAnim.states["Pulse"] = {0.5f, true, [](GameObject& o, float t) {
                                     float s = 1 + 0.12f * std::sin(t / 0.5f * core::kTwoPi);
                                     o.SetLocalScale({s, s, 1});
@@ -185,18 +186,22 @@ PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
     glow.Add<course::PlayerRotate>();  // the twinkles swirl round the creature
     glow.SetActive(false);
     GameObject& leg1 = Child(look, "leg1", {-0.12f, -0.25f, 0});
-    auto& leg1Sprite = leg1.Add<core::SpriteRenderer>(art::CreatureLeg(), core::colors::White, 7);
+    auto& leg1Sprite = leg1.Add<core::SpriteRenderer>(Shared([] { return art::CreatureLeg(); }),
+                                                      core::colors::White, 7);
     GameObject& leg2 = Child(look, "leg2", {0.12f, -0.25f, 0});
-    auto& leg2Sprite = leg2.Add<core::SpriteRenderer>(art::CreatureLeg(), core::colors::White, 7);
+    auto& leg2Sprite = leg2.Add<core::SpriteRenderer>(Shared([] { return art::CreatureLeg(); }),
+                                                      core::colors::White, 7);
     GameObject& body = Child(look, "body", {0, -0.27f, 0});
     auto& bodySprite =
         body.Add<core::SpriteRenderer>(data.characters.characterSprites[0], core::colors::White, 8);
     auto& runAnim = look.Add<core::Animator>();
+    runAnim.decoration = true;  // the legs and body under the look, which has no collider
     runAnim.states["Run"] = RunState(&body, &leg1, &leg2);
     runAnim.defaultState = "Run";
 
     // Flashes the creature while it is invincible.
     auto& invincibleAnim = player.Add<core::Animator>();
+    invincibleAnim.decoration = true;  // tints only
     Ref<core::SpriteRenderer> bodyRef(bodySprite), leg1Ref(leg1Sprite), leg2Ref(leg2Sprite);
     invincibleAnim.states["Glow"] = {0.3f, true, [=](GameObject&, float t) {
                                          float k = 0.5f + 0.5f * std::sin(t / 0.3f * core::kTwoPi);
@@ -211,11 +216,13 @@ PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
     for (int i = 0; i < data.tuning.leafParticles; ++i) {
         GameObject& burst = Child(player, "leafParticles" + std::to_string(i), {0, -0.4f, -0.06f});
         auto& puff = burst.Add<core::Animator>();
+        puff.decoration = true;  // the leaves; the controller reads only the burst's switch
         std::vector<Ref<GameObject>> leaves;
         for (int j = 0; j < 4; ++j) {
-            Color leaf = j % 2 ? kPuffLeaf : kLeafBurstLight;
+            const Image& leaf = j % 2 ? Shared([] { return art::Leaf(kPuffLeaf); })
+                                      : Shared([] { return art::Leaf(kLeafBurstLight); });
             leaves.emplace_back(
-                &Sprite(burst, "leaf", art::Leaf(leaf), {}, core::colors::White, 9).gameObject());
+                &Sprite(burst, "leaf", leaf, {}, core::colors::White, 9).gameObject());
         }
         puff.states["Puff"] = {
             0.6f, false, [leaves](GameObject&, float t) {
@@ -265,22 +272,23 @@ void BuildHud(GameObject& ui, run::ManagerGame& manager) {
     manager.scoreText =
         &Text(ui, "scoreText", "0", {540, 200}, 150, white, core::TextAlign::Center, kOutline);
     // Room for seven digits to the right of the coin.
-    Sprite(ui, "coinIcon", art::CoinIcon(60), {740, 96, 0});
+    Sprite(ui, "coinIcon", Shared([] { return art::CoinIcon(60); }), {740, 96, 0});
     manager.coinText =
         &Text(ui, "coinText", "0", {785, 96}, 52, white, core::TextAlign::Left, kOutline);
-    GameObject& star = Sprite(ui, "starIcon", art::Star(0.5f), {80, 96, 0}).gameObject();
+    GameObject& star =
+        Sprite(ui, "starIcon", Shared([] { return art::Star(0.5f); }), {80, 96, 0}).gameObject();
     star.SetLocalScale({64, 64, 1});
     manager.starText =
         &Text(ui, "starText", "0 / 5", {130, 96}, 56, white, core::TextAlign::Left, kOutline);
-    Sprite(ui, "perfectMeter", art::Meter(420, 40), {540, 330, 0});
+    Sprite(ui, "perfectMeter", Shared([] { return art::Meter(420, 40); }), {540, 330, 0});
     GameObject& bar = Child(ui, "perfectBar", {340, 330, 0});
-    bar.Add<core::SpriteRenderer>(MeterFill(400, 26));
+    bar.Add<core::SpriteRenderer>(Shared([] { return MeterFill(400, 26); }));
     bar.SetLocalScale({0, 1, 1});
     manager.perfectBar = &bar;
 
     // Below the bottom step, clear of the creature standing on it until the first tap.
     GameObject& hint = Child(ui, "starExplaination", {540, 1812, 0});
-    hint.Add<core::SpriteRenderer>(art::Panel(960, 176, kPanel));
+    hint.Add<core::SpriteRenderer>(Shared([] { return art::Panel(960, 176, kPanel); }));
     Text(hint, "starHint", "Catch purple stars:\nfive of them bring a rare Tumblet!", {0, 0}, 42);
     hint.SetActive(false);
     manager.starExplaination = &hint;
@@ -291,14 +299,14 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     Ref<run::ManagerGame> m(manager);
     GameObject& screen = Child(ui, "gameOverScene");
     Sprite(screen, "shade", FullScreen(kShade), {540, 960, 0});
-    Sprite(screen, "panel", art::Panel(880, 1200, kPanel), {540, 900, 0});
+    Sprite(screen, "panel", Shared([] { return art::Panel(880, 1200, kPanel); }), {540, 900, 0});
     manager.resultsTitleText = &Text(screen, "resultsTitle", "Nice climb!", {540, 400}, 60, kInk);
     const Color caption = kMuted;
     Text(screen, "scoreCaption", "SCORE", {540, 510}, 44, caption);
     manager.endGameScoreText = &Text(screen, "endGameScoreText", "0", {540, 640}, 130, kInk);
     // Right of the widest score, inside the panel.
     GameObject& crown = Child(screen, "crown", {840, 560, 0});
-    crown.Add<core::SpriteRenderer>(Crown());
+    crown.Add<core::SpriteRenderer>(Shared([] { return Crown(); }));
     Text(crown, "crownText", "New best!", {0, 80}, 34, kRose);
     crown.SetLocalRotation(-12);
     crown.SetActive(false);
@@ -314,25 +322,25 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     Text(screen, "coinsCaption", "COINS", {540, 950}, 40, caption);
     manager.endGameCoinsText = &Text(screen, "endGameCoinsText", "0", {540, 1050}, 76, kInk);
 
-    MakeButton(screen, "Restart", {540, 1210}, {560, 140}, kGreen, art::IconPlay(70), "Play again",
-               [m] {
+    MakeButton(screen, "Restart", {540, 1210}, {560, 140}, kGreen,
+               Shared([] { return art::IconPlay(70); }), "Play again", [m] {
                    if (m) m->Restart();
                });
-    MakeButton(screen, "OpenCharacterMenu", {370, 1385}, {300, 120}, kBlue, art::IconCharacter(64),
-               "", [m] {
+    MakeButton(screen, "OpenCharacterMenu", {370, 1385}, {300, 120}, kBlue,
+               Shared([] { return art::IconCharacter(64); }), "", [m] {
                    if (m) m->OpenCharacterMenu();
                });
     MakeButton(screen, "OpenLeaderboard", {710, 1385}, {300, 120}, kOrange,
-               art::IconLeaderboard(64), "", [m] {
+               Shared([] { return art::IconLeaderboard(64); }), "", [m] {
                    if (m) m->OpenLeaderboard();
                });
 
     // The bonus bag: part of the results, shown in the runs the bonus countdown allows.
     GameObject& bag = Child(screen, "gameOverBonusCoin", {540, 1650, 0});
-    bag.Add<core::SpriteRenderer>(art::Panel(520, 170, kBagPanel));
-    Sprite(bag, "bag", art::CoinBag(120), {-170, 0, 0});
+    bag.Add<core::SpriteRenderer>(Shared([] { return art::Panel(520, 170, kBagPanel); }));
+    Sprite(bag, "bag", Shared([] { return art::CoinBag(120); }), {-170, 0, 0});
     Text(bag, "bonusText", "+500", {30, -22}, 64, kBagInk);
-    Sprite(bag, "adIcon", art::IconAd(48), {30, 40, 0}, kMuted);
+    Sprite(bag, "adIcon", Shared([] { return art::IconAd(48); }), {30, 40, 0}, kMuted);
     Text(bag, "bonusHint", "Watch", {130, 40}, 36, kMuted);
     auto& coinBag = bag.Add<run::CoinBag>();
     coinBag.gameMan = m;
@@ -346,23 +354,25 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
     screen.SetActive(false);
     manager.gameOverScene = &screen;
 
-    GameObject& home =
-        MakeButton(ui, "GoHome", {130, 1810}, {170, 130}, kRose, art::IconHome(64), "", [m] {
-            if (m) m->GoHome();
-        });
+    GameObject& home = MakeButton(ui, "GoHome", {130, 1810}, {170, 130}, kRose,
+                                  Shared([] { return art::IconHome(64); }), "", [m] {
+                                      if (m) m->GoHome();
+                                  });
     home.SetActive(false);
     manager.homeButton = &home;
 
     // The revive offer.
     GameObject& revive = Child(ui, "reviveWindow");
     Sprite(revive, "shade", FullScreen(kShade), {540, 960, 0});
-    Sprite(revive, "panel", art::Panel(860, 1240, kPanel), {540, 920, 0});
+    Sprite(revive, "panel", Shared([] { return art::Panel(860, 1240, kPanel); }), {540, 920, 0});
     Text(revive, "reviveTitle", "Keep climbing?", {540, 470}, 64, kInk);
     GameObject& portrait = Child(revive, "portrait", {540, 730, 0});
     portrait.SetLocalScale({300, 300, 1});
     // Canvas y grows downward: the legs' tops sit just above the body's bottom.
-    auto& leg1 = Sprite(portrait, "leg1", art::CreatureLeg(), {-0.12f, -0.02f, 0});
-    auto& leg2 = Sprite(portrait, "leg2", art::CreatureLeg(), {0.12f, -0.02f, 0});
+    auto& leg1 =
+        Sprite(portrait, "leg1", Shared([] { return art::CreatureLeg(); }), {-0.12f, -0.02f, 0});
+    auto& leg2 =
+        Sprite(portrait, "leg2", Shared([] { return art::CreatureLeg(); }), {0.12f, -0.02f, 0});
     auto& image = Sprite(portrait, "image", data.characters.characterSprites[0], {0, 0, 0});
     manager.reviveWindowCharacterImg = &image;
     manager.reviveWindowCharacterLeg = &leg1;
@@ -373,18 +383,19 @@ void BuildResults(GameObject& ui, core::Engine& engine, run::ManagerGame& manage
         &Text(revive, "reviveStepCountText", "", {540, 930}, 64, kReviveInk);
     Text(revive, "reviveHint", "A rare Tumblet is near!", {540, 1010}, 44, kMuted);
     manager.reviveAmountText = &Text(revive, "reviveAmountText", "", {540, 1090}, 56, kInk);
-    MakeButton(revive, "PayToRevive", {540, 1210}, {520, 140}, kGreen, art::CoinIcon(64), "Revive",
-               [m] {
+    MakeButton(revive, "PayToRevive", {540, 1210}, {520, 140}, kGreen,
+               Shared([] { return art::CoinIcon(64); }), "Revive", [m] {
                    if (m) m->PayToRevive();
                });
-    MakeButton(revive, "WatchAdToRevive", {540, 1380}, {520, 140}, kBlue, art::IconAd(64), "Watch",
-               [m] {
+    MakeButton(revive, "WatchAdToRevive", {540, 1380}, {520, 140}, kBlue,
+               Shared([] { return art::IconAd(64); }), "Watch", [m] {
                    if (m) m->WatchAdToRevive();
                });
     // In the panel's corner, clear of the title.
-    MakeButton(revive, "CancelRevive", {890, 380}, {110, 110}, kRose, art::IconClose(52), "", [m] {
-        if (m) m->CancelRevive();
-    });
+    MakeButton(revive, "CancelRevive", {890, 380}, {110, 110}, kRose,
+               Shared([] { return art::IconClose(52); }), "", [m] {
+                   if (m) m->CancelRevive();
+               });
     revive.Add<core::UiWindow>({.mainControl = "PayToRevive"});
     revive.SetActive(false);
     manager.reviveWindow = &revive;
@@ -465,8 +476,9 @@ void BuildRunScene(core::Engine& engine, const GameData& data) {
     follow.player = &player.controller->gameObject();
     follow.followSpeed = tuning.followSpeed;
     cameraObject.Add<run::ScreenResizer>().cam = &camera;
-    Sprite(cameraObject, "sky", art::Sky(), {0, 0, 200}).backdrop = true;
-    Sprite(cameraObject, "hills", art::HillBackdrop(), {0, -tuning.orthographicSize, 150})
+    Sprite(cameraObject, "sky", Shared([] { return art::Sky(); }), {0, 0, 200}).backdrop = true;
+    Sprite(cameraObject, "hills", Shared([] { return art::HillBackdrop(); }),
+           {0, -tuning.orthographicSize, 150})
         .backdrop = true;
     GameObject& bottomDisabler =
         Child(cameraObject, "bottomDisabler",

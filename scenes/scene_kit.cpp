@@ -1,5 +1,8 @@
 #include "scenes/scene_kit.hpp"
 
+#include <map>
+#include <mutex>
+
 #include "art/art.hpp"
 #include "core/animator.hpp"
 #include "core/physics.hpp"
@@ -12,6 +15,16 @@ using core::GameObject;
 using core::Image;
 using core::Vec2;
 using core::Vec3;
+
+core::Image SharedBy(const std::string& recipe, const std::vector<float>& inputs,
+                     const std::function<core::Image()>& make) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, std::vector<float>>, core::Image> kept;
+    std::lock_guard lock(mutex);
+    core::Image& image = kept[{recipe, inputs}];
+    if (!image) image = make();
+    return image;
+}
 
 GameObject& Child(GameObject& parent, const std::string& name, Vec3 local) {
     GameObject& o = parent.engine().CreateObject(name, &parent);
@@ -39,7 +52,8 @@ GameObject& MakeButton(GameObject& parent, const std::string& operation, Vec2 at
                        Color fill, Image icon, const std::string& caption,
                        std::function<void()> onClick, bool focusable) {
     GameObject& o = Child(parent, operation, {at.x, at.y, 0});
-    o.Add<core::SpriteRenderer>(art::Button(size.x, size.y, fill));
+    o.Add<core::SpriteRenderer>(SharedBy("Button", {size.x, size.y, fill.r, fill.g, fill.b, fill.a},
+                                         [&] { return art::Button(size.x, size.y, fill); }));
     // With a caption the icon sits at the left end and the caption is centred in what remains.
     float iconX = caption.empty() ? 0 : -size.x / 2 + size.y * 0.55f;
     float captionX = icon ? (iconX + size.y * 0.4f + size.x / 2) / 2 : 0;
@@ -60,7 +74,8 @@ void TapCatcher(GameObject& parent, std::function<void()> onTap) {
 }
 
 Image FullScreen(Color color) {
-    return core::MeshBuilder().Rect(0, 0, 1080, 1920, color).Build();
+    return SharedBy("FullScreen", {color.r, color.g, color.b, color.a},
+                    [&] { return core::MeshBuilder().Rect(0, 0, 1080, 1920, color).Build(); });
 }
 
 GameObject& FadeCover(GameObject& ui, const std::string& name, float seconds) {
@@ -68,6 +83,7 @@ GameObject& FadeCover(GameObject& ui, const std::string& name, float seconds) {
     auto& cover = fade.Add<core::SpriteRenderer>(FullScreen(kNight));
     core::Ref<core::SpriteRenderer> coverRef(cover);
     auto& fadeIn = fade.Add<core::Animator>();
+    fadeIn.decoration = true;  // a tint
     fadeIn.states["FadeIn"] = {seconds, false, [coverRef, seconds](GameObject&, float t) {
                                    if (coverRef)
                                        coverRef->color = {1, 1, 1, core::Clamp01(t / seconds)};

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "art/palette.hpp"
 #include "core/engine.hpp"
@@ -25,6 +27,22 @@ inline constexpr float kStepThickness = 0.75f;  // vertical scale of the step pi
 
 // The UI is laid out on a 1080 x 1920 canvas shown at half size on the logical screen.
 inline constexpr float kCanvasScale = 0.5f;
+
+// ---- shared pictures ----
+
+// A picture made from constants alone (`make` captures nothing): made on its first use and
+// shared by every scene built after it. A run's scene is built again for every run (and for
+// every replay a server checks), and a picture never changes once made.
+template <class Make>
+const core::Image& Shared(Make make) {
+    static_assert(std::is_empty_v<Make>, "a shared picture is made from constants alone");
+    static const core::Image image = make();
+    return image;
+}
+// The same for a picture a builder makes from its inputs: kept by the recipe's name and every
+// input `make` reads.
+core::Image SharedBy(const std::string& recipe, const std::vector<float>& inputs,
+                     const std::function<core::Image()>& make);
 
 // ---- builders ----
 

@@ -12,23 +12,16 @@ class ReplayVerifier final : public Verifier {
   public:
     Verification Check(std::string_view text) override {
         replay::Replay r;
-        std::string error;
-        if (!replay::Parse(text, r, error)) return {VerifyOutcome::kMalformed, error, {}};
-        const std::string& build = Build();
-        if (r.build != build) {
-            return {
-                VerifyOutcome::kOtherBuild,
-                "the replay comes from another build of the game (this server plays " + build + ")",
-                {}};
-        }
-        return {VerifyOutcome::kVerified, "", {}};
+        return Check(text, r);
     }
 
     Verification Verify(std::string_view text, const VerifyBudget& budget) override {
-        Verification v = Check(text);
+        // Parsed once: the play takes the replay as the check read it.
+        replay::Replay r;
+        Verification v = Check(text, r);
         if (v.outcome != VerifyOutcome::kVerified) return v;
         const auto began = std::chrono::steady_clock::now();
-        const replay::Verdict verdict = replay::Verify(text, {budget.maxFrames, budget.maxSeconds});
+        const replay::Verdict verdict = replay::Verify(r, {budget.maxFrames, budget.maxSeconds});
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         v.result = {verdict.result.score, verdict.result.caught, verdict.result.frames};
@@ -39,7 +32,7 @@ class ReplayVerifier final : public Verifier {
                 break;
             case replay::Outcome::kMismatch:
                 v.outcome = VerifyOutcome::kMismatch;
-                v.reason = Mismatch(text, verdict);
+                v.reason = Mismatch(r, verdict);
                 break;
             case replay::Outcome::kOtherBuild:
                 v.outcome = VerifyOutcome::kOtherBuild;
@@ -55,15 +48,25 @@ class ReplayVerifier final : public Verifier {
     }
 
   private:
+    static Verification Check(std::string_view text, replay::Replay& r) {
+        std::string error;
+        if (!replay::Parse(text, r, error)) return {VerifyOutcome::kMalformed, error, {}};
+        const std::string& build = Build();
+        if (r.build != build) {
+            return {
+                VerifyOutcome::kOtherBuild,
+                "the replay comes from another build of the game (this server plays " + build + ")",
+                {}};
+        }
+        return {VerifyOutcome::kVerified, "", {}};
+    }
+
     static const std::string& Build() {
         static const std::string build = replay::BuildId();
         return build;
     }
     // Says which of the claims the run did not come to, and what it came to instead.
-    static std::string Mismatch(std::string_view text, const replay::Verdict& verdict) {
-        replay::Replay claimed;
-        std::string error;
-        replay::Parse(text, claimed, error);
+    static std::string Mismatch(const replay::Replay& claimed, const replay::Verdict& verdict) {
         const std::string& field = verdict.reason;
         auto pair = [&](long long played, long long claim) {
             return "the replay does not reproduce its " + field + ": it plays to " +

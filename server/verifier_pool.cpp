@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -196,17 +197,28 @@ int RunVerifyWorker(Verifier& verifier) {
     // Answers go on a descriptor of their own: whatever the game prints goes to standard error.
     const int answers = dup(1);
     dup2(2, 1);
-    for (;;) {
-        std::string header;
-        char c;
-        while (true) {
-            const ssize_t n = read(0, &c, 1);
+    // What the server sent is read in chunks rather than a byte at a time: a request's header
+    // cost a system call for every character.
+    std::string pending;
+    auto fill = [&pending] {
+        char chunk[4096];
+        for (;;) {
+            const ssize_t n = read(0, chunk, sizeof chunk);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return 0;  // the server is gone
-            if (c == '\n') break;
-            header += c;
-            if (header.size() > 100) return 1;
+            if (n <= 0) return false;  // the server is gone
+            pending.append(chunk, static_cast<std::size_t>(n));
+            return true;
         }
+    };
+    for (;;) {
+        std::size_t newline;
+        while ((newline = pending.find('\n')) == std::string::npos) {
+            if (pending.size() > 100) return 1;
+            if (!fill()) return 0;
+        }
+        if (newline > 100) return 1;
+        const std::string header = pending.substr(0, newline);
+        pending.erase(0, newline + 1);
         unsigned long long size = 0;
         long long maxFrames = 0;
         double maxSeconds = 0;
@@ -214,8 +226,14 @@ int RunVerifyWorker(Verifier& verifier) {
             size > (1u << 21)) {
             return 1;
         }
-        std::string replay;
-        if (!ReadExactly(0, replay, size)) return 0;
+        std::string replay = pending.substr(0, std::min<std::size_t>(pending.size(), size));
+        pending.erase(0, replay.size());
+        const std::size_t have = replay.size();
+        if (have < size) {
+            std::string rest;
+            if (!ReadExactly(0, rest, size - have)) return 0;
+            replay += rest;
+        }
         const double before = ProcessCpuSeconds();
         const Verification v = verifier.Verify(replay, {maxFrames, maxSeconds});
         const json answer{{"outcome", static_cast<int>(v.outcome)},

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -11,13 +14,16 @@
 #include "app/game.hpp"
 #include "app/script.hpp"
 #include "common/save_keys.hpp"
+#include "core/physics.hpp"
 #include "core/progress_store.hpp"
+#include "replay/player.hpp"
 #include "replay/replay.hpp"
 #include "tests/replay/replay_fixture.hpp"
 
 namespace {
 
 using testing_support::RecordingGame;
+using testing_support::TestGameData;
 
 // Climbs with uneven taps until the fall and a little past it.
 std::string Climb(int taps) {
@@ -147,6 +153,51 @@ TEST(RecordedRunTest, VerifiesOnSeveralThreadsAtOnce) {
     for (auto& v : verdicts) threads.emplace_back([&v, &text, &g] { v = g.Verify(text); });
     for (auto& t : threads) t.join();
     for (const auto& v : verdicts) EXPECT_EQ(v.outcome, replay::Outcome::kVerified) << v.reason;
+}
+
+// Where every collider stands and how many draws the generator has made, after each frame of
+// a play of `run`.
+std::vector<std::uint64_t> SimulationDigests(const replay::Replay& run, bool drawn) {
+    core::NullAudioBackend audio;
+    replay::Player player(run, TestGameData(), audio, drawn);
+    std::vector<std::uint64_t> digests;
+    do {
+        std::uint64_t h = player.engine().random().draws();
+        for (core::Collider* c : player.engine().FindAll<core::Collider>()) {
+            const core::Vec3 p = c->gameObject().position();
+            std::uint32_t words[3];
+            std::memcpy(words, &p, sizeof words);
+            for (std::uint32_t w : words) h = (h ^ w) * 0x100000001b3ull;
+        }
+        digests.push_back(h);
+    } while (player.Step());
+    return digests;
+}
+
+// A replay checked headless leaves out what is only drawn (the poses of the creature's legs,
+// the plants' puffs, the beetles' walk, the flags' cloth): none of it may reach a collider or
+// the generator, frame by frame, through a revive and its windows.
+TEST(RecordedRunTest, AnUndrawnPlayMovesEveryColliderAsADrawnOne) {
+    RecordingGame g(3);
+    g.store.SetInt(keys::kNarration, keys::narration::kDone);
+    g.store.SetInt(keys::kPurpleStar, 5);
+    g.store.SetInt(keys::kCoinCount, 1000);
+    g.Start(app::kRunScene);
+    g.Play("frames 40\npress ClosePurpleStarWindow\nframes 5\npress CloseSpottedWindow\n");
+    ASSERT_TRUE(g.ClimbUntilTheFall());
+    g.Play("wait 2\npress PayToRevive\nframes 90\n");
+    ASSERT_TRUE(g.ClimbUntilTheFall(19));
+    g.Play("wait 2\npress CancelRevive\nwait 3\n");
+    ASSERT_EQ(g.runs.size(), 1u);
+    const replay::Replay& run = g.runs[0].run;
+    ASSERT_TRUE(run.result.revived);
+
+    const std::vector<std::uint64_t> drawn = SimulationDigests(run, true);
+    const std::vector<std::uint64_t> undrawn = SimulationDigests(run, false);
+    ASSERT_EQ(drawn.size(), undrawn.size());
+    const auto differs = std::mismatch(drawn.begin(), drawn.end(), undrawn.begin());
+    EXPECT_EQ(differs.first, drawn.end())
+        << "the plays part at frame " << (differs.first - drawn.begin()) << " of " << drawn.size();
 }
 
 }  // namespace
