@@ -356,6 +356,37 @@ void PageFrame(float seconds) {
     }
 }
 
+// The rest of the start once the data is read: the window, then the frames, which start the game
+// as soon as the save is claimed.
+void OpenWindowNow() {
+    Session& s = *gSession;
+    std::string error;
+    s.system = platform::SdlSystem::Create(false, error);
+    if (!s.system) return Stop(error);
+    // The page's canvas fills the browser window and SDL follows its size.
+    s.render = platform::SdlRenderBackend::CreateWindow("Tumblet", {}, error);
+    if (!s.render) return Stop(error);
+    s.render->SetKeepFrameCopy(false);
+
+    gFrame = ClaimFrame;
+    platform::WebSave::OnClaimAnswered([] {
+        if (gFrame == ClaimFrame) PageFrame(0);
+    });
+    platform::WebPage::RunFrames(PageFrame);
+    // The save may be loaded by now; else the claim's answer starts the game.
+    PageFrame(0);
+}
+
+void OpenWindow() {
+    try {
+        OpenWindowNow();
+    } catch (const std::exception& e) {
+        Stop(std::string("error: stopped by an unexpected fault: ") + e.what());
+    } catch (...) {
+        Stop("error: stopped by an unexpected fault");
+    }
+}
+
 int Run(int argc, char** argv) {
     app::Options options;
     std::string error;
@@ -403,20 +434,9 @@ int Run(int argc, char** argv) {
     s.options = std::move(options);
 
     if (!app::LoadGameData(app::DataDir() + "/tuning.json", s.data, error)) return Fail(error);
-    s.system = platform::SdlSystem::Create(false, error);
-    if (!s.system) return Fail(error);
-    // The page's canvas fills the browser window and SDL follows its size.
-    s.render = platform::SdlRenderBackend::CreateWindow("Tumblet", {}, error);
-    if (!s.render) return Fail(error);
-    s.render->SetKeepFrameCopy(false);
-
-    gFrame = ClaimFrame;
-    platform::WebSave::OnClaimAnswered([] {
-        if (gFrame == ClaimFrame) PageFrame(0);
-    });
-    platform::WebPage::RunFrames(PageFrame);
-    // The save may be loaded by now; else the claim's answer starts the game.
-    PageFrame(0);
+    // The claim goes on in the browser's turns, and none comes while the page's code runs: the
+    // window is made in a turn of its own, after whatever part of the claim is due.
+    platform::WebPage::Soon(OpenWindow);
     return 0;
 }
 

@@ -140,6 +140,11 @@ struct SpriteEntry {
     // Parts drawn over each other: faded as a whole it would not show the lower parts through
     // the upper ones as its triangles do, so a faded layered picture is drawn as triangles.
     bool layered = false;
+    // Only the columns [filledFrom, filledTo) were filled, where it landed on the screen when it
+    // was made (a picture wider than the screen); `layered` is then unknown, and a draw that
+    // needs more, or needs it faded or turned, fills it whole first.
+    bool partial = false;
+    int filledFrom = 0, filledTo = 0;
     uint64_t lastUsed = 0;
 };
 
@@ -156,8 +161,9 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 // Fills the triangles into rows [top, bottom) of `surface` only. SDL's filler works each pixel
 // out from the triangle's corners alone, so a band comes out exactly as in a whole fill, and
 // bands of one surface never touch each other's pixels.
-bool FillBand(SDL_Surface* surface, int top, int bottom, const std::vector<SDL_Vertex>& vertices,
-              const std::vector<int>& indices, int indexCount) {
+bool FillBand(SDL_Surface* surface, int left, int right, int top, int bottom,
+              const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices,
+              int indexCount) {
     // A surface of its own over the same pixels, so each band has its own clip.
     SurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(surface->pixels, surface->w, surface->h, 32,
                                                        surface->pitch, SDL_PIXELFORMAT_ARGB8888));
@@ -165,7 +171,7 @@ bool FillBand(SDL_Surface* surface, int top, int bottom, const std::vector<SDL_V
     SDL_Renderer* raster = SDL_CreateSoftwareRenderer(view.get());
     if (raster == nullptr) return false;
     SDL_SetRenderDrawBlendMode(raster, SDL_BLENDMODE_BLEND);
-    const SDL_Rect band{0, top, surface->w, bottom - top};
+    const SDL_Rect band{left, top, right - left, bottom - top};
     SDL_RenderSetClipRect(raster, &band);
     SDL_RenderGeometry(raster, nullptr, vertices.data(), static_cast<int>(vertices.size()),
                        indices.data(), indexCount);
@@ -192,20 +198,21 @@ struct Band {
     SDL_Surface* surface;
     const std::vector<SDL_Vertex>* vertices;
     const std::vector<int>* indices;
-    int indexCount, top, bottom;
+    int indexCount, left, right, top, bottom;
     bool filled = false;
 };
 
 int SDLCALL FillBandOnThread(void* data) {
     Band& b = *static_cast<Band*>(data);
-    b.filled = FillBand(b.surface, b.top, b.bottom, *b.vertices, *b.indices, b.indexCount);
+    b.filled = FillBand(b.surface, b.left, b.right, b.top, b.bottom, *b.vertices, *b.indices,
+                        b.indexCount);
     return 0;
 }
 
-// Fills the whole surface, in bands on threads of their own when it is large (never in the
-// browser, whose page has one thread). SDL's own threads, which free what SDL keeps for each
-// thread when they end.
-bool Fill(SDL_Surface* surface, const std::vector<SDL_Vertex>& vertices,
+// Fills the columns [left, right) of the surface, in bands on threads of their own when that is
+// large (never in the browser, whose page has one thread). SDL's own threads, which free what
+// SDL keeps for each thread when they end.
+bool Fill(SDL_Surface* surface, int left, int right, const std::vector<SDL_Vertex>& vertices,
           const std::vector<int>& indices, int indexCount, int bandsAllowed) {
     int bands = 1;
 #ifndef __EMSCRIPTEN__
@@ -213,7 +220,7 @@ bool Fill(SDL_Surface* surface, const std::vector<SDL_Vertex>& vertices,
     // the hills are most of a first frame's cost.
     constexpr long long kBandedPixels = 64 * 1024;
     constexpr int kMaxBands = 8;
-    if (static_cast<long long>(surface->w) * surface->h >= kBandedPixels) {
+    if (static_cast<long long>(right - left) * surface->h >= kBandedPixels) {
         const int cores = static_cast<int>(std::thread::hardware_concurrency());
         bands = std::clamp(bandsAllowed > 0 ? bandsAllowed : cores, 1, kMaxBands);
         bands = std::min(bands, surface->h);
@@ -223,8 +230,8 @@ bool Fill(SDL_Surface* surface, const std::vector<SDL_Vertex>& vertices,
 #endif
     std::vector<Band> work;
     for (int band = 0; band < bands; ++band)
-        work.push_back({surface, &vertices, &indices, indexCount, surface->h * band / bands,
-                        surface->h * (band + 1) / bands});
+        work.push_back({surface, &vertices, &indices, indexCount, left, right,
+                        surface->h * band / bands, surface->h * (band + 1) / bands});
     std::vector<SDL_Thread*> helpers(work.size(), nullptr);
     for (size_t band = 1; band < work.size(); ++band)
         helpers[band] = SDL_CreateThread(FillBandOnThread, "fill", &work[band]);
@@ -370,9 +377,13 @@ struct SdlRenderBackend::Impl {
     //
     // A turned picture (`degrees`, and a negative scale for a mirrored one) is drawn turned, into
     // a texture as large as its turned bounds.
+    //
+    // An upright picture may be filled only in the columns [fromColumn, toColumn) (see
+    // SpriteEntry::partial): SDL's filler works each pixel out from the triangles' corners
+    // alone, so those columns come out exactly as in a whole fill.
     SpriteEntry MakeSprite(const core::Image& image, int width, int height, float scaleX,
-                           float scaleY, float degrees = 0,
-                           core::Color tint = core::colors::White) {
+                           float scaleY, float degrees = 0, core::Color tint = core::colors::White,
+                           int fromColumn = 0, int toColumn = -1) {
         SpriteEntry entry;
         entry.image = image;
         ++rasterised;
@@ -405,6 +416,9 @@ struct SdlRenderBackend::Impl {
         entry.pivotY = kSpriteMargin - minY;
         entry.width = width;
         entry.height = height;
+        fromColumn = std::clamp(fromColumn, 0, width);
+        toColumn = toColumn < 0 ? width : std::clamp(toColumn, fromColumn, width);
+        const bool partial = fromColumn > 0 || toColumn < width;
         // Filled in memory kept from the last picture: fresh memory for each was a third of a
         // first frame, the kernel handing out and zeroing its pages.
         const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -423,8 +437,8 @@ struct SdlRenderBackend::Impl {
                 SDL_Vertex{{entry.pivotX + p.x, entry.pivotY + p.y}, ToSdl(c), {0, 0}};
         }
         const size_t indexCount = mesh.indices.size() - mesh.indices.size() % 3;
-        if (!Fill(surface.get(), vertexBuffer, mesh.indices, static_cast<int>(indexCount),
-                  rasterBands))
+        if (!Fill(surface.get(), fromColumn, toColumn, vertexBuffer, mesh.indices,
+                  static_cast<int>(indexCount), rasterBands))
             return entry;
 
         // The triangles' areas add up to more than the pixels they cover where parts overlap.
@@ -440,7 +454,7 @@ struct SdlRenderBackend::Impl {
         auto* rows = static_cast<Uint8*>(surface->pixels);
         for (int y = 0; y < height; ++y) {
             auto* row = reinterpret_cast<Uint32*>(rows + y * surface->pitch);
-            for (int x = 0; x < width; ++x) {
+            for (int x = fromColumn; x < toColumn; ++x) {
                 const Uint32 p = row[x];
                 const Uint32 a = p >> 24;
                 if (a != 0) ++covered;
@@ -455,36 +469,52 @@ struct SdlRenderBackend::Impl {
         // The border is always clear, so only a picture's inner rectangle can be opaque.
         if (width > 2 * kSpriteMargin && height > 2 * kSpriteMargin) {
             opaque = true;
+            const int from = std::max(fromColumn, kSpriteMargin);
+            const int to = std::min(toColumn, width - kSpriteMargin);
             for (int y = kSpriteMargin; y < height - kSpriteMargin && opaque; ++y) {
                 auto* row = reinterpret_cast<Uint32*>(rows + y * surface->pitch);
-                for (int x = kSpriteMargin; x < width - kSpriteMargin; ++x)
+                for (int x = from; x < to; ++x)
                     if ((row[x] >> 24) != 255) {
                         opaque = false;
                         break;
                     }
             }
         }
+        // What was filled is all opaque: whether the rest is, only a whole fill can tell.
+        if (partial && opaque)
+            return MakeSprite(image, width, height, scaleX, scaleY, degrees, tint);
         entry.opaque = opaque;
-        entry.layered = area > static_cast<double>(covered) * 1.05 + 2.0 * (width + height);
+        entry.partial = partial;
+        entry.filledFrom = fromColumn;
+        entry.filledTo = toColumn;
+        entry.layered =
+            !partial && area > static_cast<double>(covered) * 1.05 + 2.0 * (width + height);
         entry.texture = SDL_CreateTextureFromSurface(renderer, surface.get());
         if (entry.texture != nullptr) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
         return entry;
     }
 
-    // The cached texture of `key`, made now if missing; null when it cannot be made.
+    // The cached texture of `key`, made now if missing; null when it cannot be made. At least
+    // its columns [fromColumn, toColumn) are filled (toColumn -1: all of it); a texture filled
+    // in fewer is filled whole.
     SpriteEntry* Sprite(const SpriteKey& key, const core::Image& image, float scaleX, float scaleY,
-                        float degrees) {
+                        float degrees, int fromColumn = 0, int toColumn = -1) {
         auto it = sprites.find(key);
-        if (it != sprites.end() && it->second.image.expired()) {
+        if (it != sprites.end() &&
+            (it->second.image.expired() ||
+             (it->second.partial && (fromColumn < it->second.filledFrom || toColumn < 0 ||
+                                     toColumn > it->second.filledTo)))) {
             if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
             sprites.erase(it);
             it = sprites.end();
+            fromColumn = 0;
+            toColumn = -1;
         }
         if (it == sprites.end())
-            it =
-                sprites
-                    .emplace(key, MakeSprite(image, key.width, key.height, scaleX, scaleY, degrees))
-                    .first;
+            it = sprites
+                     .emplace(key, MakeSprite(image, key.width, key.height, scaleX, scaleY, degrees,
+                                              core::colors::White, fromColumn, toColumn))
+                     .first;
         it->second.lastUsed = frame;
         return it->second.texture != nullptr ? &it->second : nullptr;
     }
@@ -883,7 +913,25 @@ void SdlRenderBackend::DrawSprite(const core::SpriteDraw& sprite) {
     }
     const int width = static_cast<int>(std::ceil(spanX)) + 2 * kSpriteMargin;
     const int height = static_cast<int>(std::ceil(spanY)) + 2 * kSpriteMargin;
-    SpriteEntry* entry = m.Sprite({image.get(), width, height}, image, scaleX, scaleY, 0);
+    // An upright, unfaded picture much wider than what of it is on the screen (the title card,
+    // the hills) is filled only in the columns the screen shows, as Copy will place it: a third
+    // to a half of a first frame's filling was of pixels off the screen.
+    int fromColumn = 0, toColumn = -1;
+    if (sprite.degrees == 0 && sprite.scale.x > 0 && sprite.scale.y > 0 && tint.a == 255) {
+        // Where Copy puts its left edge, in output pixels, and a column to spare on each side.
+        const float k = 1 / m.textScale;
+        const float pivotX = kSpriteMargin - image->minX * scaleX;
+        const long left = std::lround(std::round((sprite.at.x - pivotX * k) * m.textScale));
+        const long screen = std::lround(kLogicalWidth * m.textScale);
+        const long from = std::clamp<long>(-left - 1, 0, width);
+        const long to = std::clamp<long>(screen - left + 1, from, width);
+        if ((to - from) * 4 <= static_cast<long>(width) * 3) {
+            fromColumn = static_cast<int>(from);
+            toColumn = static_cast<int>(to);
+        }
+    }
+    SpriteEntry* entry =
+        m.Sprite({image.get(), width, height}, image, scaleX, scaleY, 0, fromColumn, toColumn);
     if (entry == nullptr) return;
     if (entry->layered && tint.a < 255) {
         // Its triangles faded, filled into a texture of this frame's own: the layers show through

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -154,6 +155,19 @@ void WebPage::FirstFrameShown() {
         console.log('tumblet: first frame after ' + Math.round(performance.now()) + ' ms');
     });
     // clang-format on
+}
+
+void WebPage::Soon(void (*task)()) {
+    static std::vector<void (*)()> due;
+    due.push_back(task);
+    // 0 ms: a timeout of its own, after the tasks already queued.
+    emscripten_async_call(
+        [](void*) {
+            void (*next)() = due.front();
+            due.erase(due.begin());
+            next();
+        },
+        nullptr, 0);
 }
 
 void WebPage::ShowMessage(const std::string& text) {

@@ -44,6 +44,9 @@ class WebPage {
     static void FirstFrameShown();
     static bool FirstFrameWasShown();
 
+    // Runs `task` in a turn of the browser's own, once what is due before it has run.
+    static void Soon(void (*task)());
+
     // Shows `text` over the game, for the player (a second tab, a fault that stops the game).
     static void ShowMessage(const std::string& text);
 };

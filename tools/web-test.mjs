@@ -188,8 +188,8 @@ server.close();
 async function phonePass() {
   const kPhone = { width: 390, height: 844, phone: true, scale: 3 };
   // The size at its aim (1.28 MB measured); the start guards against growth at what the page
-  // measures now (a first frame 1.75 to 2 times the bare page's, by the machine's load), where
-  // the aim is 1.5 times.
+  // measures now (a first frame 1.65 to 1.75 times the bare page's, and up to 2.3 while the
+  // machine is loaded with compiles), where the aim is 1.5 times.
   const kSizeLimit = 1.4e6;
   const kStartRatio = 2.5;
   const kFrameRate = 45;

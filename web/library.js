@@ -30,21 +30,31 @@ mergeInto(LibraryManager.library, {
     if (dir in claims) return;
     claims[dir] = -1;
     var claim = async () => {
+      // The database is opened (made, on a first visit) while the lock is asked for: only
+      // reading it waits for the lock, so nothing is read that another tab is still writing.
+      var opened = new Promise((resolve, reject) => IDBFS.getDB(dir, (e, db) => {
+        if (e) reject(e);
+        else resolve(db);
+      }));
+      // Its failure is this claim's, reported once it is awaited.
+      opened.catch(() => {});
       if (navigator.locks) {
-        var got = await new Promise(resolve => {
+        // The page may have asked for the lock already, before this code had even arrived.
+        var asked = (Module['tumbletLocks'] || {})[lockName];
+        var got = await (asked || new Promise(resolve => {
           navigator.locks.request(lockName, { ifAvailable: true }, lock => {
             resolve(lock !== null);
             // Held for the life of the page.
             return lock ? new Promise(() => {}) : undefined;
           });
-        });
+        }));
         if (!got) return 1;
       }
       // The folder's files are read from IndexedDB while the game's code compiles, and written
       // into the page's file system once the game's memory exists: what FS.syncfs(true) does
       // for a folder that is still empty.
-      var saved = await new Promise((resolve, reject) => IDBFS.getDB(dir, (e, db) => {
-        if (e) return reject(e);
+      var db = await opened;
+      var saved = await new Promise((resolve, reject) => {
         var entries = [];
         var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readonly');
         transaction.onerror = event => {
@@ -57,7 +67,7 @@ mergeInto(LibraryManager.library, {
           entries.push([cursor.primaryKey, cursor.value]);
           cursor.continue();
         };
-      }));
+      });
       if (!runtimeInitialized) await new Promise(resolve => addOnPreRun(resolve));
       FS.mkdirTree(dir);
       FS.mount(IDBFS, {}, dir);

@@ -289,6 +289,74 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnCase{"spinningTwice", 0, 7, 1, 2, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A picture wider than the screen is filled only where the screen shows it. Drawn again where
+// more of it shows, faded (which needs to know its layers) or turned, it must come out as if it
+// had been filled whole: the same pixels as a fresh screen drawing it straight away.
+struct WideCase {
+    const char* name;
+    float moveX;  // logical pixels, from the first frame's place
+    float alpha;
+    float degrees;
+    float scaleX;
+};
+
+void PrintTo(const WideCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WidePicture : public OffscreenRender, public ::testing::WithParamInterface<WideCase> {};
+
+TEST_P(WidePicture, DrawsAsIfFilledWhole) {
+    const WideCase& c = GetParam();
+    // Overlapping parts in several colours across its width, so every column tells.
+    const core::Image wide = core::MeshBuilder()
+                                 .Rect(0, 0, 40, 6, kGrey)
+                                 .Rect(-12, 1, 10, 3, core::colors::Red)
+                                 .Rect(12, -1, 10, 3, kBlue)
+                                 .Circle(-5, 0, 2.5f, core::colors::White)
+                                 .Circle(6, 1, 2, core::Color{0, 1, 0, 0.6f})
+                                 .Build();
+    const auto draw = [&](SdlRenderBackend& render, float x, float alpha, float degrees,
+                          float scaleX) {
+        core::SpriteDraw d;
+        d.image = &wide;
+        d.at = {x, 480};
+        d.scale = {30 * scaleX, 30};
+        d.degrees = degrees;
+        d.tint = core::Color{1, 1, 1, alpha};
+        render.DrawSprite(d);
+    };
+    Frame(kBlue, [&] { draw(*render_, 420, 1, 0, 1); });
+    const auto second =
+        Frame(kBlue, [&] { draw(*render_, 420 + c.moveX, c.alpha, c.degrees, c.scaleX); });
+
+    std::string error;
+    auto fresh = SdlRenderBackend::CreateOffscreen(error);
+    ASSERT_NE(fresh, nullptr) << error;
+    fresh->BeginFrame(kBlue);
+    draw(*fresh, 420 + c.moveX, c.alpha, c.degrees, c.scaleX);
+    fresh->EndFrame();
+    const std::string freshPath = path_ + ".fresh.png";
+    ASSERT_TRUE(fresh->SavePng(freshPath, error)) << error;
+    const Picture expected(freshPath);
+    std::filesystem::remove(freshPath);
+    ASSERT_TRUE(second->Loaded() && expected.Loaded());
+    int differing = 0;
+    for (int y = 0; y < expected.Height(); ++y)
+        for (int x = 0; x < expected.Width(); ++x) {
+            const Pixel a = second->At(x, y), b = expected.At(x, y);
+            if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WidePicture,
+    ::testing::Values(WideCase{"samePlace", 0, 1, 0, 1}, WideCase{"movedLeft", -500, 1, 0, 1},
+                      WideCase{"movedRight", 300, 1, 0, 1}, WideCase{"faded", 0, 0.5f, 0, 1},
+                      WideCase{"turned", 0, 1, 12, 1}, WideCase{"mirrored", 0, 1, 0, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(OffscreenRender, SavePngFailsClearly) {
     std::string error;
     EXPECT_FALSE(render_->SavePng(path_, error)) << "nothing drawn yet";
