@@ -125,6 +125,9 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     static b2Fixture* MakeFixture(Collider& c, b2Body* body, Vec2 center, Vec2 scale, float angle) {
         b2FixtureDef def;
         def.isSensor = true;
+        // Box2D's own filter keeps the pairs apart that do not meet: no contact is ever made.
+        def.filter.categoryBits = c.layers().layer;
+        def.filter.maskBits = c.layers().meets;
         def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
         b2PolygonShape box;
         b2CircleShape circle;
@@ -149,7 +152,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
         b2Body* body = StaticBodyWithRoom();
         binding.fixture = MakeFixture(c, body, {p.x, p.y}, {s.x, s.y}, o.rotation() * kDegToRad);
         binding.body = body;
-        WakeMovingNear(*binding.fixture);
+        WakeMovingNear(c, *binding.fixture);
         StaticBody* entry = StaticEntry(body);
         ++entry->created;
         ++entry->alive;
@@ -158,15 +161,17 @@ struct PhysicsWorld::Impl : public b2ContactListener {
 
     // The next step pairs a new fixture with every one whose box (widened by Box2D's margin)
     // overlaps its own, and only an awake body's pairs are tested: each moving body among them
-    // stays awake for that step, so the pair is tested as soon as it exists.
-    void WakeMovingNear(const b2Fixture& fixture) {
+    // that meets it stays awake for that step, so the pair is tested as soon as it exists.
+    void WakeMovingNear(const Collider& made, const b2Fixture& fixture) {
         struct Query : b2QueryCallback {
+            const Collider* made = nullptr;
             bool ReportFixture(b2Fixture* f) override {
                 Collider* c = ColliderOf(f);
-                if (c && c->moving() && c->binding_) c->binding_->wake = true;
+                if (c && c->moving() && c->binding_ && c->Meets(*made)) c->binding_->wake = true;
                 return true;
             }
         } query;
+        query.made = &made;
         b2AABB box = fixture.GetAABB(0);
         // Twice the margin: the query meets the others' widened boxes with the tight one.
         const b2Vec2 margin(2 * b2_aabbExtension, 2 * b2_aabbExtension);

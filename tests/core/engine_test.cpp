@@ -475,6 +475,50 @@ INSTANTIATE_TEST_SUITE_P(
                                   true, false}),
     [](const ::testing::TestParamInfo<ArrivalCase>& info) { return std::string(info.param.name); });
 
+// Two colliders are a contact only when each meets the other's layer.
+struct LayerCase {
+    const char* name;
+    ColliderLayers mover, other;
+    bool otherMoving, meet;
+};
+void PrintTo(const LayerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CollidersThatMeet : public EngineTest, public ::testing::WithParamInterface<LayerCase> {};
+
+TEST_P(CollidersThatMeet, AreTheOnlyContacts) {
+    const LayerCase& c = GetParam();
+    GameObject* mover = nullptr;
+    Build([&](Engine& e) {
+        mover = &e.CreateObject("mover");
+        mover->Add<Recorder>(journal, "m");
+        Collider::Box(*mover, {.size = {1, 1}, .moving = true, .layers = c.mover});
+        mover->SetLocalPosition({-6, 0, 0});
+        GameObject& other = e.CreateObject("other");
+        other.Add<Recorder>(journal, "o");
+        Collider::Box(other, {.size = {1, 1}, .moving = c.otherMoving, .layers = c.other});
+    });
+    Frames(2);
+    journal.lines.clear();
+    mover->SetLocalPosition({0.2f, 0, 0});
+    Frames(1);
+    const std::vector<std::string> met{"m.Update", "o.Update", "m.Enter:other", "o.Enter:mover"};
+    const std::vector<std::string> apart{"m.Update", "o.Update"};
+    EXPECT_EQ(journal.lines, c.meet ? met : apart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, CollidersThatMeet,
+    ::testing::Values(LayerCase{"ByDefault", {}, {}, false, true},
+                      LayerCase{"EachMeetingTheOther", {2, 4}, {4, 2}, false, true},
+                      LayerCase{"AmongOthers", {2, 0xFFFF}, {8, 2 | 16}, true, true},
+                      LayerCase{"NeitherMeetingTheOther", {2, 2}, {4, 4}, false, false},
+                      LayerCase{"OnlyTheMoverMeetingTheStill", {2, 4}, {4, 4}, false, false},
+                      LayerCase{"OnlyTheStillMeetingTheMover", {2, 2}, {4, 2}, false, false},
+                      LayerCase{"TwoMovingOnesApart", {2, 4}, {4, 4}, true, false}),
+    [](const ::testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
+
 TEST_F(EngineTest, StaticCollidersShareBodiesAndInactiveObjectsHoldNone) {
     std::vector<GameObject*> coins;
     Build([&](Engine& e) {
