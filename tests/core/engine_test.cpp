@@ -475,6 +475,127 @@ INSTANTIATE_TEST_SUITE_P(
                                   true, false}),
     [](const ::testing::TestParamInfo<ArrivalCase>& info) { return std::string(info.param.name); });
 
+// What becomes a contact once a step has put two colliders where they are: overlapping,
+// skins included (Box2D gives boxes a skin of 0.01), and only when they did not overlap before.
+struct PlacementCase {
+    const char* name;
+    Collider::Shape otherShape;
+    bool otherMoving;
+    // The mover's x after standing apart; then, when `then` is set, its x in the next step.
+    float at, then;
+    int enters;  // the mover's enters over both steps
+};
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlacedColliders : public EngineTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(PlacedColliders, AreAContactOnlyWhenTheyComeToOverlap) {
+    const PlacementCase& c = GetParam();
+    GameObject* mover = nullptr;
+    Build([&](Engine& e) {
+        mover = &e.CreateObject("mover");
+        mover->Add<Recorder>(journal, "m");
+        Collider::Box(*mover, {.size = {1, 1}, .moving = true});
+        mover->SetLocalPosition({-6, 0, 0});
+        GameObject& other = e.CreateObject("other");
+        // A unit box or a circle of diameter 1, its left edge at x = 0.5 (the mover's right
+        // edge is at its x + 0.5).
+        ColliderDef def{.moving = c.otherMoving};
+        other.SetLocalPosition({1, 0, 0});
+        if (c.otherShape == Collider::Shape::Box)
+            Collider::Box(other, def);
+        else
+            Collider::Circle(other, def);
+    });
+    Frames(2);
+    journal.lines.clear();
+    mover->SetLocalPosition({c.at, 0, 0});
+    Frames(1);
+    if (c.then != 0) {
+        mover->SetLocalPosition({c.then, 0, 0});
+        Frames(1);
+    }
+    EXPECT_EQ(std::count(journal.lines.begin(), journal.lines.end(), "m.Enter:other"), c.enters);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, PlacedColliders,
+    ::testing::Values(
+        PlacementCase{"BoxesWithinTheirSkins", Collider::Shape::Box, false, -0.015f, 0, 1},
+        PlacementCase{"BoxesBeyondTheirSkins", Collider::Shape::Box, false, -0.03f, 0, 0},
+        PlacementCase{"BoxesFarApart", Collider::Shape::Box, false, -0.1f, 0, 0},
+        PlacementCase{"BoxAndCircleWithinTheBoxSkin", Collider::Shape::Circle, false, -0.006f, 0,
+                      1},
+        PlacementCase{"BoxAndCircleBeyondIt", Collider::Shape::Circle, false, -0.02f, 0, 0},
+        PlacementCase{"TwoMovingWithinTheirSkins", Collider::Shape::Box, true, -0.015f, 0, 1},
+        PlacementCase{"TwoMovingBeyondTheirSkins", Collider::Shape::Box, true, -0.03f, 0, 0},
+        PlacementCase{"StillInsideAfterMovingInside", Collider::Shape::Box, false, 0.2f, 0.6f, 1},
+        PlacementCase{"MovingOnInsideAMovingOne", Collider::Shape::Box, true, 0.2f, 0.6f, 1},
+        PlacementCase{"InFromBeyondTheSkins", Collider::Shape::Box, true, -0.03f, 0.2f, 1}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// Two moving colliders that both move onto each other in one step are one contact, and one
+// that is switched off or re-placed while inside another is a new contact when it is back.
+TEST_F(EngineTest, ContactsOfMovingCollidersBeginOnceEachTimeTheyMeet) {
+    GameObject* a = nullptr;
+    GameObject* b = nullptr;
+    GameObject* post = nullptr;
+    Build([&](Engine& e) {
+        a = &e.CreateObject("a");
+        a->Add<Recorder>(journal, "a");
+        Collider::Box(*a, {.size = {1, 1}, .moving = true});
+        a->SetLocalPosition({-5, 0, 0});
+        b = &e.CreateObject("b");
+        b->Add<Recorder>(journal, "b");
+        Collider::Box(*b, {.size = {1, 1}, .moving = true});
+        b->SetLocalPosition({5, 0, 0});
+        post = &e.CreateObject("post");
+        post->SetLocalPosition({0, 20, 0});
+        Collider::Box(*post, {.size = {1, 1}});
+    });
+    Frames(2);
+    auto enters = [&] {
+        int n = 0;
+        for (const std::string& line : journal.lines) n += line.find(".Enter:") != line.npos;
+        journal.lines.clear();
+        return n;
+    };
+    enters();
+    a->SetLocalPosition({-0.2f, 0, 0});
+    b->SetLocalPosition({0.2f, 0, 0});
+    Frames(1);
+    EXPECT_EQ(enters(), 2) << "a.Enter:b and b.Enter:a once each";
+    a->SetLocalPosition({-0.1f, 0, 0});
+    b->SetLocalPosition({0.1f, 0, 0});
+    Frames(3);
+    EXPECT_EQ(enters(), 0) << "moving on inside each other";
+    b->SetActive(false);
+    Frames(1);
+    b->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(enters(), 2) << "b switched back on inside a";
+    // A static one re-placed within a moving one that stands still: a new fixture, a new contact.
+    post->SetLocalPosition({0, 0.3f, 0});
+    Frames(1);
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"a.Update", "b.Update", "a.Enter:post", "b.Enter:post"}));
+    journal.lines.clear();
+    post->SetLocalPosition({0, 0.2f, 0});
+    Frames(1);
+    EXPECT_EQ(enters(), 2) << "the post re-placed inside both";
+    // Gone while touching: the others forget it and meet again what they meet.
+    engine.Destroy(*b);
+    Frames(1);
+    a->SetLocalPosition({0.1f, 0.1f, 0});
+    Frames(1);
+    EXPECT_EQ(enters(), 0);
+    EXPECT_EQ(engine.HitTest({0.3f, 0.1f}), a);
+}
+
 // Two colliders are a contact only when each meets the other's layer.
 struct LayerCase {
     const char* name;
