@@ -27,21 +27,22 @@ namespace core {
 
 namespace internal {
 
-// The world's side of a live collider: a fixture on a shared static body when it stands, else
-// its own shape and place, tested by the world itself (see Step).
+// The world's side of a live collider: its shape, where it is and its box there. A standing one
+// is in the tree of its layer in world coordinates; a moving one is placed each step and keeps
+// what it overlapped.
 struct ColliderBinding {
-    b2Body* body = nullptr;
-    b2Fixture* fixture = nullptr;
-    // A moving collider's shape in its object's frame, where it is, and its box there.
     b2PolygonShape box;
     b2CircleShape circle;
     b2Transform xf;
     float angle = 0;
     b2AABB aabb;
-    // Its pairs are tested in the next step although it did not move: it is new, or a fixture
-    // was made where it may touch it.
+    // Standing: its tree and its place there.
+    b2DynamicTree* tree = nullptr;
+    int32 proxy = b2_nullNode;
+    // Moving: its pairs are tested in the next step although it did not move (it is new, or a
+    // standing one was made where it may touch it), and what its shape overlapped when they
+    // were last tested.
     bool wake = true;
-    // What its shape overlapped when its pairs were last tested.
     std::vector<Collider*> touchingStatic, touchingMoving;
 
     const b2Shape& shape() const {
@@ -56,14 +57,6 @@ struct BodyBinding {
 }  // namespace internal
 
 namespace {
-
-// A static body holds at most this many fixtures: Box2D unlinks a fixture by walking its body's
-// list, so one body for a whole long run would make each removal slower as the run goes on.
-constexpr int kFixturesPerStaticBody = 1024;
-
-Collider* ColliderOf(b2Fixture* fixture) {
-    return reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
-}
 
 // Bindings are reused, so switching objects on and off allocates nothing in a long run.
 template <class T>
@@ -83,151 +76,170 @@ class Pool {
     std::vector<T*> free_;
 };
 
+void Forget(std::vector<Collider*>& list, const Collider* c) {
+    list.erase(std::remove(list.begin(), list.end(), c), list.end());
+}
+
+bool Holds(const std::vector<Collider*>& list, const Collider* c) {
+    return std::find(list.begin(), list.end(), c) != list.end();
+}
+
+// Box2D's own test of a pair of trigger shapes: closer than its tolerance, their skins included
+// (what its sensor contacts report). Boxes further apart than `kNear` cannot pass it, so they are
+// not measured.
+constexpr float kNear = 0.01f;
+
+// Two unturned boxes are their boxes less their skins: where those overlap by more than both
+// skins and `kNear` on each axis, the shapes overlap beyond any doubt of the test.
+bool Unturned(const internal::ColliderBinding& b) {
+    return b.box.m_count > 0 && b.xf.q.s == 0 && b.xf.q.c == 1 && b.box.m_normals[0].x == 0;
+}
+
+bool Touch(const internal::ColliderBinding& a, const internal::ColliderBinding& b) {
+    if (b.aabb.lowerBound.x - a.aabb.upperBound.x > kNear ||
+        b.aabb.lowerBound.y - a.aabb.upperBound.y > kNear ||
+        a.aabb.lowerBound.x - b.aabb.upperBound.x > kNear ||
+        a.aabb.lowerBound.y - b.aabb.upperBound.y > kNear)
+        return false;
+    if (Unturned(a) && Unturned(b)) {
+        const float deep = a.box.m_radius + b.box.m_radius + kNear;
+        if (std::min(a.aabb.upperBound.x, b.aabb.upperBound.x) -
+                    std::max(a.aabb.lowerBound.x, b.aabb.lowerBound.x) >
+                deep &&
+            std::min(a.aabb.upperBound.y, b.aabb.upperBound.y) -
+                    std::max(a.aabb.lowerBound.y, b.aabb.lowerBound.y) >
+                deep)
+            return true;
+    }
+    return b2TestOverlap(&a.shape(), 0, &b.shape(), 0, a.xf, b.xf);
+}
+
 }  // namespace
 
 // ---- the world ----
 
+// Box2D supplies the shapes, their tests and the trees; its world simulates only the bodies
+// that fall. A world of trigger bodies would cost a body, a broad-phase proxy moved and an island
+// solved for every moving collider in every step it moves; here a step tests the pairs of what
+// moved, with the test Box2D's sensor contacts use, and gives the same contacts (the engine's
+// tests and the stored replays hold it to that).
 struct PhysicsWorld::Impl {
     struct Contact {
         // Creation order of the two colliders, the first the older.
         uint64_t first, second;
         Ref<GameObject> a, b;
     };
-    struct StaticBody {
-        b2Body* body;
-        int created = 0;
-        int alive = 0;
+    // Standing colliders of one layer.
+    struct LayerTree {
+        std::uint16_t layer;
+        b2DynamicTree tree;
     };
 
     b2World world{b2Vec2(0, -9.81f)};
-    std::vector<StaticBody> staticBodies;
-    // Walked every step; keyed by creation order so the walk never depends on addresses.
-    std::map<uint64_t, Collider*> movingColliders;
+    std::deque<LayerTree> trees;
+    // Walked every step, in creation order so the walk never depends on addresses.
+    std::vector<Collider*> moving;
     std::map<uint64_t, Rigidbody*> simulated;
     std::vector<Contact> began;
-    size_t staticFixtures = 0;
+    size_t staticColliders = 0;
     Pool<internal::ColliderBinding> colliderBindings;
     Pool<internal::BodyBinding> bodyBindings;
     std::vector<Collider*> scratch;
 
-    b2Body* StaticBodyWithRoom() {
-        if (staticBodies.empty() || staticBodies.back().created >= kFixturesPerStaticBody) {
-            b2BodyDef def;
-            def.type = b2_staticBody;
-            staticBodies.push_back({world.CreateBody(&def)});
+    b2DynamicTree& TreeOf(std::uint16_t layer) {
+        for (LayerTree& t : trees)
+            if (t.layer == layer) return t.tree;
+        return trees.emplace_back(layer).tree;
+    }
+
+    // Visits the standing colliders whose tree boxes overlap `box`, in the trees of the layers
+    // that `meets` names.
+    template <class F>
+    void QueryStanding(const b2AABB& box, std::uint16_t meets, F& visit) const {
+        for (const LayerTree& t : trees) {
+            if ((t.layer & meets) == 0) continue;
+            struct Callback {
+                const b2DynamicTree* tree;
+                F* visit;
+                bool QueryCallback(int32 proxy) {
+                    (*visit)(static_cast<Collider*>(tree->GetUserData(proxy)));
+                    return true;
+                }
+            } callback{&t.tree, &visit};
+            t.tree.Query(&callback, box);
         }
-        return staticBodies.back().body;
     }
 
-    StaticBody* StaticEntry(b2Body* body) {
-        for (StaticBody& s : staticBodies)
-            if (s.body == body) return &s;
-        return nullptr;
-    }
-
-    // Shapes the collider in a frame: world coordinates for the static bodies, the object's own
-    // frame (scaled, unrotated) for a moving one. Fills `box` for a box, else `circle`.
+    // Shapes the collider in a frame: world coordinates for a standing one, the object's own
+    // frame (scaled, unrotated) for a moving one.
     static void MakeShape(const Collider& c, Vec2 center, Vec2 scale, float angle,
-                          b2PolygonShape& box, b2CircleShape& circle) {
+                          internal::ColliderBinding& b) {
         if (c.shape() == Collider::Shape::Box) {
             float hw = std::max(0.001f, std::abs(c.size().x * scale.x) * 0.5f);
             float hh = std::max(0.001f, std::abs(c.size().y * scale.y) * 0.5f);
-            box.SetAsBox(hw, hh, b2Vec2(center.x, center.y), angle);
+            b.box.SetAsBox(hw, hh, b2Vec2(center.x, center.y), angle);
         } else {
-            circle.m_radius =
+            b.circle.m_radius =
                 std::max(0.001f, c.radius() * std::max(std::abs(scale.x), std::abs(scale.y)));
-            circle.m_p.Set(center.x, center.y);
+            b.circle.m_p.Set(center.x, center.y);
         }
     }
 
-    static b2Fixture* MakeFixture(Collider& c, b2Body* body, Vec2 center, Vec2 scale, float angle) {
-        b2FixtureDef def;
-        def.isSensor = true;
-        def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
-        // Only moving colliders are tested against it, so Box2D's pairs of it would be waste.
-        def.filter.maskBits = 0;
-        b2PolygonShape box;
-        b2CircleShape circle;
-        MakeShape(c, center, scale, angle, box, circle);
-        if (c.shape() == Collider::Shape::Box)
-            def.shape = &box;
-        else
-            def.shape = &circle;
-        return body->CreateFixture(&def);
-    }
-
-    void CreateStatic(Collider& c, internal::ColliderBinding& binding) {
+    void CreateStatic(Collider& c, internal::ColliderBinding& b) {
         GameObject& o = c.gameObject();
         Vec3 s = o.lossyScale();
         Vec3 p = o.TransformPoint({c.offset().x, c.offset().y, 0});
-        b2Body* body = StaticBodyWithRoom();
-        binding.fixture = MakeFixture(c, body, {p.x, p.y}, {s.x, s.y}, o.rotation() * kDegToRad);
-        binding.body = body;
-        WakeMovingNear(c, *binding.fixture);
-        StaticBody* entry = StaticEntry(body);
-        ++entry->created;
-        ++entry->alive;
-        ++staticFixtures;
+        MakeShape(c, {p.x, p.y}, {s.x, s.y}, o.rotation() * kDegToRad, b);
+        b.xf.SetIdentity();
+        b.shape().ComputeAABB(&b.aabb, b.xf, 0);
+        b.tree = &TreeOf(c.layers().layer);
+        b.proxy = b.tree->CreateProxy(b.aabb, &c);
+        WakeMovingNear(c);
+        ++staticColliders;
     }
 
-    // A new fixture is a pair with every moving collider that meets it and whose box comes near
-    // its own: each of those tests its pairs in the next step even if it stands still.
-    void WakeMovingNear(const Collider& made, const b2Fixture& fixture) {
-        b2AABB box = fixture.GetAABB(0);
+    // A new standing collider is a pair with every moving one that meets it and whose box comes
+    // near its own: each of those tests its pairs in the next step even if it stands still.
+    void WakeMovingNear(const Collider& made) {
+        b2AABB box = made.binding_->aabb;
         const b2Vec2 margin(2 * b2_aabbExtension, 2 * b2_aabbExtension);
         box.lowerBound -= margin;
         box.upperBound += margin;
-        for (auto& [order, c] : movingColliders)
+        for (Collider* c : moving)
             if (c->Meets(made) && b2TestOverlap(box, c->binding_->aabb)) c->binding_->wake = true;
     }
 
-    void DestroyStatic(Collider& c, internal::ColliderBinding& binding) {
-        b2Body* body = binding.body;
-        body->DestroyFixture(binding.fixture);
-        --staticFixtures;
-        for (auto& [order, m] : movingColliders) Forget(m->binding_->touchingStatic, &c);
-        // A full body whose fixtures are all gone is removed, so long runs keep few bodies.
-        for (size_t i = 0; i < staticBodies.size(); ++i) {
-            StaticBody& s = staticBodies[i];
-            if (s.body != body) continue;
-            if (--s.alive == 0 && s.created >= kFixturesPerStaticBody) {
-                world.DestroyBody(body);
-                staticBodies.erase(staticBodies.begin() + static_cast<long>(i));
-            }
-            break;
-        }
-        binding.body = nullptr;
-        binding.fixture = nullptr;
+    void DestroyStatic(Collider& c, internal::ColliderBinding& b) {
+        b.tree->DestroyProxy(b.proxy);
+        b.tree = nullptr;
+        b.proxy = b2_nullNode;
+        --staticColliders;
+        for (Collider* m : moving) Forget(m->binding_->touchingStatic, &c);
     }
 
-    // Placed where its object is, as a Box2D body would be by its transform.
-    static void Place(internal::ColliderBinding& binding, Vec3 p, float angle) {
-        binding.xf.Set(b2Vec2(p.x, p.y), angle);
-        binding.angle = angle;
-        binding.shape().ComputeAABB(&binding.aabb, binding.xf, 0);
+    // Placed where its object is, as Box2D places a body by its transform.
+    static void Place(internal::ColliderBinding& b, Vec3 p, float angle) {
+        b.xf.Set(b2Vec2(p.x, p.y), angle);
+        b.angle = angle;
+        b.shape().ComputeAABB(&b.aabb, b.xf, 0);
     }
 
-    void CreateMoving(Collider& c, internal::ColliderBinding& binding) {
+    void CreateMoving(Collider& c, internal::ColliderBinding& b) {
         GameObject& o = c.gameObject();
         Vec3 s = o.lossyScale();
-        MakeShape(c, {c.offset().x * s.x, c.offset().y * s.y}, {s.x, s.y}, 0, binding.box,
-                  binding.circle);
-        Place(binding, o.position(), o.rotation() * kDegToRad);
-        movingColliders.emplace(c.order(), &c);
+        MakeShape(c, {c.offset().x * s.x, c.offset().y * s.y}, {s.x, s.y}, 0, b);
+        Place(b, o.position(), o.rotation() * kDegToRad);
+        auto at =
+            std::lower_bound(moving.begin(), moving.end(), c.order(),
+                             [](const Collider* m, uint64_t order) { return m->order() < order; });
+        moving.insert(at, &c);
     }
 
-    void DestroyMoving(Collider& c, internal::ColliderBinding& binding) {
-        movingColliders.erase(c.order());
-        for (Collider* other : binding.touchingMoving) Forget(other->binding_->touchingMoving, &c);
-        binding.body = nullptr;
-        binding.fixture = nullptr;
-    }
-
-    static void Forget(std::vector<Collider*>& list, const Collider* c) {
-        list.erase(std::remove(list.begin(), list.end(), c), list.end());
-    }
-    static bool Holds(const std::vector<Collider*>& list, const Collider* c) {
-        return std::find(list.begin(), list.end(), c) != list.end();
+    void DestroyMoving(Collider& c, internal::ColliderBinding& b) {
+        moving.erase(std::find(moving.begin(), moving.end(), &c));
+        for (Collider* other : b.touchingMoving) Forget(other->binding_->touchingMoving, &c);
+        b.touchingMoving.clear();
+        b.touchingStatic.clear();
     }
 
     void Began(Collider& a, Collider& b) {
@@ -238,54 +250,30 @@ struct PhysicsWorld::Impl {
             {first->order(), second->order(), Ref(first->gameObject()), Ref(second->gameObject())});
     }
 
-    // Box2D's own test of a trigger pair (distance under its tolerance, skins included). Boxes
-    // further apart than `kNear` cannot pass it, so they are not measured.
-    static constexpr float kNear = 0.01f;
-    static bool Touch(const b2Shape& a, const b2AABB& boxA, const b2Transform& xfA,
-                      const b2Shape& b, const b2AABB& boxB, const b2Transform& xfB) {
-        if (boxB.lowerBound.x - boxA.upperBound.x > kNear ||
-            boxB.lowerBound.y - boxA.upperBound.y > kNear ||
-            boxA.lowerBound.x - boxB.upperBound.x > kNear ||
-            boxA.lowerBound.y - boxB.upperBound.y > kNear)
-            return false;
-        return b2TestOverlap(&a, 0, &b, 0, xfA, xfB);
-    }
-
-    // Tests the pairs of a moving collider that moved (or was woken): with the fixtures it meets
-    // in Box2D's tree, and with the moving colliders it meets, but for those that moved too and
-    // are older, which tested the pair themselves.
+    // Tests the pairs of a moving collider that moved or was woken: with the standing ones it
+    // meets, and with the moving ones it meets but for those that were woken too and are older,
+    // which tested the pair themselves. A pair is a contact when it overlaps now and did not
+    // when last tested.
     void TestPairs(Collider& c) {
         internal::ColliderBinding& b = *c.binding_;
-        struct Query : b2QueryCallback {
-            Impl* impl;
-            Collider* c;
-            bool ReportFixture(b2Fixture* f) override {
-                Collider* other = ColliderOf(f);
-                internal::ColliderBinding& b = *c->binding_;
-                if (other && c->Meets(*other) &&
-                    Touch(b.shape(), b.aabb, b.xf, *f->GetShape(), f->GetAABB(0),
-                          f->GetBody()->GetTransform()))
-                    impl->scratch.push_back(other);
-                return true;
-            }
-        } query;
-        query.impl = this;
-        query.c = &c;
         scratch.clear();
         b2AABB near = b.aabb;
         near.lowerBound -= b2Vec2(kNear, kNear);
         near.upperBound += b2Vec2(kNear, kNear);
-        world.QueryAABB(&query, near);
+        auto visit = [&](Collider* other) {
+            if (c.Meets(*other) && Touch(b, *other->binding_)) scratch.push_back(other);
+        };
+        QueryStanding(near, c.layers().meets, visit);
         for (Collider* other : scratch)
             if (!Holds(b.touchingStatic, other)) Began(c, *other);
         b.touchingStatic.swap(scratch);
 
-        for (auto& [order, other] : movingColliders) {
+        for (Collider* other : moving) {
             internal::ColliderBinding& ob = *other->binding_;
-            if (other == &c || (ob.wake && order < c.order()) || !c.Meets(*other)) continue;
-            const bool touch = Touch(b.shape(), b.aabb, b.xf, ob.shape(), ob.aabb, ob.xf);
-            const bool was = Holds(b.touchingMoving, other);
-            if (touch == was) continue;
+            if (other == &c || (ob.wake && other->order() < c.order()) || !c.Meets(*other))
+                continue;
+            const bool touch = Touch(b, ob);
+            if (touch == Holds(b.touchingMoving, other)) continue;
             if (touch) {
                 Began(c, *other);
                 b.touchingMoving.push_back(other);
@@ -356,26 +344,24 @@ void PhysicsWorld::Remove(Rigidbody& r) {
 }
 
 void PhysicsWorld::Step(float dt, const std::function<void(GameObject&, GameObject&)>& onEnter) {
-    // Moving colliders follow their objects. A pair is tested, with Box2D's own test, whenever
-    // one of the two moved, is new or was woken, and is a contact when it overlaps now and did
-    // not when last tested: what Box2D's sensor contacts of bodies placed each step give, without
-    // a body, a broad phase or an island per moving collider. A pair of two that stand still
-    // would test as it did, so it is not tested again.
-    for (auto& [order, c] : impl_->movingColliders) {
+    // Moving colliders follow their objects; the pairs of those that moved (or are new, or were
+    // woken) are tested. A pair of two that stood still would test as it did last time.
+    for (Collider* c : impl_->moving) {
         GameObject& o = c->gameObject();
         Vec3 p = o.position();
-        internal::ColliderBinding& binding = *c->binding_;
+        internal::ColliderBinding& b = *c->binding_;
         float angle = o.rotation() * kDegToRad;
-        if (binding.xf.p.x != p.x || binding.xf.p.y != p.y || binding.angle != angle) {
-            Impl::Place(binding, p, angle);
-            binding.wake = true;
+        if (b.xf.p.x != p.x || b.xf.p.y != p.y || b.angle != angle) {
+            Impl::Place(b, p, angle);
+            b.wake = true;
         }
     }
-    for (auto& [order, c] : impl_->movingColliders)
+    for (Collider* c : impl_->moving)
         if (c->binding_->wake) impl_->TestPairs(*c);
-    for (auto& [order, c] : impl_->movingColliders) c->binding_->wake = false;
-    // Box2D simulates the bodies that fall; no fixture of its own ever pairs.
-    impl_->world.Step(dt, 4, 2);
+    for (Collider* c : impl_->moving) c->binding_->wake = false;
+    // Box2D's world holds only the simulated bodies: with none, a step of it would only walk
+    // its empty lists (and size its islands), so it is not taken.
+    if (!impl_->simulated.empty()) impl_->world.Step(dt, 4, 2);
     for (auto& [order, r] : impl_->simulated) {
         b2Body* body = r->binding_->body;
         GameObject& o = r->gameObject();
@@ -383,7 +369,7 @@ void PhysicsWorld::Step(float dt, const std::function<void(GameObject&, GameObje
         o.SetPosition({body->GetPosition().x, body->GetPosition().y, p.z});
         o.SetLocalRotation(body->GetAngle() / kDegToRad);
     }
-    // Handlers may switch objects off (which removes fixtures), so the list is taken first.
+    // Handlers may switch objects off (which removes colliders), so the list is taken first.
     std::vector<Impl::Contact> began;
     began.swap(impl_->began);
     std::sort(began.begin(), began.end(), [](const Impl::Contact& x, const Impl::Contact& y) {
@@ -399,39 +385,33 @@ void PhysicsWorld::Step(float dt, const std::function<void(GameObject&, GameObje
 }
 
 GameObject* PhysicsWorld::HitTest(Vec2 point) const {
-    struct Query : b2QueryCallback {
-        b2Vec2 p;
-        Collider* best = nullptr;
-        float bestZ = 0;
-        void Consider(Collider* c) {
-            float z = c->gameObject().position().z;
-            // Nearest the camera; at the same depth the older one, whatever Box2D's tree order.
-            if (!best || z < bestZ || (z == bestZ && c->order() < best->order())) {
-                best = c;
-                bestZ = z;
-            }
+    const b2Vec2 p(point.x, point.y);
+    Collider* best = nullptr;
+    float bestZ = 0;
+    auto consider = [&](Collider* c) {
+        const internal::ColliderBinding& b = *c->binding_;
+        if (!b.shape().TestPoint(b.xf, p)) return;
+        float z = c->gameObject().position().z;
+        // Nearest the camera; at the same depth the older one, whatever the trees' order.
+        if (!best || z < bestZ || (z == bestZ && c->order() < best->order())) {
+            best = c;
+            bestZ = z;
         }
-        bool ReportFixture(b2Fixture* fixture) override {
-            if (fixture->TestPoint(p)) Consider(ColliderOf(fixture));
-            return true;
-        }
-    } query;
-    query.p.Set(point.x, point.y);
+    };
     b2AABB box;
-    box.lowerBound = query.p - b2Vec2(0.001f, 0.001f);
-    box.upperBound = query.p + b2Vec2(0.001f, 0.001f);
-    impl_->world.QueryAABB(&query, box);
-    for (auto& [order, c] : impl_->movingColliders)
-        if (c->binding_->shape().TestPoint(c->binding_->xf, query.p)) query.Consider(c);
-    return query.best ? &query.best->gameObject() : nullptr;
+    box.lowerBound = p - b2Vec2(0.001f, 0.001f);
+    box.upperBound = p + b2Vec2(0.001f, 0.001f);
+    impl_->QueryStanding(box, 0xFFFF, consider);
+    for (Collider* c : impl_->moving) consider(c);
+    return best ? &best->gameObject() : nullptr;
 }
 
-// A moving collider is a body of its own, though not one of Box2D's.
+// A moving collider is a body of its own, though not one of Box2D's; standing ones are none.
 size_t PhysicsWorld::bodyCount() const {
-    return static_cast<size_t>(impl_->world.GetBodyCount()) + impl_->movingColliders.size();
+    return static_cast<size_t>(impl_->world.GetBodyCount()) + impl_->moving.size();
 }
 size_t PhysicsWorld::staticFixtureCount() const {
-    return impl_->staticFixtures;
+    return impl_->staticColliders;
 }
 
 // ---- components ----

@@ -640,7 +640,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayerCase{"TwoMovingOnesApart", {2, 4}, {4, 4}, true, false}),
     [](const ::testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
 
-TEST_F(EngineTest, StaticCollidersShareBodiesAndInactiveObjectsHoldNone) {
+TEST_F(EngineTest, StaticCollidersAreNoBodiesAndInactiveObjectsHoldNothing) {
     std::vector<GameObject*> coins;
     Build([&](Engine& e) {
         for (int i = 0; i < 50; ++i) {
@@ -651,7 +651,7 @@ TEST_F(EngineTest, StaticCollidersShareBodiesAndInactiveObjectsHoldNone) {
         }
         Collider::Box(e.CreateObject("player"), {.size = {1, 1}, .moving = true});
     });
-    EXPECT_EQ(engine.physicsBodyCount(), 2u);
+    EXPECT_EQ(engine.physicsBodyCount(), 1u);  // the moving one
     EXPECT_EQ(engine.staticColliderCount(), 50u);
     for (GameObject* c : coins) c->SetActive(false);
     EXPECT_EQ(engine.staticColliderCount(), 0u);
