@@ -484,6 +484,8 @@ struct PlacementCase {
     // The mover's x after standing apart; then, when `then` is set, its x in the next step.
     float at, then;
     int enters;  // the mover's enters over both steps
+    // Where the mover stands in y, and its turn (degrees) once it comes.
+    float y = 0, turn = 0;
 };
 void PrintTo(const PlacementCase& c, std::ostream* os) {
     *os << c.name;
@@ -511,10 +513,11 @@ TEST_P(PlacedColliders, AreAContactOnlyWhenTheyComeToOverlap) {
     });
     Frames(2);
     journal.lines.clear();
-    mover->SetLocalPosition({c.at, 0, 0});
+    mover->SetLocalPosition({c.at, c.y, 0});
+    mover->SetLocalRotation(c.turn);
     Frames(1);
     if (c.then != 0) {
-        mover->SetLocalPosition({c.then, 0, 0});
+        mover->SetLocalPosition({c.then, c.y, 0});
         Frames(1);
     }
     EXPECT_EQ(std::count(journal.lines.begin(), journal.lines.end(), "m.Enter:other"), c.enters);
@@ -533,7 +536,12 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"TwoMovingBeyondTheirSkins", Collider::Shape::Box, true, -0.03f, 0, 0},
         PlacementCase{"StillInsideAfterMovingInside", Collider::Shape::Box, false, 0.2f, 0.6f, 1},
         PlacementCase{"MovingOnInsideAMovingOne", Collider::Shape::Box, true, 0.2f, 0.6f, 1},
-        PlacementCase{"InFromBeyondTheSkins", Collider::Shape::Box, true, -0.03f, 0.2f, 1}),
+        PlacementCase{"InFromBeyondTheSkins", Collider::Shape::Box, true, -0.03f, 0.2f, 1},
+        // Its box deep in the other's, its turned edge clear of the other's corner.
+        PlacementCase{"TurnedBesideACorner", Collider::Shape::Box, false, 0.05f, 0, 0, 0.95f, 45},
+        PlacementCase{"TurnedOverACorner", Collider::Shape::Box, false, 0.2f, 0, 1, 0.8f, 45},
+        PlacementCase{"AboveWithinTheirSkins", Collider::Shape::Box, false, 1, 0, 1, 1.015f},
+        PlacementCase{"AboveBeyondTheirSkins", Collider::Shape::Box, false, 1, 0, 0, 1.03f}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) {
         return std::string(info.param.name);
     });
