@@ -13,7 +13,7 @@
 
 // ---- Box2D's step timer ----
 
-// Box2D times the phases of every step (twice or more for each moving body) for a profile that
+// Box2D times the phases of every step (twice or more for each body) for a profile that
 // nothing here reads, and no phase depends on those times. Its library calls its timer through
 // the symbol table, so the program's own empty one takes its place (as core/same_math.cpp's sine
 // does), in the static browser build too.

@@ -30,8 +30,8 @@ struct ColliderDef {
     Vec2 size{1, 1};      // box
     float radius = 0.5f;  // circle
     Vec2 offset{};
-    // Moves every frame: gets a body of its own that follows the transform, instead of a
-    // fixture of the shared static body.
+    // Moves every frame: placed where its object is in each step, its pairs tested when it
+    // moved, instead of standing where its object was put.
     bool moving = false;
     ColliderLayers layers{};
 };
