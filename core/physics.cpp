@@ -131,9 +131,12 @@ struct PhysicsWorld::Impl {
     };
     // Standing colliders of one layer.
     struct LayerTree {
+        explicit LayerTree(std::uint16_t layer) : layer(layer) {}
         std::uint16_t layer;
         b2DynamicTree tree;
     };
+
+    static constexpr std::uint16_t kAnyLayer = 0xFFFF;
 
     b2World world{b2Vec2(0, -9.81f)};
     std::deque<LayerTree> trees;
@@ -153,11 +156,11 @@ struct PhysicsWorld::Impl {
     }
 
     // Visits the standing colliders whose tree boxes overlap `box`, in the trees of the layers
-    // that `meets` names.
+    // that `meets` names (all of them for `kAnyLayer`, a collider on no layer included).
     template <class F>
     void QueryStanding(const b2AABB& box, std::uint16_t meets, F& visit) const {
         for (const LayerTree& t : trees) {
-            if ((t.layer & meets) == 0) continue;
+            if (meets != kAnyLayer && (t.layer & meets) == 0) continue;
             struct Callback {
                 const b2DynamicTree* tree;
                 F* visit;
@@ -401,7 +404,7 @@ GameObject* PhysicsWorld::HitTest(Vec2 point) const {
     b2AABB box;
     box.lowerBound = p - b2Vec2(0.001f, 0.001f);
     box.upperBound = p + b2Vec2(0.001f, 0.001f);
-    impl_->QueryStanding(box, 0xFFFF, consider);
+    impl_->QueryStanding(box, Impl::kAnyLayer, consider);
     for (Collider* c : impl_->moving) consider(c);
     return best ? &best->gameObject() : nullptr;
 }
