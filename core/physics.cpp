@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "core/engine.hpp"
@@ -12,7 +13,7 @@
 
 // ---- Box2D's step timer ----
 
-// Box2D times the phases of every step (twice or more for each moving body) for a profile that
+// Box2D times the phases of every step (twice or more for each body) for a profile that
 // nothing here reads, and no phase depends on those times. Its library calls its timer through
 // the symbol table, so the program's own empty one takes its place (as core/same_math.cpp's sine
 // does), in the static browser build too.
@@ -26,13 +27,27 @@ namespace core {
 
 namespace internal {
 
-// Box2D's side of a live collider: its own body when it moves, else a fixture on a shared one.
+// The world's side of a live collider: its shape, where it is and its box there. A standing one
+// is in the tree of its layer in world coordinates; a moving one is placed each step and keeps
+// what it overlapped.
 struct ColliderBinding {
-    b2Body* body = nullptr;
-    b2Fixture* fixture = nullptr;
-    // A moving body is awake in the next step although it did not move: it is new, or a fixture
-    // was made where it may touch it.
+    b2PolygonShape box;
+    b2CircleShape circle;
+    b2Transform xf;
+    float angle = 0;
+    b2AABB aabb;
+    // Standing: its tree and its place there.
+    b2DynamicTree* tree = nullptr;
+    int32 proxy = b2_nullNode;
+    // Moving: its pairs are tested in the next step although it did not move (it is new, or a
+    // standing one was made where it may touch it), and what its shape overlapped when they
+    // were last tested.
     bool wake = true;
+    std::vector<Collider*> touchingStatic, touchingMoving;
+
+    const b2Shape& shape() const {
+        return box.m_count > 0 ? static_cast<const b2Shape&>(box) : circle;
+    }
 };
 
 struct BodyBinding {
@@ -43,14 +58,6 @@ struct BodyBinding {
 
 namespace {
 
-// A static body holds at most this many fixtures: Box2D unlinks a fixture by walking its body's
-// list, so one body for a whole long run would make each removal slower as the run goes on.
-constexpr int kFixturesPerStaticBody = 1024;
-
-Collider* ColliderOf(b2Fixture* fixture) {
-    return reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
-}
-
 // Bindings are reused, so switching objects on and off allocates nothing in a long run.
 template <class T>
 class Pool {
@@ -59,8 +66,8 @@ class Pool {
         if (free_.empty()) return &items_.emplace_back();
         T* item = free_.back();
         free_.pop_back();
-        *item = T{};
-        return item;
+        std::destroy_at(item);
+        return std::construct_at(item);
     }
     void Give(T* item) { free_.push_back(item); }
 
@@ -69,150 +76,216 @@ class Pool {
     std::vector<T*> free_;
 };
 
+void Forget(std::vector<Collider*>& list, const Collider* c) {
+    list.erase(std::remove(list.begin(), list.end(), c), list.end());
+}
+
+bool Holds(const std::vector<Collider*>& list, const Collider* c) {
+    return std::find(list.begin(), list.end(), c) != list.end();
+}
+
+// Box2D's own test of a pair of trigger shapes: closer than its tolerance, their skins included
+// (what its sensor contacts report). Boxes further apart than `kNear` cannot pass it, so they are
+// not measured.
+constexpr float kNear = 0.01f;
+
+// Two unturned boxes are their boxes less their skins: where those overlap by more than both
+// skins and `kNear` on each axis, the shapes overlap beyond any doubt of the test.
+bool Unturned(const internal::ColliderBinding& b) {
+    return b.box.m_count > 0 && b.xf.q.s == 0 && b.xf.q.c == 1 && b.box.m_normals[0].x == 0;
+}
+
+bool Touch(const internal::ColliderBinding& a, const internal::ColliderBinding& b) {
+    if (b.aabb.lowerBound.x - a.aabb.upperBound.x > kNear ||
+        b.aabb.lowerBound.y - a.aabb.upperBound.y > kNear ||
+        a.aabb.lowerBound.x - b.aabb.upperBound.x > kNear ||
+        a.aabb.lowerBound.y - b.aabb.upperBound.y > kNear)
+        return false;
+    if (Unturned(a) && Unturned(b)) {
+        const float deep = a.box.m_radius + b.box.m_radius + kNear;
+        if (std::min(a.aabb.upperBound.x, b.aabb.upperBound.x) -
+                    std::max(a.aabb.lowerBound.x, b.aabb.lowerBound.x) >
+                deep &&
+            std::min(a.aabb.upperBound.y, b.aabb.upperBound.y) -
+                    std::max(a.aabb.lowerBound.y, b.aabb.lowerBound.y) >
+                deep)
+            return true;
+    }
+    return b2TestOverlap(&a.shape(), 0, &b.shape(), 0, a.xf, b.xf);
+}
+
 }  // namespace
 
 // ---- the world ----
 
-struct PhysicsWorld::Impl : public b2ContactListener {
+// Box2D supplies the shapes, their tests and the trees; its world simulates only the bodies
+// that fall. A world of trigger bodies would cost a body, a broad-phase proxy moved and an island
+// solved for every moving collider in every step it moves; here a step tests the pairs of what
+// moved, with the test Box2D's sensor contacts use, and gives the same contacts (the engine's
+// tests and the stored replays hold it to that).
+struct PhysicsWorld::Impl {
     struct Contact {
         // Creation order of the two colliders, the first the older.
         uint64_t first, second;
         Ref<GameObject> a, b;
     };
-    struct StaticBody {
-        b2Body* body;
-        int created = 0;
-        int alive = 0;
+    // Standing colliders of one layer.
+    struct LayerTree {
+        explicit LayerTree(std::uint16_t layer) : layer(layer) {}
+        std::uint16_t layer;
+        b2DynamicTree tree;
     };
 
+    static constexpr std::uint16_t kAnyLayer = 0xFFFF;
+
     b2World world{b2Vec2(0, -9.81f)};
-    std::vector<StaticBody> staticBodies;
-    // Walked every step; keyed by creation order so the walk never depends on addresses.
-    std::map<uint64_t, Collider*> movingColliders;
+    std::deque<LayerTree> trees;
+    // Walked every step, in creation order so the walk never depends on addresses.
+    std::vector<Collider*> moving;
     std::map<uint64_t, Rigidbody*> simulated;
     std::vector<Contact> began;
-    size_t staticFixtures = 0;
+    size_t staticColliders = 0;
     Pool<internal::ColliderBinding> colliderBindings;
     Pool<internal::BodyBinding> bodyBindings;
+    std::vector<Collider*> scratch;
 
-    Impl() { world.SetContactListener(this); }
-
-    void BeginContact(b2Contact* contact) override {
-        Collider* a = ColliderOf(contact->GetFixtureA());
-        Collider* b = ColliderOf(contact->GetFixtureB());
-        if (!a || !b) return;
-        if (b->order() < a->order()) std::swap(a, b);
-        began.push_back({a->order(), b->order(), Ref(a->gameObject()), Ref(b->gameObject())});
+    b2DynamicTree& TreeOf(std::uint16_t layer) {
+        for (LayerTree& t : trees)
+            if (t.layer == layer) return t.tree;
+        return trees.emplace_back(layer).tree;
     }
 
-    b2Body* StaticBodyWithRoom() {
-        if (staticBodies.empty() || staticBodies.back().created >= kFixturesPerStaticBody) {
-            b2BodyDef def;
-            def.type = b2_staticBody;
-            staticBodies.push_back({world.CreateBody(&def)});
+    // Visits the standing colliders whose tree boxes overlap `box`, in the trees of the layers
+    // that `meets` names (all of them for `kAnyLayer`, a collider on no layer included).
+    template <class F>
+    void QueryStanding(const b2AABB& box, std::uint16_t meets, F& visit) const {
+        for (const LayerTree& t : trees) {
+            if (meets != kAnyLayer && (t.layer & meets) == 0) continue;
+            struct Callback {
+                const b2DynamicTree* tree;
+                F* visit;
+                bool QueryCallback(int32 proxy) {
+                    (*visit)(static_cast<Collider*>(tree->GetUserData(proxy)));
+                    return true;
+                }
+            } callback{&t.tree, &visit};
+            t.tree.Query(&callback, box);
         }
-        return staticBodies.back().body;
     }
 
-    StaticBody* StaticEntry(b2Body* body) {
-        for (StaticBody& s : staticBodies)
-            if (s.body == body) return &s;
-        return nullptr;
-    }
-
-    // Builds the shape in the body's frame: world coordinates for the static bodies, the
-    // object's own frame (scaled, unrotated) for a moving body.
-    static b2Fixture* MakeFixture(Collider& c, b2Body* body, Vec2 center, Vec2 scale, float angle) {
-        b2FixtureDef def;
-        def.isSensor = true;
-        def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
-        b2PolygonShape box;
-        b2CircleShape circle;
+    // Shapes the collider in a frame: world coordinates for a standing one, the object's own
+    // frame (scaled, unrotated) for a moving one.
+    static void MakeShape(const Collider& c, Vec2 center, Vec2 scale, float angle,
+                          internal::ColliderBinding& b) {
         if (c.shape() == Collider::Shape::Box) {
             float hw = std::max(0.001f, std::abs(c.size().x * scale.x) * 0.5f);
             float hh = std::max(0.001f, std::abs(c.size().y * scale.y) * 0.5f);
-            box.SetAsBox(hw, hh, b2Vec2(center.x, center.y), angle);
-            def.shape = &box;
+            b.box.SetAsBox(hw, hh, b2Vec2(center.x, center.y), angle);
         } else {
-            circle.m_radius =
+            b.circle.m_radius =
                 std::max(0.001f, c.radius() * std::max(std::abs(scale.x), std::abs(scale.y)));
-            circle.m_p.Set(center.x, center.y);
-            def.shape = &circle;
+            b.circle.m_p.Set(center.x, center.y);
         }
-        return body->CreateFixture(&def);
     }
 
-    void CreateStatic(Collider& c, internal::ColliderBinding& binding) {
+    void CreateStatic(Collider& c, internal::ColliderBinding& b) {
         GameObject& o = c.gameObject();
         Vec3 s = o.lossyScale();
         Vec3 p = o.TransformPoint({c.offset().x, c.offset().y, 0});
-        b2Body* body = StaticBodyWithRoom();
-        binding.fixture = MakeFixture(c, body, {p.x, p.y}, {s.x, s.y}, o.rotation() * kDegToRad);
-        binding.body = body;
-        WakeMovingNear(*binding.fixture);
-        StaticBody* entry = StaticEntry(body);
-        ++entry->created;
-        ++entry->alive;
-        ++staticFixtures;
+        MakeShape(c, {p.x, p.y}, {s.x, s.y}, o.rotation() * kDegToRad, b);
+        b.xf.SetIdentity();
+        b.shape().ComputeAABB(&b.aabb, b.xf, 0);
+        b.tree = &TreeOf(c.layers().layer);
+        b.proxy = b.tree->CreateProxy(b.aabb, &c);
+        WakeMovingNear(c);
+        ++staticColliders;
     }
 
-    // The next step pairs a new fixture with every one whose box (widened by Box2D's margin)
-    // overlaps its own, and only an awake body's pairs are tested: each moving body among them
-    // stays awake for that step, so the pair is tested as soon as it exists.
-    void WakeMovingNear(const b2Fixture& fixture) {
-        struct Query : b2QueryCallback {
-            bool ReportFixture(b2Fixture* f) override {
-                Collider* c = ColliderOf(f);
-                if (c && c->moving() && c->binding_) c->binding_->wake = true;
-                return true;
-            }
-        } query;
-        b2AABB box = fixture.GetAABB(0);
-        // Twice the margin: the query meets the others' widened boxes with the tight one.
+    // A new standing collider is a pair with every moving one that meets it and whose box comes
+    // near its own: each of those tests its pairs in the next step even if it stands still.
+    void WakeMovingNear(const Collider& made) {
+        b2AABB box = made.binding_->aabb;
         const b2Vec2 margin(2 * b2_aabbExtension, 2 * b2_aabbExtension);
         box.lowerBound -= margin;
         box.upperBound += margin;
-        world.QueryAABB(&query, box);
+        for (Collider* c : moving)
+            if (c->Meets(made) && b2TestOverlap(box, c->binding_->aabb)) c->binding_->wake = true;
     }
 
-    void DestroyStatic(internal::ColliderBinding& binding) {
-        b2Body* body = binding.body;
-        body->DestroyFixture(binding.fixture);
-        --staticFixtures;
-        // A full body whose fixtures are all gone is removed, so long runs keep few bodies.
-        for (size_t i = 0; i < staticBodies.size(); ++i) {
-            StaticBody& s = staticBodies[i];
-            if (s.body != body) continue;
-            if (--s.alive == 0 && s.created >= kFixturesPerStaticBody) {
-                world.DestroyBody(body);
-                staticBodies.erase(staticBodies.begin() + static_cast<long>(i));
-            }
-            break;
-        }
-        binding = {};
+    void DestroyStatic(Collider& c, internal::ColliderBinding& b) {
+        b.tree->DestroyProxy(b.proxy);
+        b.tree = nullptr;
+        b.proxy = b2_nullNode;
+        --staticColliders;
+        for (Collider* m : moving) Forget(m->binding_->touchingStatic, &c);
     }
 
-    void CreateMoving(Collider& c, internal::ColliderBinding& binding) {
+    // Placed where its object is, as Box2D places a body by its transform.
+    static void Place(internal::ColliderBinding& b, Vec3 p, float angle) {
+        b.xf.Set(b2Vec2(p.x, p.y), angle);
+        b.angle = angle;
+        b.shape().ComputeAABB(&b.aabb, b.xf, 0);
+    }
+
+    void CreateMoving(Collider& c, internal::ColliderBinding& b) {
         GameObject& o = c.gameObject();
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.gravityScale = 0;
-        def.allowSleep = false;
-        Vec3 p = o.position();
-        def.position.Set(p.x, p.y);
-        def.angle = o.rotation() * kDegToRad;
-        b2Body* body = world.CreateBody(&def);
         Vec3 s = o.lossyScale();
-        binding.fixture =
-            MakeFixture(c, body, {c.offset().x * s.x, c.offset().y * s.y}, {s.x, s.y}, 0);
-        binding.body = body;
-        movingColliders.emplace(c.order(), &c);
+        MakeShape(c, {c.offset().x * s.x, c.offset().y * s.y}, {s.x, s.y}, 0, b);
+        Place(b, o.position(), o.rotation() * kDegToRad);
+        auto at =
+            std::lower_bound(moving.begin(), moving.end(), c.order(),
+                             [](const Collider* m, uint64_t order) { return m->order() < order; });
+        moving.insert(at, &c);
     }
 
-    void DestroyMoving(Collider& c, internal::ColliderBinding& binding) {
-        world.DestroyBody(binding.body);
-        movingColliders.erase(c.order());
-        binding = {};
+    void DestroyMoving(Collider& c, internal::ColliderBinding& b) {
+        moving.erase(std::find(moving.begin(), moving.end(), &c));
+        for (Collider* other : b.touchingMoving) Forget(other->binding_->touchingMoving, &c);
+        b.touchingMoving.clear();
+        b.touchingStatic.clear();
+    }
+
+    void Began(Collider& a, Collider& b) {
+        Collider* first = &a;
+        Collider* second = &b;
+        if (second->order() < first->order()) std::swap(first, second);
+        began.push_back(
+            {first->order(), second->order(), Ref(first->gameObject()), Ref(second->gameObject())});
+    }
+
+    // Tests the pairs of a moving collider that moved or was woken: with the standing ones it
+    // meets, and with the moving ones it meets but for those that were woken too and are older,
+    // which tested the pair themselves. A pair is a contact when it overlaps now and did not
+    // when last tested.
+    void TestPairs(Collider& c) {
+        internal::ColliderBinding& b = *c.binding_;
+        scratch.clear();
+        b2AABB near = b.aabb;
+        near.lowerBound -= b2Vec2(kNear, kNear);
+        near.upperBound += b2Vec2(kNear, kNear);
+        auto visit = [&](Collider* other) {
+            if (c.Meets(*other) && Touch(b, *other->binding_)) scratch.push_back(other);
+        };
+        QueryStanding(near, c.layers().meets, visit);
+        for (Collider* other : scratch)
+            if (!Holds(b.touchingStatic, other)) Began(c, *other);
+        b.touchingStatic.swap(scratch);
+
+        for (Collider* other : moving) {
+            internal::ColliderBinding& ob = *other->binding_;
+            if (other == &c || (ob.wake && other->order() < c.order()) || !c.Meets(*other))
+                continue;
+            const bool touch = Touch(b, ob);
+            if (touch == Holds(b.touchingMoving, other)) continue;
+            if (touch) {
+                Began(c, *other);
+                b.touchingMoving.push_back(other);
+                ob.touchingMoving.push_back(&c);
+            } else {
+                Forget(b.touchingMoving, other);
+                Forget(ob.touchingMoving, &c);
+            }
+        }
     }
 };
 
@@ -233,14 +306,14 @@ void PhysicsWorld::Remove(Collider& c) {
     if (c.moving())
         impl_->DestroyMoving(c, *c.binding_);
     else
-        impl_->DestroyStatic(*c.binding_);
+        impl_->DestroyStatic(c, *c.binding_);
     impl_->colliderBindings.Give(c.binding_);
     c.binding_ = nullptr;
 }
 
 void PhysicsWorld::Moved(Collider& c) {
     if (!c.binding_ || c.moving()) return;
-    impl_->DestroyStatic(*c.binding_);
+    impl_->DestroyStatic(c, *c.binding_);
     impl_->CreateStatic(c, *c.binding_);
 }
 
@@ -274,22 +347,24 @@ void PhysicsWorld::Remove(Rigidbody& r) {
 }
 
 void PhysicsWorld::Step(float dt, const std::function<void(GameObject&, GameObject&)>& onEnter) {
-    // A moving body that neither moved nor has a new neighbour sleeps through the step: its
-    // pairs with what did not move either would test the same as last step (its velocity is
-    // always zero, the step never moves it), so Box2D skips them, and its own island.
-    for (auto& [order, c] : impl_->movingColliders) {
+    // Moving colliders follow their objects; the pairs of those that moved (or are new, or were
+    // woken) are tested. A pair of two that stood still would test as it did last time.
+    for (Collider* c : impl_->moving) {
         GameObject& o = c->gameObject();
         Vec3 p = o.position();
-        internal::ColliderBinding& binding = *c->binding_;
-        b2Body* body = binding.body;
+        internal::ColliderBinding& b = *c->binding_;
         float angle = o.rotation() * kDegToRad;
-        const b2Vec2& now = body->GetPosition();
-        const bool moved = now.x != p.x || now.y != p.y || body->GetAngle() != angle;
-        body->SetAwake(moved || binding.wake);
-        binding.wake = false;
-        if (moved) body->SetTransform(b2Vec2(p.x, p.y), angle);
+        if (b.xf.p.x != p.x || b.xf.p.y != p.y || b.angle != angle) {
+            Impl::Place(b, p, angle);
+            b.wake = true;
+        }
     }
-    impl_->world.Step(dt, 4, 2);
+    for (Collider* c : impl_->moving)
+        if (c->binding_->wake) impl_->TestPairs(*c);
+    for (Collider* c : impl_->moving) c->binding_->wake = false;
+    // Box2D's world holds only the simulated bodies: with none, a step of it would only walk
+    // its empty lists (and size its islands), so it is not taken.
+    if (!impl_->simulated.empty()) impl_->world.Step(dt, 4, 2);
     for (auto& [order, r] : impl_->simulated) {
         b2Body* body = r->binding_->body;
         GameObject& o = r->gameObject();
@@ -297,7 +372,7 @@ void PhysicsWorld::Step(float dt, const std::function<void(GameObject&, GameObje
         o.SetPosition({body->GetPosition().x, body->GetPosition().y, p.z});
         o.SetLocalRotation(body->GetAngle() / kDegToRad);
     }
-    // Handlers may switch objects off (which removes fixtures), so the list is taken first.
+    // Handlers may switch objects off (which removes colliders), so the list is taken first.
     std::vector<Impl::Contact> began;
     began.swap(impl_->began);
     std::sort(began.begin(), began.end(), [](const Impl::Contact& x, const Impl::Contact& y) {
@@ -313,35 +388,33 @@ void PhysicsWorld::Step(float dt, const std::function<void(GameObject&, GameObje
 }
 
 GameObject* PhysicsWorld::HitTest(Vec2 point) const {
-    struct Query : b2QueryCallback {
-        b2Vec2 p;
-        Collider* best = nullptr;
-        float bestZ = 0;
-        bool ReportFixture(b2Fixture* fixture) override {
-            if (!fixture->TestPoint(p)) return true;
-            Collider* c = ColliderOf(fixture);
-            float z = c->gameObject().position().z;
-            // Nearest the camera; at the same depth the older one, whatever Box2D's tree order.
-            if (!best || z < bestZ || (z == bestZ && c->order() < best->order())) {
-                best = c;
-                bestZ = z;
-            }
-            return true;
+    const b2Vec2 p(point.x, point.y);
+    Collider* best = nullptr;
+    float bestZ = 0;
+    auto consider = [&](Collider* c) {
+        const internal::ColliderBinding& b = *c->binding_;
+        if (!b.shape().TestPoint(b.xf, p)) return;
+        float z = c->gameObject().position().z;
+        // Nearest the camera; at the same depth the older one, whatever the trees' order.
+        if (!best || z < bestZ || (z == bestZ && c->order() < best->order())) {
+            best = c;
+            bestZ = z;
         }
-    } query;
-    query.p.Set(point.x, point.y);
+    };
     b2AABB box;
-    box.lowerBound = query.p - b2Vec2(0.001f, 0.001f);
-    box.upperBound = query.p + b2Vec2(0.001f, 0.001f);
-    impl_->world.QueryAABB(&query, box);
-    return query.best ? &query.best->gameObject() : nullptr;
+    box.lowerBound = p - b2Vec2(0.001f, 0.001f);
+    box.upperBound = p + b2Vec2(0.001f, 0.001f);
+    impl_->QueryStanding(box, Impl::kAnyLayer, consider);
+    for (Collider* c : impl_->moving) consider(c);
+    return best ? &best->gameObject() : nullptr;
 }
 
+// A moving collider is a body of its own, though not one of Box2D's; standing ones are none.
 size_t PhysicsWorld::bodyCount() const {
-    return static_cast<size_t>(impl_->world.GetBodyCount());
+    return static_cast<size_t>(impl_->world.GetBodyCount()) + impl_->moving.size();
 }
 size_t PhysicsWorld::staticFixtureCount() const {
-    return impl_->staticFixtures;
+    return impl_->staticColliders;
 }
 
 // ---- components ----

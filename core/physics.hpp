@@ -2,6 +2,8 @@
 
 // Trigger areas and simulated bodies. Box2D stays inside physics.cpp.
 
+#include <cstdint>
+
 #include "core/math.hpp"
 #include "core/object.hpp"
 
@@ -14,15 +16,24 @@ struct BodyBinding;
 
 enum class ColliderShape { Box, Circle };
 
+// Which colliders meet: two are a contact only when each one's `meets` holds the other's `layer`
+// (a bit). A pair that meets costs a test every step either moves, so a scene keeps apart the
+// pairs nothing acts on. By default a collider is on layer 1 and meets every layer.
+struct ColliderLayers {
+    std::uint16_t layer = 1;
+    std::uint16_t meets = 0xFFFF;
+};
+
 // What a collider is, fixed when it is made: its body is chosen and shaped from these once.
 struct ColliderDef {
     ColliderShape shape = ColliderShape::Box;
     Vec2 size{1, 1};      // box
     float radius = 0.5f;  // circle
     Vec2 offset{};
-    // Moves every frame: gets a body of its own that follows the transform, instead of a
-    // fixture of the shared static body.
+    // Moves every frame: placed where its object is in each step, its pairs tested when it
+    // moved, instead of standing where its object was put.
     bool moving = false;
+    ColliderLayers layers{};
 };
 
 // A box or circle trigger area on an object. Every collider reports trigger enters; none pushes
@@ -47,6 +58,12 @@ class Collider final : public Component {
     float radius() const { return def_.radius; }
     Vec2 offset() const { return def_.offset; }
     bool moving() const { return def_.moving; }
+    ColliderLayers layers() const { return def_.layers; }
+    // Whether the two can be a contact at all.
+    bool Meets(const Collider& other) const {
+        return (def_.layers.meets & other.def_.layers.layer) != 0 &&
+               (other.def_.layers.meets & def_.layers.layer) != 0;
+    }
 
   protected:
     void OnLiveChanged(bool live) override;

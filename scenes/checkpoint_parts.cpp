@@ -97,8 +97,10 @@ course::Checkpoint& BuildFlag(core::Engine& engine, const std::string& name, flo
     flag.tag = tags::kCheckpoint;
     flag.SetLocalPosition({x, y, 0});
     // The flag glides, so its trigger follows it every frame.
-    core::Collider::Box(flag,
-                        {.size = kFlagTrigger, .offset = {0, kFlagTrigger.y / 2}, .moving = true});
+    core::Collider::Box(flag, {.size = kFlagTrigger,
+                               .offset = {0, kFlagTrigger.y / 2},
+                               .moving = true,
+                               .layers = kCoursePiece});
     auto& checkpoint = flag.Add<course::Checkpoint>();
     // The pennant flies toward the middle of the step, never over its edge.
     float facing = x > 0 ? -1.0f : 1.0f;
@@ -150,7 +152,7 @@ CheckpointParts BuildCheckpoints(core::Engine& engine, const GameData& data,
 
 void DressPerfectLine(GameObject& line, const GameData&, Ref<run::PlayerController> player) {
     line.tag = tags::kPerfectLine;
-    core::Collider::Box(line, {.size = kLineTrigger});
+    core::Collider::Box(line, {.size = kLineTrigger, .layers = kCoursePiece});
     auto& perfect = line.Add<course::PerfectLine>();
     perfect.line = course::LineSpriteOf(line);
     perfect.lightBlue = kPerfectLineLightBlue;

@@ -101,7 +101,9 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     // ---- the rare creature ----
     GameObject& creature = engine.CreateObject("rareCharacter");
     creature.tag = tags::kRareCharacter;
-    core::Collider::Box(creature, {.size = {0.5f, 0.5f}, .offset = {0, -0.25f}, .moving = true});
+    core::Collider::Box(
+        creature,
+        {.size = {0.5f, 0.5f}, .offset = {0, -0.25f}, .moving = true, .layers = kCoursePiece});
     GameObject& look = Child(creature, "look", {0, 0, -0.01f});
     GameObject& feet = Child(look, "feet", {0, -0.5f, 0});
     Portrait rare = CreatureAt(feet, "creature", data, {0, 0, 0}, 1, 7);
@@ -122,7 +124,7 @@ void BuildEncounters(core::Engine& engine, const GameData& data, run::ManagerGam
     // ---- the purple star ----
     GameObject& star = engine.CreateObject("purpleStar");
     star.tag = tags::kPurpleStar;
-    core::Collider::Circle(star, {.radius = 0.3f, .moving = true});
+    core::Collider::Circle(star, {.radius = 0.3f, .moving = true, .layers = kCoursePiece});
     GameObject& starLook = Child(star, "look");
     starLook.Add<core::SpriteRenderer>(Shared([] { return art::Star(0.32f); }), core::colors::White,
                                        7);

@@ -89,7 +89,8 @@ GameObject& MovingSpikeRow(GameObject& root, const std::string& name, float x, S
     spike.Add<core::SpriteRenderer>(picture, kWhite, 2);
     core::Collider::Box(spike, {.size = {size.width * 0.8f, size.height * 0.8f},
                                 .offset = {0, size.height * 0.4f},
-                                .moving = true});
+                                .moving = true,
+                                .layers = kCoursePiece});
     return spike;
 }
 
@@ -98,7 +99,8 @@ GameObject& SpikeBallAt(GameObject& root, const std::string& name, float x, cons
                         course::Spin*& spin) {
     GameObject& ball = Child(root, name, {x, kSurface + kSpikeBallRadius, -0.02f});
     ball.tag = tags::kDie;
-    core::Collider::Circle(ball, {.radius = kSpikeBallRadius * 0.8f, .moving = true});
+    core::Collider::Circle(
+        ball, {.radius = kSpikeBallRadius * 0.8f, .moving = true, .layers = kCoursePiece});
     GameObject& look = Child(ball, "ball");
     look.Add<core::SpriteRenderer>(picture, kWhite, 2);
     spin = &look.Add<course::Spin>();
@@ -173,8 +175,9 @@ Extras MakeCourseExtras() {
 }
 
 void StepFootprint(GameObject& root) {
-    core::Collider::Box(
-        root, {.size = {art::kStepWidth, kStepDepth}, .offset = {0, kSurface - kStepDepth / 2}});
+    core::Collider::Box(root, {.size = {art::kStepWidth, kStepDepth},
+                               .offset = {0, kSurface - kStepDepth / 2},
+                               .layers = kStepFootprint});
 }
 
 // ---- hazard grounds ----
@@ -302,7 +305,8 @@ core::Template EnemyGroundTemplate(const GameData& data, Extras extras, EnemyLin
                 enemy.tag = tags::kEnemy;
                 core::Collider::Box(enemy, {.size = {0.5f, 0.36f},
                                             .offset = {0, kSurface - kWalkHeight + 0.19f},
-                                            .moving = true});
+                                            .moving = true,
+                                            .layers = kCoursePiece});
                 auto& move = enemy.Add<course::EnemyMove>();
                 move.leftBoun = -tuning.course.enemyBound;
                 move.rightBoun = tuning.course.enemyBound;
@@ -354,7 +358,8 @@ GameObject& PlantWithPuff(GameObject& ground, const GameData& data, const Extras
     float duration = data.tuning.course.plantParticleDuration;
     GameObject& plant = Child(ground, "plant", {0, kSurface, 0.02f});
     plant.tag = tags::kPlant;
-    core::Collider::Box(plant, {.size = {0.46f, 0.44f}, .offset = {0, 0.22f}});
+    core::Collider::Box(plant,
+                        {.size = {0.46f, 0.44f}, .offset = {0, 0.22f}, .layers = kCoursePiece});
     Ref<GameObject> bush(Sprite(plant, "bush", data.course.plant).gameObject());
 
     GameObject& puff = Child(plant, "plantParticle", {0, 0.25f, -0.05f});
@@ -425,7 +430,8 @@ GameObject& Pinwheel(GameObject& parent, const Extras& extras, Ref<run::PlayerCo
 GameObject& Snail(GameObject& parent, const Extras& extras, Vec3 at) {
     GameObject& snail = Child(parent, "snail", at);
     snail.tag = tags::kSnail;
-    core::Collider::Box(snail, {.size = {0.44f, 0.3f}, .offset = {0.06f, 0.15f}});
+    core::Collider::Box(snail,
+                        {.size = {0.44f, 0.3f}, .offset = {0.06f, 0.15f}, .layers = kCoursePiece});
     Ref<GameObject> body(Sprite(snail, "body", extras->snailBody, {}, kWhite, 3).gameObject());
     Ref<GameObject> shell(
         Sprite(snail, "shell", extras->snailShell, {-0.02f, 0.04f, -0.001f}, kWhite, 4)
@@ -465,8 +471,10 @@ GameObject& CleanUpArea(GameObject& camera, const GameData& data, Ref<GameObject
     // The object sits on the area's top edge, so "below the area" and "below its y" agree.
     float top = -(data.tuning.orthographicSize + data.tuning.disablerBelowView);
     GameObject& area = Child(camera, "disabler", {0, top, 10});
-    core::Collider::Box(
-        area, {.size = {kAreaWidth, kAreaDepth}, .offset = {0, -kAreaDepth / 2}, .moving = true});
+    core::Collider::Box(area, {.size = {kAreaWidth, kAreaDepth},
+                               .offset = {0, -kAreaDepth / 2},
+                               .moving = true,
+                               .layers = kCleanUp});
     auto& disabler = area.Add<course::Disabler>();
     disabler.player = player;
     disabler.perfectLineColor = kPerfectLineRest;  // the tint scene_kit's PerfectLine gives

@@ -89,7 +89,7 @@ core::Template NormalGroundTemplate(const GameData& data, Ref<run::PlayerControl
                                       {-0.45f + 0.45f * static_cast<float>(i), 0, 0});
                 c.tag = tags::kCoin;
                 c.Add<core::SpriteRenderer>(pics.coin, core::colors::White, 4);
-                core::Collider::Circle(c, {.radius = 0.17f});
+                core::Collider::Circle(c, {.radius = 0.17f, .layers = kCoursePiece});
                 coin[i] = &c;
             }
             coins.SetActive(false);
@@ -135,7 +135,8 @@ core::Template BoulderTemplate(const GameData& data, Ref<run::CamFollow> cam,
                                Ref<course::GroundSpawner> spawner, Ref<GameObject> bottomDisabler) {
     return {"boulder", [=](GameObject& root) {
                 root.tag = tags::kDie;
-                core::Collider::Circle(root, {.radius = 0.4f, .moving = true});
+                core::Collider::Circle(root,
+                                       {.radius = 0.4f, .moving = true, .layers = kCoursePiece});
                 auto& boulder = root.Add<course::Boulder>();
                 GameObject& roller = Child(root, "roller", {0, 0, -0.05f});
                 roller.Add<core::SpriteRenderer>(data.course.boulder, core::colors::White, 5);
@@ -170,7 +171,10 @@ PlayerParts BuildPlayer(core::Engine& engine, const GameData& data, Vec3 at) {
     GameObject& player = engine.CreateObject("player");
     player.tag = tags::kPlayer;
     player.SetLocalPosition(at);
-    core::Collider::Box(player, {.size = {0.46f, 0.52f}, .offset = {0, -0.12f}, .moving = true});
+    core::Collider::Box(player, {.size = {0.46f, 0.52f},
+                                 .offset = {0, -0.12f},
+                                 .moving = true,
+                                 .layers = {.layer = kPlayerLayer}});
     auto& controller = player.Add<run::PlayerController>();
 
     GameObject& look = Child(player, "characterAnim", {0, 0, -0.05f});

@@ -103,7 +103,7 @@ void Limits(GameObject& piece, const CoursePictures& pics, float halfWidth, bool
         GameObject& limit = Child(piece, side < 0 ? "leftLimit" : "rightLimit",
                                   {side * (halfWidth + 0.12f), kWalkHeight, 0});
         limit.tag = side < 0 ? left : right;
-        core::Collider::Box(limit, {.size = {0.24f, 0.8f}});
+        core::Collider::Box(limit, {.size = {0.24f, 0.8f}, .layers = kCoursePiece});
         Sprite(limit, "post", post, {0, kSurface - kWalkHeight, -0.01f}, core::colors::White, 1);
     }
 }
@@ -115,7 +115,8 @@ GameObject& SpikeAt(GameObject& parent, const std::string& name, float x, SpikeS
     spike.tag = tags::kDie;
     spike.Add<core::SpriteRenderer>(picture, core::colors::White, 2);
     core::Collider::Box(spike, {.size = {size.width * 0.8f, size.height * 0.8f},
-                                .offset = {0, size.height * 0.4f}});
+                                .offset = {0, size.height * 0.4f},
+                                .layers = kCoursePiece});
     return spike;
 }
 

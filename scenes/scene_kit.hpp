@@ -2,6 +2,7 @@
 
 // The small builders and layout constants every scene-data file shares.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -9,6 +10,7 @@
 
 #include "art/palette.hpp"
 #include "core/engine.hpp"
+#include "core/physics.hpp"
 #include "core/render.hpp"
 #include "core/ui_window.hpp"
 #include "course/ground_layout.hpp"
@@ -43,6 +45,20 @@ const core::Image& Shared(Make make) {
 // input `make` reads.
 core::Image SharedBy(const std::string& recipe, const std::vector<float>& inputs,
                      const std::function<core::Image()>& make);
+
+// Which colliders of a run meet. Only pairs that something acts on meet, since each pair that
+// does costs a test on every step either of them moves: the player's controller acts on all it
+// touches (layer 1 and meeting every layer, as a collider is by default), the course's pieces
+// and the encounters act only on the player, and the clean-up area only on the steps' footprints
+// and the player. So two pieces of the course never meet.
+inline constexpr std::uint16_t kPlayerLayer = 1;
+inline constexpr std::uint16_t kCourseLayer = 2;
+inline constexpr std::uint16_t kStepLayer = 4;
+inline constexpr std::uint16_t kCleanUpLayer = 8;
+inline constexpr core::ColliderLayers kCoursePiece{.layer = kCourseLayer, .meets = kPlayerLayer};
+inline constexpr core::ColliderLayers kStepFootprint{.layer = kStepLayer, .meets = kCleanUpLayer};
+inline constexpr core::ColliderLayers kCleanUp{.layer = kCleanUpLayer,
+                                               .meets = kStepLayer | kPlayerLayer};
 
 // ---- builders ----
 

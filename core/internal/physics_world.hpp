@@ -22,14 +22,15 @@ class PhysicsWorld {
 
     void Add(Collider& collider);
     void Remove(Collider& collider);
-    // A static collider's object moved: its fixture is made again at the new place.
+    // A static collider's object moved: its shape is made again at the new place.
     void Moved(Collider& collider);
     void Add(Rigidbody& body);
     void Remove(Rigidbody& body);
 
-    // Copies moving transforms in, steps, copies simulated bodies out, then reports each contact
-    // that began during the step, ordered by the creation of the two colliders (never by memory
-    // address, so a seeded session replays the same way). The callback may change the scene.
+    // Places the moving colliders, tests their pairs, steps the simulated bodies and copies them
+    // out, then reports each contact that began during the step, ordered by the creation of the
+    // two colliders (never by memory address, so a seeded session replays the same way). The
+    // callback may change the scene.
     void Step(float dt, const std::function<void(GameObject&, GameObject&)>& onEnter);
     GameObject* HitTest(Vec2 point) const;
 

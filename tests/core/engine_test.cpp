@@ -475,7 +475,180 @@ INSTANTIATE_TEST_SUITE_P(
                                   true, false}),
     [](const ::testing::TestParamInfo<ArrivalCase>& info) { return std::string(info.param.name); });
 
-TEST_F(EngineTest, StaticCollidersShareBodiesAndInactiveObjectsHoldNone) {
+// What becomes a contact once a step has put two colliders where they are: overlapping,
+// skins included (Box2D gives boxes a skin of 0.01), and only when they did not overlap before.
+struct PlacementCase {
+    const char* name;
+    Collider::Shape otherShape;
+    bool otherMoving;
+    // The mover's x after standing apart; then, when `then` is set, its x in the next step.
+    float at, then;
+    int enters;  // the mover's enters over both steps
+    // Where the mover stands in y, and its turn (degrees) once it comes.
+    float y = 0, turn = 0;
+};
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlacedColliders : public EngineTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(PlacedColliders, AreAContactOnlyWhenTheyComeToOverlap) {
+    const PlacementCase& c = GetParam();
+    GameObject* mover = nullptr;
+    Build([&](Engine& e) {
+        mover = &e.CreateObject("mover");
+        mover->Add<Recorder>(journal, "m");
+        Collider::Box(*mover, {.size = {1, 1}, .moving = true});
+        mover->SetLocalPosition({-6, 0, 0});
+        GameObject& other = e.CreateObject("other");
+        // A unit box or a circle of diameter 1, its left edge at x = 0.5 (the mover's right
+        // edge is at its x + 0.5).
+        ColliderDef def{.moving = c.otherMoving};
+        other.SetLocalPosition({1, 0, 0});
+        if (c.otherShape == Collider::Shape::Box)
+            Collider::Box(other, def);
+        else
+            Collider::Circle(other, def);
+    });
+    Frames(2);
+    journal.lines.clear();
+    mover->SetLocalPosition({c.at, c.y, 0});
+    mover->SetLocalRotation(c.turn);
+    Frames(1);
+    if (c.then != 0) {
+        mover->SetLocalPosition({c.then, c.y, 0});
+        Frames(1);
+    }
+    EXPECT_EQ(std::count(journal.lines.begin(), journal.lines.end(), "m.Enter:other"), c.enters);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, PlacedColliders,
+    ::testing::Values(
+        PlacementCase{"BoxesWithinTheirSkins", Collider::Shape::Box, false, -0.015f, 0, 1},
+        PlacementCase{"BoxesBeyondTheirSkins", Collider::Shape::Box, false, -0.03f, 0, 0},
+        PlacementCase{"BoxesFarApart", Collider::Shape::Box, false, -0.1f, 0, 0},
+        PlacementCase{"BoxAndCircleWithinTheBoxSkin", Collider::Shape::Circle, false, -0.006f, 0,
+                      1},
+        PlacementCase{"BoxAndCircleBeyondIt", Collider::Shape::Circle, false, -0.02f, 0, 0},
+        PlacementCase{"TwoMovingWithinTheirSkins", Collider::Shape::Box, true, -0.015f, 0, 1},
+        PlacementCase{"TwoMovingBeyondTheirSkins", Collider::Shape::Box, true, -0.03f, 0, 0},
+        PlacementCase{"StillInsideAfterMovingInside", Collider::Shape::Box, false, 0.2f, 0.6f, 1},
+        PlacementCase{"MovingOnInsideAMovingOne", Collider::Shape::Box, true, 0.2f, 0.6f, 1},
+        PlacementCase{"InFromBeyondTheSkins", Collider::Shape::Box, true, -0.03f, 0.2f, 1},
+        // Its box deep in the other's, its turned edge clear of the other's corner.
+        PlacementCase{"TurnedBesideACorner", Collider::Shape::Box, false, 0.05f, 0, 0, 0.95f, 45},
+        PlacementCase{"TurnedOverACorner", Collider::Shape::Box, false, 0.2f, 0, 1, 0.8f, 45},
+        PlacementCase{"AboveWithinTheirSkins", Collider::Shape::Box, false, 1, 0, 1, 1.015f},
+        PlacementCase{"AboveBeyondTheirSkins", Collider::Shape::Box, false, 1, 0, 0, 1.03f}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// Two moving colliders that both move onto each other in one step are one contact, and one
+// that is switched off or re-placed while inside another is a new contact when it is back.
+TEST_F(EngineTest, ContactsOfMovingCollidersBeginOnceEachTimeTheyMeet) {
+    GameObject* a = nullptr;
+    GameObject* b = nullptr;
+    GameObject* post = nullptr;
+    Build([&](Engine& e) {
+        a = &e.CreateObject("a");
+        a->Add<Recorder>(journal, "a");
+        Collider::Box(*a, {.size = {1, 1}, .moving = true});
+        a->SetLocalPosition({-5, 0, 0});
+        b = &e.CreateObject("b");
+        b->Add<Recorder>(journal, "b");
+        Collider::Box(*b, {.size = {1, 1}, .moving = true});
+        b->SetLocalPosition({5, 0, 0});
+        post = &e.CreateObject("post");
+        post->SetLocalPosition({0, 20, 0});
+        Collider::Box(*post, {.size = {1, 1}});
+    });
+    Frames(2);
+    auto enters = [&] {
+        int n = 0;
+        for (const std::string& line : journal.lines) n += line.find(".Enter:") != line.npos;
+        journal.lines.clear();
+        return n;
+    };
+    enters();
+    a->SetLocalPosition({-0.2f, 0, 0});
+    b->SetLocalPosition({0.2f, 0, 0});
+    Frames(1);
+    EXPECT_EQ(enters(), 2) << "a.Enter:b and b.Enter:a once each";
+    a->SetLocalPosition({-0.1f, 0, 0});
+    b->SetLocalPosition({0.1f, 0, 0});
+    Frames(3);
+    EXPECT_EQ(enters(), 0) << "moving on inside each other";
+    b->SetActive(false);
+    Frames(1);
+    b->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(enters(), 2) << "b switched back on inside a";
+    // A static one re-placed within a moving one that stands still: a new fixture, a new contact.
+    post->SetLocalPosition({0, 0.3f, 0});
+    Frames(1);
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"a.Update", "b.Update", "a.Enter:post", "b.Enter:post"}));
+    journal.lines.clear();
+    post->SetLocalPosition({0, 0.2f, 0});
+    Frames(1);
+    EXPECT_EQ(enters(), 2) << "the post re-placed inside both";
+    // Gone while touching: the others forget it and meet again what they meet.
+    engine.Destroy(*b);
+    Frames(1);
+    a->SetLocalPosition({0.1f, 0.1f, 0});
+    Frames(1);
+    EXPECT_EQ(enters(), 0);
+    EXPECT_EQ(engine.HitTest({0.3f, 0.1f}), a);
+}
+
+// Two colliders are a contact only when each meets the other's layer.
+struct LayerCase {
+    const char* name;
+    ColliderLayers mover, other;
+    bool otherMoving, meet;
+};
+void PrintTo(const LayerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CollidersThatMeet : public EngineTest, public ::testing::WithParamInterface<LayerCase> {};
+
+TEST_P(CollidersThatMeet, AreTheOnlyContacts) {
+    const LayerCase& c = GetParam();
+    GameObject* mover = nullptr;
+    Build([&](Engine& e) {
+        mover = &e.CreateObject("mover");
+        mover->Add<Recorder>(journal, "m");
+        Collider::Box(*mover, {.size = {1, 1}, .moving = true, .layers = c.mover});
+        mover->SetLocalPosition({-6, 0, 0});
+        GameObject& other = e.CreateObject("other");
+        other.Add<Recorder>(journal, "o");
+        Collider::Box(other, {.size = {1, 1}, .moving = c.otherMoving, .layers = c.other});
+    });
+    Frames(2);
+    journal.lines.clear();
+    mover->SetLocalPosition({0.2f, 0, 0});
+    Frames(1);
+    const std::vector<std::string> met{"m.Update", "o.Update", "m.Enter:other", "o.Enter:mover"};
+    const std::vector<std::string> apart{"m.Update", "o.Update"};
+    EXPECT_EQ(journal.lines, c.meet ? met : apart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, CollidersThatMeet,
+    ::testing::Values(LayerCase{"ByDefault", {}, {}, false, true},
+                      LayerCase{"EachMeetingTheOther", {2, 4}, {4, 2}, false, true},
+                      LayerCase{"AmongOthers", {2, 0xFFFF}, {8, 2 | 16}, true, true},
+                      LayerCase{"NeitherMeetingTheOther", {2, 2}, {4, 4}, false, false},
+                      LayerCase{"OnlyTheMoverMeetingTheStill", {2, 4}, {4, 4}, false, false},
+                      LayerCase{"OnlyTheStillMeetingTheMover", {2, 2}, {4, 2}, false, false},
+                      LayerCase{"TwoMovingOnesApart", {2, 4}, {4, 4}, true, false}),
+    [](const ::testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, StaticCollidersAreNoBodiesAndInactiveObjectsHoldNothing) {
     std::vector<GameObject*> coins;
     Build([&](Engine& e) {
         for (int i = 0; i < 50; ++i) {
@@ -486,7 +659,7 @@ TEST_F(EngineTest, StaticCollidersShareBodiesAndInactiveObjectsHoldNone) {
         }
         Collider::Box(e.CreateObject("player"), {.size = {1, 1}, .moving = true});
     });
-    EXPECT_EQ(engine.physicsBodyCount(), 2u);
+    EXPECT_EQ(engine.physicsBodyCount(), 1u);  // the moving one
     EXPECT_EQ(engine.staticColliderCount(), 50u);
     for (GameObject* c : coins) c->SetActive(false);
     EXPECT_EQ(engine.staticColliderCount(), 0u);
