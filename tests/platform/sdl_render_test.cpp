@@ -11,6 +11,7 @@
 #include "core/mesh.hpp"
 #include "platform/sdl_input.hpp"
 #include "platform/sdl_system.hpp"
+#include "tests/platform/sdl_events.hpp"
 
 namespace platform {
 namespace {
@@ -437,14 +438,7 @@ TEST(WindowRender, ReleasedAndRemadeDrawsTheSameFrameAgain) {
     input.Poll(ignored);
     int w = 0, h = 0;
     SDL_GetWindowSize(SDL_GetWindowFromID(render->WindowId()), &w, &h);
-    SDL_Event click{};
-    click.type = SDL_MOUSEBUTTONDOWN;
-    click.button.windowID = render->WindowId();
-    click.button.button = SDL_BUTTON_LEFT;
-    click.button.state = SDL_PRESSED;
-    click.button.clicks = 1;
-    click.button.x = w / 2;
-    click.button.y = h / 2;
+    SDL_Event click = testing_support::LeftClick(render->WindowId(), {w / 2, h / 2});
     ASSERT_EQ(SDL_PushEvent(&click), 1) << SDL_GetError();
     core::PlatformInput clicked;
     input.Poll(clicked);

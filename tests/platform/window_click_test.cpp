@@ -16,6 +16,7 @@
 #include "platform/sdl_input.hpp"
 #include "platform/sdl_render.hpp"
 #include "platform/sdl_system.hpp"
+#include "tests/platform/sdl_events.hpp"
 
 namespace platform {
 namespace {
@@ -102,15 +103,7 @@ class WindowClickTest : public ::testing::TestWithParam<WindowCase> {
     }
 
     SDL_Event Click(SDL_Point at) const {
-        SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.windowID = render_->WindowId();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = SDL_PRESSED;
-        e.button.clicks = 1;
-        e.button.x = at.x;
-        e.button.y = at.y;
-        return e;
+        return testing_support::LeftClick(render_->WindowId(), at);
     }
     // Touch devices report fingers as 0 to 1 of the window.
     SDL_Event Touch(SDL_Point at) const {
