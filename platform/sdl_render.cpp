@@ -480,8 +480,9 @@ struct SdlRenderBackend::Impl {
                     }
             }
         }
-        // Of a partly filled picture only the filled columns decide: a copy shows no others (a
-        // draw that would is given it filled whole first).
+        // What was filled is all opaque: whether the rest is, only a whole fill can tell.
+        if (partial && opaque)
+            return MakeSprite(image, width, height, scaleX, scaleY, degrees, tint);
         entry.opaque = opaque;
         entry.partial = partial;
         entry.filledFrom = fromColumn;
