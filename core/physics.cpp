@@ -44,6 +44,12 @@ struct ColliderBinding {
     // were last tested.
     bool wake = true;
     std::vector<Collider*> touchingStatic, touchingMoving;
+    // Moving: the standing colliders it meets whose tree boxes overlap `reach`, a box around
+    // where it was when the trees were last asked. While it stays inside, they are all it can
+    // touch, so a step tests them and asks no tree.
+    b2AABB reach;
+    bool reachKnown = false;
+    std::vector<Collider*> nearStanding;
 
     const b2Shape& shape() const {
         return box.m_count > 0 ? static_cast<const b2Shape&>(box) : circle;
@@ -88,6 +94,10 @@ bool Holds(const std::vector<Collider*>& list, const Collider* c) {
 // (what its sensor contacts report). Boxes further apart than `kNear` cannot pass it, so they are
 // not measured.
 constexpr float kNear = 0.01f;
+
+// How far a moving collider may go before the trees are asked again what stands near it: a
+// creature's hop or so, so a climb asks about once a step.
+constexpr float kReachMargin = 1.0f;
 
 // Two unturned boxes are their boxes less their skins: where those overlap by more than both
 // skins and `kNear` on each axis, the shapes overlap beyond any doubt of the test.
@@ -203,13 +213,18 @@ struct PhysicsWorld::Impl {
 
     // A new standing collider is a pair with every moving one that meets it and whose box comes
     // near its own: each of those tests its pairs in the next step even if it stands still.
-    void WakeMovingNear(const Collider& made) {
+    void WakeMovingNear(Collider& made) {
         b2AABB box = made.binding_->aabb;
         const b2Vec2 margin(2 * b2_aabbExtension, 2 * b2_aabbExtension);
         box.lowerBound -= margin;
         box.upperBound += margin;
-        for (Collider* c : moving)
-            if (c->Meets(made) && b2TestOverlap(box, c->binding_->aabb)) c->binding_->wake = true;
+        const b2AABB& fat = made.binding_->tree->GetFatAABB(made.binding_->proxy);
+        for (Collider* c : moving) {
+            if (!c->Meets(made)) continue;
+            internal::ColliderBinding& b = *c->binding_;
+            if (b2TestOverlap(box, b.aabb)) b.wake = true;
+            if (b.reachKnown && b2TestOverlap(fat, b.reach)) b.nearStanding.push_back(&made);
+        }
     }
 
     void DestroyStatic(Collider& c, internal::ColliderBinding& b) {
@@ -217,7 +232,10 @@ struct PhysicsWorld::Impl {
         b.tree = nullptr;
         b.proxy = b2_nullNode;
         --staticColliders;
-        for (Collider* m : moving) Forget(m->binding_->touchingStatic, &c);
+        for (Collider* m : moving) {
+            Forget(m->binding_->touchingStatic, &c);
+            if (m->binding_->reachKnown) Forget(m->binding_->nearStanding, &c);
+        }
     }
 
     // Placed where its object is, as Box2D places a body by its transform.
@@ -263,10 +281,21 @@ struct PhysicsWorld::Impl {
         b2AABB near = b.aabb;
         near.lowerBound -= b2Vec2(kNear, kNear);
         near.upperBound += b2Vec2(kNear, kNear);
-        auto visit = [&](Collider* other) {
-            if (c.Meets(*other) && Touch(b, *other->binding_)) scratch.push_back(other);
-        };
-        QueryStanding(near, c.layers().meets, visit);
+        if (!b.reachKnown || !b.reach.Contains(near)) {
+            b.reach = near;
+            b.reach.lowerBound -= b2Vec2(kReachMargin, kReachMargin);
+            b.reach.upperBound += b2Vec2(kReachMargin, kReachMargin);
+            b.reachKnown = true;
+            b.nearStanding.clear();
+            auto keep = [&](Collider* other) {
+                if (c.Meets(*other)) b.nearStanding.push_back(other);
+            };
+            QueryStanding(b.reach, c.layers().meets, keep);
+        }
+        // Any shape it touches has its tree box overlapping `near`, so this is what a query of
+        // `near` would have found.
+        for (Collider* other : b.nearStanding)
+            if (Touch(b, *other->binding_)) scratch.push_back(other);
         for (Collider* other : scratch)
             if (!Holds(b.touchingStatic, other)) Began(c, *other);
         b.touchingStatic.swap(scratch);
