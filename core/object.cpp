@@ -111,9 +111,12 @@ void GameObject::SetLocalRotation(float degrees) {
 }
 
 void GameObject::MarkMoved() {
+    // Moved again before anything asked where it is: the first walk did it all.
+    if (subtreeMarked_) return;
     // Most moved objects are leaves: no walk to set up.
     if (children_.empty()) {
         worldDirty_ = true;
+        subtreeMarked_ = true;
         if (hasSpatialParts_ && activeInHierarchy_) engine_->QueueMoved(*this);
         return;
     }
@@ -125,8 +128,10 @@ void GameObject::MarkMoved() {
         GameObject* o = stack.back();
         stack.pop_back();
         o->worldDirty_ = true;
+        o->subtreeMarked_ = true;
         if (o->hasSpatialParts_ && o->activeInHierarchy_) engine_->QueueMoved(*o);
-        for (GameObject* c : o->children_) stack.push_back(c);
+        for (GameObject* c : o->children_)
+            if (!c->subtreeMarked_) stack.push_back(c);
     }
 }
 
@@ -148,6 +153,7 @@ void GameObject::Refresh() const {
         worldRotation_ = pr + localRotation_;
     }
     worldDirty_ = false;
+    subtreeMarked_ = false;
 }
 
 Vec3 GameObject::position() const {

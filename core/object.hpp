@@ -225,6 +225,10 @@ class GameObject {
 
     // World transform, computed when asked for after a change.
     mutable bool worldDirty_ = true;
+    // Set by a move's walk, which marked the whole subtree stale and queued what follows the
+    // transform in it; cleared when this object's transform is computed again. Any descendant's
+    // is computed through this one's, so while it is set the subtree needs no second walk.
+    mutable bool subtreeMarked_ = false;
     mutable Vec3 worldPosition_;
     mutable Vec3 worldScale_{1, 1, 1};
     mutable float worldRotation_ = 0;

@@ -119,7 +119,9 @@ TEST(ScoreServerBinaryTest, ARunQueuedWhileTheServerWasAwaySurvivesAKill) {
     {
         LiveGame game({"--headless", "--script", "-", "--save-dir", dir.path, "--seed", "5"});
         PlayABest(game);
-        json d = game.Dump();
+        // The first try runs on the network thread, after the run has ended.
+        json d =
+            DumpUntil(game, [](const json& d) { return d["leaderboards"]["lastError"] != ""; });
         EXPECT_EQ(d["leaderboards"]["pending"], 1) << d["leaderboards"].dump();
         EXPECT_EQ(d["leaderboards"]["signedIn"], false);
         EXPECT_NE(d["leaderboards"]["lastError"], "");

@@ -292,6 +292,51 @@ TEST_F(EngineTest, ChildrenFollowTheirParentsTransform) {
     EXPECT_FLOAT_EQ(child->localPosition().y, 2);
 }
 
+// A move marks what follows it once; later moves, with or without a look in between at part of
+// the tree, must still reach every descendant and what stands on it.
+TEST_F(EngineTest, EveryMoveReachesTheWholeSubtreeWhateverWasAskedBetween) {
+    GameObject *root = nullptr, *mid = nullptr, *leaf = nullptr;
+    Build([&](Engine& e) {
+        root = &e.CreateObject("root");
+        mid = &e.CreateObject("mid", root);
+        leaf = &e.CreateObject("leaf", mid);
+        leaf->SetLocalPosition({0, 1, 0});
+        Collider::Circle(*leaf, {.radius = 0.2f});
+    });
+    root->SetLocalPosition({1, 0, 0});
+    root->SetLocalPosition({2, 0, 0});
+    EXPECT_FLOAT_EQ(leaf->position().x, 2);
+    // Only the middle is asked for: the leaf is still stale when the root moves again.
+    root->SetLocalPosition({3, 0, 0});
+    EXPECT_FLOAT_EQ(mid->position().x, 3);
+    root->SetLocalPosition({4, 0, 0});
+    mid->SetLocalPosition({0, 2, 0});
+    EXPECT_FLOAT_EQ(leaf->position().x, 4);
+    EXPECT_FLOAT_EQ(leaf->position().y, 3);
+    // Moved twice in a frame, nothing asked: the leaf's collider stands where it ends.
+    root->SetLocalPosition({5, 0, 0});
+    root->SetLocalPosition({6, 0, 0});
+    Frames(1);
+    EXPECT_EQ(engine.HitTest({6, 3}), leaf);
+    EXPECT_EQ(engine.HitTest({5, 3}), nullptr);
+    // A hidden leaf misses a move; shown again, it stands where its parents put it.
+    leaf->SetActive(false);
+    root->SetLocalPosition({7, 0, 0});
+    leaf->SetActive(true);
+    root->SetLocalPosition({8, 0, 0});
+    Frames(1);
+    EXPECT_EQ(engine.HitTest({8, 3}), leaf);
+    EXPECT_EQ(engine.HitTest({7, 3}), nullptr);
+    // Switching the root off and on again leaves a hidden child's transform as it was, and the
+    // next move still reaches it.
+    mid->SetActive(false);
+    EXPECT_FLOAT_EQ(leaf->position().x, 8);
+    root->SetActive(false);
+    root->SetActive(true);
+    root->SetLocalPosition({9, 0, 0});
+    EXPECT_FLOAT_EQ(leaf->position().x, 9);
+}
+
 struct RotatedCase {
     const char* name;
     float degrees;
