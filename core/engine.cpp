@@ -42,8 +42,8 @@ Engine::~Engine() {
     // Components unregister from the physics and render indexes as they go; no hooks run.
     shuttingDown_ = true;
     for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
-        (*it)->destroyRequested_ = true;
-        for (auto& c : (*it)->components_) c->UpdateLive();
+        it->destroyRequested_ = true;
+        for (auto& c : it->components_) c->UpdateLive();
     }
     for (SequenceEntry& e : sequences_)
         if (e.handle) e.handle.destroy();
@@ -52,11 +52,9 @@ Engine::~Engine() {
 }
 
 GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
-    auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), parent));
-    GameObject& ref = *object;
-    objects_.push_back(std::move(object));
-    ref.self_ = std::prev(objects_.end());
-    return ref;
+    GameObject& made = objects_.emplace_back(GameObject::Made{}, *this, std::move(name), parent);
+    made.self_ = std::prev(objects_.end());
+    return made;
 }
 
 GameObject& Engine::CreateUiRoot(std::string name) {
@@ -101,8 +99,9 @@ void Engine::KeepAcrossScenes(GameObject& object) {
 }
 
 GameObject* Engine::FindRoot(const std::string& name) const {
-    for (const auto& o : objects_)
-        if (!o->parent_ && !o->destroyRequested_ && o->name == name) return o.get();
+    for (const GameObject& o : objects_)
+        if (!o.parent_ && !o.destroyRequested_ && o.name == name)
+            return const_cast<GameObject*>(&o);
     return nullptr;
 }
 
@@ -422,7 +421,7 @@ void Engine::DestroyNow(GameObject& root, std::vector<GameObject*>& gone) {
         for (GameObject* c : o->children_) stack.push_back(c);
     }
     for (GameObject* o : tree) {
-        if (!o->alive_) continue;  // already gone with an earlier root
+        if (o->gone_) continue;  // already gone with an earlier root
         o->destroyRequested_ = true;
         for (auto& c : o->components_) {
             c->UpdateLive();
@@ -432,6 +431,7 @@ void Engine::DestroyNow(GameObject& root, std::vector<GameObject*>& gone) {
             }
         }
         o->alive_.reset();
+        o->gone_ = true;
         gone.push_back(o);
     }
     if (root.parent_ && !root.parent_->destroyRequested_) {
@@ -474,10 +474,10 @@ void Engine::LoadSceneNow(int index) {
 void Engine::ReplaceScene(int index) {
     auto it = scenes_.find(index);
     TUMBLET_ASSERT(it != scenes_.end(), "no scene registered at this index");
-    for (const auto& o : objects_)
-        if (!o->parent_ && !o->keptAcrossScenes_ && !o->destroyRequested_) {
-            o->destroyRequested_ = true;
-            destroyQueue_.push_back(o.get());
+    for (GameObject& o : objects_)
+        if (!o.parent_ && !o.keptAcrossScenes_ && !o.destroyRequested_) {
+            o.destroyRequested_ = true;
+            destroyQueue_.push_back(&o);
         }
     FlushDestroys();
     timedDestroys_.clear();

@@ -234,7 +234,7 @@ class Engine {
     std::unordered_set<AudioSource*> audioSources_;
 
     // A list, so a destroy anywhere in a long run costs the same.
-    std::list<std::unique_ptr<GameObject>> objects_;
+    std::list<GameObject> objects_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<TimedDestroy> timedDestroys_;
     uint64_t nextOrder_ = 1;
@@ -278,9 +278,9 @@ class Engine {
 template <class T>
 std::vector<T*> Engine::FindAll() const {
     std::vector<T*> found;
-    for (const auto& object : objects_) {
-        if (!object->activeInHierarchy() || object->destroyed()) continue;
-        for (const auto& c : object->components())
+    for (const GameObject& object : objects_) {
+        if (!object.activeInHierarchy() || object.destroyed()) continue;
+        for (const auto& c : object.components())
             if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
     }
     return found;

@@ -44,10 +44,12 @@ void Behaviour::StopAllSequences() {
 
 // ---- objects ----
 
-GameObject::GameObject(Engine& engine, std::string objectName, GameObject* parent)
+GameObject::GameObject(Made, Engine& engine, std::string objectName, GameObject* parent)
     : name(std::move(objectName)), engine_(&engine), parent_(parent) {
     raisedOrder_ = engine.nextOrder_++;
     if (parent) {
+        // Most parents have a few children: one allocation for them, not three.
+        if (parent->children_.empty()) parent->children_.reserve(4);
         parent->children_.push_back(this);
         activeInHierarchy_ = parent->activeInHierarchy_;
         screenSpace_ = parent->screenSpace_;
@@ -56,19 +58,15 @@ GameObject::GameObject(Engine& engine, std::string objectName, GameObject* paren
 
 GameObject::~GameObject() = default;
 
-void GameObject::Attach(std::unique_ptr<Component> component, Behaviour* behaviour,
-                        bool hasUpdate) {
+void GameObject::Attach(std::unique_ptr<Component> component, Component::Part part,
+                        Behaviour* behaviour, bool hasUpdate) {
     component->object_ = this;
     component->order_ = engine_->nextOrder_++;
     if (behaviour) behaviour->hasUpdate_ = hasUpdate;
     Component* raw = component.get();
+    if (components_.empty()) components_.reserve(4);
     components_.push_back(std::move(component));
-    if (behaviour)
-        raw->part_ = Component::Part::kBehaviour;
-    else if (dynamic_cast<Collider*>(raw))
-        raw->part_ = Component::Part::kCollider;
-    else if (dynamic_cast<SpriteRenderer*>(raw))
-        raw->part_ = Component::Part::kSprite;
+    raw->part_ = part;
     // A sprite follows its object only to be drawn.
     if (raw->part_ == Component::Part::kCollider ||
         (raw->part_ == Component::Part::kSprite && engine_->drawn()))

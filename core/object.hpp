@@ -19,6 +19,8 @@ namespace core {
 class Engine;
 class GameObject;
 class Behaviour;
+class Collider;
+class SpriteRenderer;
 
 // A weak handle: reads empty once its object has been destroyed.
 template <class T>
@@ -128,7 +130,14 @@ class Behaviour : public Component {
 // ---- objects ----
 
 class GameObject {
+    // Only the engine makes objects, in place in its list of them.
+    class Made {
+        friend class Engine;
+        Made() = default;
+    };
+
   public:
+    GameObject(Made, Engine& engine, std::string objectName, GameObject* parent);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
@@ -194,22 +203,27 @@ class GameObject {
     T* GetInChildren() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    std::weak_ptr<const void> AliveToken() const { return alive_; }
+    // Made on the first reference to the object, so most objects never make one.
+    std::weak_ptr<const void> AliveToken() const {
+        if (!alive_ && !gone_) alive_ = std::make_shared<const int>(0);
+        return alive_;
+    }
 
   private:
     friend class Engine;
     friend class Component;
-    GameObject(Engine& engine, std::string objectName, GameObject* parent);
-    void Attach(std::unique_ptr<Component> component, Behaviour* behaviour, bool hasUpdate);
+    void Attach(std::unique_ptr<Component> component, Component::Part part, Behaviour* behaviour,
+                bool hasUpdate);
     void MarkMoved();
     void Refresh() const;
 
     Engine* engine_;
-    std::list<std::unique_ptr<GameObject>>::iterator self_;  // the engine's entry
+    std::list<GameObject>::iterator self_;  // the engine's entry
     GameObject* parent_;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
-    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
+    mutable std::shared_ptr<const int> alive_;  // references to it expire with it
+    bool gone_ = false;                         // out of every index, its memory next
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
@@ -254,7 +268,15 @@ T& GameObject::Add(Args&&... args) {
         // Only behaviours that override Update join the per-frame loop.
         hasUpdate = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
     }
-    Attach(std::move(component), behaviour, hasUpdate);
+    // What the engine files it under, known here without asking the object at run time.
+    Component::Part part = Component::Part::kOther;
+    if constexpr (std::is_base_of_v<Behaviour, T>)
+        part = Component::Part::kBehaviour;
+    else if constexpr (std::is_base_of_v<Collider, T>)
+        part = Component::Part::kCollider;
+    else if constexpr (std::is_base_of_v<SpriteRenderer, T>)
+        part = Component::Part::kSprite;
+    Attach(std::move(component), part, behaviour, hasUpdate);
     return ref;
 }
 

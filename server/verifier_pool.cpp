@@ -55,7 +55,10 @@ double ProcessCpuSeconds() {
 
 VerifierPool::VerifierPool(std::vector<std::string> command, int workers,
                            std::function<Verification(std::string_view)> check)
-    : command_(std::move(command)), size_(workers < 1 ? 1 : workers), check_(std::move(check)) {}
+    : command_(std::move(command)),
+      environment_(WorkerEnvironment(environ)),
+      size_(workers < 1 ? 1 : workers),
+      check_(std::move(check)) {}
 
 VerifierPool::~VerifierPool() {
     std::lock_guard lock(mutex_);
@@ -84,8 +87,11 @@ bool VerifierPool::Spawn(Worker& worker) {
     std::vector<char*> argv;
     for (const std::string& a : command_) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : environment_) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(toChild[0]);
@@ -181,6 +187,26 @@ Verification VerifierPool::Verify(std::string_view replay, const VerifyBudget& b
     }
     giveBack(&worker);
     return v;
+}
+
+std::vector<std::string> WorkerEnvironment(const char* const* environment) {
+    constexpr std::string_view kName = "GLIBC_TUNABLES=";
+    constexpr std::string_view kCache = "glibc.malloc.tcache_count=4096";
+    std::vector<std::string> out;
+    bool tuned = false;
+    for (const char* const* e = environment; e && *e; ++e) {
+        std::string entry(*e);
+        if (entry.starts_with(kName)) {
+            tuned = true;
+            if (entry.find("glibc.malloc.tcache_count=") == std::string::npos) {
+                if (entry.size() > kName.size()) entry += ':';
+                entry += kCache;
+            }
+        }
+        out.push_back(std::move(entry));
+    }
+    if (!tuned) out.push_back(std::string(kName) + std::string(kCache));
+    return out;
 }
 
 double VerifierPool::cpuSeconds() const {

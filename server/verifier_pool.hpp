@@ -40,6 +40,7 @@ class VerifierPool final : public Verifier {
     void End(Worker& worker);
 
     std::vector<std::string> command_;
+    std::vector<std::string> environment_;
     int size_;
     std::function<Verification(std::string_view)> check_;
     mutable std::mutex mutex_;
@@ -53,5 +54,11 @@ class VerifierPool final : public Verifier {
 
 // The worker's side: answers the requests on standard input until it closes.
 int RunVerifyWorker(Verifier& verifier);
+
+// The environment a worker starts with: the server's own, with glibc told to keep many more
+// freed blocks of each small size for reuse. A replay makes and drops thousands of small
+// objects, and glibc's default of 7 sent most of them through its slower shared lists. A
+// `glibc.malloc.tcache_count` the server was given is kept as it is.
+std::vector<std::string> WorkerEnvironment(const char* const* environment);
 
 }  // namespace server

@@ -65,5 +65,36 @@ TEST_F(VerifierPoolTest, AHungOrCrashedWorkerCostsOnlyItself) {
     EXPECT_EQ(verified, 6);
 }
 
+struct EnvironmentCase {
+    const char* name;
+    std::vector<const char*> given;
+    std::vector<std::string> expected;
+};
+
+class WorkerEnvironmentOf : public testing::TestWithParam<EnvironmentCase> {};
+
+TEST_P(WorkerEnvironmentOf, KeepsTheServersAndAddsTheAllocatorCache) {
+    std::vector<const char*> given = GetParam().given;
+    given.push_back(nullptr);
+    EXPECT_EQ(server::WorkerEnvironment(given.data()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorkerEnvironmentOf,
+    testing::Values(
+        EnvironmentCase{"Untuned",
+                        {"HOME=/h", "PATH=/bin"},
+                        {"HOME=/h", "PATH=/bin", "GLIBC_TUNABLES=glibc.malloc.tcache_count=4096"}},
+        EnvironmentCase{"OtherTunables",
+                        {"GLIBC_TUNABLES=glibc.malloc.arena_max=2"},
+                        {"GLIBC_TUNABLES=glibc.malloc.arena_max=2:glibc.malloc.tcache_count=4096"}},
+        EnvironmentCase{"EmptyTunables",
+                        {"GLIBC_TUNABLES="},
+                        {"GLIBC_TUNABLES=glibc.malloc.tcache_count=4096"}},
+        EnvironmentCase{"CacheGiven",
+                        {"GLIBC_TUNABLES=glibc.malloc.tcache_count=0"},
+                        {"GLIBC_TUNABLES=glibc.malloc.tcache_count=0"}}),
+    [](const testing::TestParamInfo<EnvironmentCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace server_test
