@@ -141,9 +141,10 @@ void Engine::PropagateActive(GameObject& root, bool active) {
                 else
                     WakeUp(*b);
             }
+            // Going live files a collider or a sprite where its object stands now, so a
+            // switched-on object has no move to pass on.
             c->UpdateLive();
         }
-        if (active && o->hasSpatialParts_) QueueMoved(*o);
     }
 }
 
