@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/engine.hpp"
@@ -28,25 +30,27 @@ namespace core {
 namespace internal {
 
 // The world's side of a live collider: its shape, where it is and its box there. A standing one
-// is in the tree of its layer in world coordinates; a moving one is placed each step and keeps
-// what it overlapped.
+// is filed in the standing index in world coordinates; a moving one is placed each step and
+// keeps what it overlapped.
 struct ColliderBinding {
     b2PolygonShape box;
     b2CircleShape circle;
     b2Transform xf;
     float angle = 0;
     b2AABB aabb;
-    // Standing: its tree and its place there.
-    b2DynamicTree* tree = nullptr;
-    int32 proxy = b2_nullNode;
+    // Standing: its box padded as the index files it, and its place there.
+    b2AABB filed;
+    int32 band = 0;
+    uint32 slot = 0;
+    bool standing = false;
     // Moving: its pairs are tested in the next step although it did not move (it is new, or a
     // standing one was made where it may touch it), and what its shape overlapped when they
     // were last tested.
     bool wake = true;
     std::vector<Collider*> touchingStatic, touchingMoving;
-    // Moving: the standing colliders it meets whose tree boxes overlap `reach`, a box around
-    // where it was when the trees were last asked. While it stays inside, they are all it can
-    // touch, so a step tests them and asks no tree.
+    // Moving: the standing colliders it meets whose filed boxes overlap `reach`, a box around
+    // where it was when the index was last asked. While it stays inside, they are all it can
+    // touch, so a step tests them and asks the index nothing.
     b2AABB reach;
     bool reachKnown = false;
     std::vector<Collider*> nearStanding;
@@ -82,6 +86,80 @@ class Pool {
     std::vector<T*> free_;
 };
 
+// Standing colliders filed by the band of height where their padded boxes begin. The hill is
+// one tall column, so a query reads a few short bands, and filing or taking one out costs a
+// push or a swap. A box taller than kTallest is kept with the tall ones, read by every query.
+// Queries are answered in no particular order: every caller takes what it is given as a set.
+class StandingIndex {
+  public:
+    void Insert(Collider& c, internal::ColliderBinding& b) {
+        b.filed = b.aabb;
+        b.filed.lowerBound -= b2Vec2(kPad, kPad);
+        b.filed.upperBound += b2Vec2(kPad, kPad);
+        b.band = b.filed.upperBound.y - b.filed.lowerBound.y > kTallest
+                     ? kTall
+                     : BandOf(b.filed.lowerBound.y);
+        std::vector<Entry>& list = b.band == kTall ? tall_ : bands_[b.band];
+        b.slot = static_cast<uint32>(list.size());
+        b.standing = true;
+        list.push_back({&c, &b});
+    }
+
+    void Remove(internal::ColliderBinding& b) {
+        auto band = bands_.end();
+        std::vector<Entry>* list = &tall_;
+        if (b.band != kTall) {
+            band = bands_.find(b.band);
+            list = &band->second;
+        }
+        const Entry last = list->back();
+        (*list)[b.slot] = last;
+        last.binding->slot = b.slot;
+        list->pop_back();
+        b.standing = false;
+        // Bands left empty go, so a long climb holds only the bands of what still stands.
+        if (list->empty() && band != bands_.end()) bands_.erase(band);
+    }
+
+    // Visits the standing colliders whose filed boxes overlap `box` and whose layer `meets`
+    // names (every one for kAnyLayer, a collider on no layer included).
+    template <class F>
+    void Query(const b2AABB& box, std::uint16_t meets, F& visit) const {
+        auto consider = [&](const Entry& e) {
+            if (meets != kAnyLayer && (e.collider->layers().layer & meets) == 0) return;
+            if (b2TestOverlap(box, e.binding->filed)) visit(e.collider);
+        };
+        for (const Entry& e : tall_) consider(e);
+        const int32 last = BandOf(box.upperBound.y);
+        for (int32 band = BandOf(box.lowerBound.y - kTallest); band <= last; ++band) {
+            auto it = bands_.find(band);
+            if (it == bands_.end()) continue;
+            for (const Entry& e : it->second) consider(e);
+        }
+    }
+
+    static constexpr std::uint16_t kAnyLayer = 0xFFFF;
+
+  private:
+    struct Entry {
+        Collider* collider;
+        internal::ColliderBinding* binding;
+    };
+    static constexpr float kBand = 1.0f;
+    static constexpr float kTallest = 2.0f;
+    // As Box2D pads a box in its trees, so what touches a box is always found near it.
+    static constexpr float kPad = b2_aabbExtension;
+    static constexpr int32 kTall = std::numeric_limits<int32>::min();
+
+    static int32 BandOf(float y) {
+        const float band = std::floor(y / kBand);
+        return static_cast<int32>(std::clamp(band, -1.0e9f, 1.0e9f));
+    }
+
+    std::unordered_map<int32, std::vector<Entry>> bands_;
+    std::vector<Entry> tall_;
+};
+
 void Forget(std::vector<Collider*>& list, const Collider* c) {
     list.erase(std::remove(list.begin(), list.end(), c), list.end());
 }
@@ -95,7 +173,7 @@ bool Holds(const std::vector<Collider*>& list, const Collider* c) {
 // not measured.
 constexpr float kNear = 0.01f;
 
-// How far a moving collider may go before the trees are asked again what stands near it: a
+// How far a moving collider may go before the index is asked again what stands near it: a
 // creature's hop or so, so a climb asks about once a step.
 constexpr float kReachMargin = 1.0f;
 
@@ -128,7 +206,7 @@ bool Touch(const internal::ColliderBinding& a, const internal::ColliderBinding& 
 
 // ---- the world ----
 
-// Box2D supplies the shapes, their tests and the trees; its world simulates only the bodies
+// Box2D supplies the shapes and their tests; its world simulates only the bodies
 // that fall. A world of trigger bodies would cost a body, a broad-phase proxy moved and an island
 // solved for every moving collider in every step it moves; here a step tests the pairs of what
 // moved, with the test Box2D's sensor contacts use, and gives the same contacts (the engine's
@@ -139,17 +217,10 @@ struct PhysicsWorld::Impl {
         uint64_t first, second;
         Ref<GameObject> a, b;
     };
-    // Standing colliders of one layer.
-    struct LayerTree {
-        explicit LayerTree(std::uint16_t layer) : layer(layer) {}
-        std::uint16_t layer;
-        b2DynamicTree tree;
-    };
-
-    static constexpr std::uint16_t kAnyLayer = 0xFFFF;
+    static constexpr std::uint16_t kAnyLayer = StandingIndex::kAnyLayer;
 
     b2World world{b2Vec2(0, -9.81f)};
-    std::deque<LayerTree> trees;
+    StandingIndex standing;
     // Walked every step, in creation order so the walk never depends on addresses.
     std::vector<Collider*> moving;
     std::map<uint64_t, Rigidbody*> simulated;
@@ -159,28 +230,9 @@ struct PhysicsWorld::Impl {
     Pool<internal::BodyBinding> bodyBindings;
     std::vector<Collider*> scratch;
 
-    b2DynamicTree& TreeOf(std::uint16_t layer) {
-        for (LayerTree& t : trees)
-            if (t.layer == layer) return t.tree;
-        return trees.emplace_back(layer).tree;
-    }
-
-    // Visits the standing colliders whose tree boxes overlap `box`, in the trees of the layers
-    // that `meets` names (all of them for `kAnyLayer`, a collider on no layer included).
     template <class F>
     void QueryStanding(const b2AABB& box, std::uint16_t meets, F& visit) const {
-        for (const LayerTree& t : trees) {
-            if (meets != kAnyLayer && (t.layer & meets) == 0) continue;
-            struct Callback {
-                const b2DynamicTree* tree;
-                F* visit;
-                bool QueryCallback(int32 proxy) {
-                    (*visit)(static_cast<Collider*>(tree->GetUserData(proxy)));
-                    return true;
-                }
-            } callback{&t.tree, &visit};
-            t.tree.Query(&callback, box);
-        }
+        standing.Query(box, meets, visit);
     }
 
     // Shapes the collider in a frame: world coordinates for a standing one, the object's own
@@ -205,8 +257,7 @@ struct PhysicsWorld::Impl {
         MakeShape(c, {p.x, p.y}, {s.x, s.y}, o.rotation() * kDegToRad, b);
         b.xf.SetIdentity();
         b.shape().ComputeAABB(&b.aabb, b.xf, 0);
-        b.tree = &TreeOf(c.layers().layer);
-        b.proxy = b.tree->CreateProxy(b.aabb, &c);
+        standing.Insert(c, b);
         WakeMovingNear(c);
         ++staticColliders;
     }
@@ -218,7 +269,7 @@ struct PhysicsWorld::Impl {
         const b2Vec2 margin(2 * b2_aabbExtension, 2 * b2_aabbExtension);
         box.lowerBound -= margin;
         box.upperBound += margin;
-        const b2AABB& fat = made.binding_->tree->GetFatAABB(made.binding_->proxy);
+        const b2AABB& fat = made.binding_->filed;
         for (Collider* c : moving) {
             if (!c->Meets(made)) continue;
             internal::ColliderBinding& b = *c->binding_;
@@ -228,9 +279,7 @@ struct PhysicsWorld::Impl {
     }
 
     void DestroyStatic(Collider& c, internal::ColliderBinding& b) {
-        b.tree->DestroyProxy(b.proxy);
-        b.tree = nullptr;
-        b.proxy = b2_nullNode;
+        standing.Remove(b);
         --staticColliders;
         for (Collider* m : moving) {
             Forget(m->binding_->touchingStatic, &c);
@@ -292,7 +341,7 @@ struct PhysicsWorld::Impl {
             };
             QueryStanding(b.reach, c.layers().meets, keep);
         }
-        // Any shape it touches has its tree box overlapping `near`, so this is what a query of
+        // Any shape it touches has its filed box overlapping `near`, so this is what a query of
         // `near` would have found.
         for (Collider* other : b.nearStanding)
             if (Touch(b, *other->binding_)) scratch.push_back(other);
@@ -424,7 +473,7 @@ GameObject* PhysicsWorld::HitTest(Vec2 point) const {
         const internal::ColliderBinding& b = *c->binding_;
         if (!b.shape().TestPoint(b.xf, p)) return;
         float z = c->gameObject().position().z;
-        // Nearest the camera; at the same depth the older one, whatever the trees' order.
+        // Nearest the camera; at the same depth the older one, whatever the index's order.
         if (!best || z < bestZ || (z == bestZ && c->order() < best->order())) {
             best = c;
             bestZ = z;

@@ -591,6 +591,66 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// Standing colliders are found wherever they stand and however tall they are, also after one
+// beside them in the same stretch of height was taken out.
+struct StandingCase {
+    const char* name;
+    Vec2 size, at;
+};
+void PrintTo(const StandingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StandingColliders : public EngineTest, public ::testing::WithParamInterface<StandingCase> {};
+
+TEST_P(StandingColliders, AreMetAndHitWhereverTheyStand) {
+    const StandingCase& c = GetParam();
+    GameObject* mover = nullptr;
+    GameObject* post = nullptr;
+    GameObject* gone = nullptr;
+    GameObject* kept = nullptr;
+    Build([&](Engine& e) {
+        mover = &e.CreateObject("mover");
+        mover->Add<Recorder>(journal, "m");
+        Collider::Box(*mover, {.size = {1, 1}, .moving = true});
+        mover->SetLocalPosition({c.at.x - 50, c.at.y, 0});
+        gone = &e.CreateObject("gone");
+        gone->SetLocalPosition({c.at.x + 3, c.at.y, 0});
+        Collider::Box(*gone, {.size = c.size});
+        post = &e.CreateObject("post");
+        post->SetLocalPosition({c.at.x, c.at.y, 0});
+        Collider::Box(*post, {.size = c.size});
+        kept = &e.CreateObject("kept");
+        kept->SetLocalPosition({c.at.x + 6, c.at.y, 0});
+        Collider::Box(*kept, {.size = c.size});
+    });
+    Frames(2);
+    gone->SetActive(false);
+    journal.lines.clear();
+    // Onto the post's top edge, within the boxes' skins.
+    mover->SetLocalPosition({c.at.x, c.at.y + c.size.y / 2 + 0.495f, 0});
+    Frames(1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"m.Update", "m.Enter:post"}));
+    EXPECT_EQ(engine.HitTest({c.at.x, c.at.y - c.size.y / 4}), post);
+    EXPECT_EQ(engine.HitTest({c.at.x + 6, c.at.y}), kept);
+    EXPECT_EQ(engine.HitTest({c.at.x + 3, c.at.y}), nullptr);
+    kept->SetActive(false);
+    EXPECT_EQ(engine.HitTest({c.at.x + 6, c.at.y}), nullptr);
+    EXPECT_EQ(engine.HitTest({c.at.x, c.at.y - c.size.y / 4}), post);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, StandingColliders,
+                         ::testing::Values(StandingCase{"Small", {1, 0.5f}, {0, 0}},
+                                           StandingCase{
+                                               "AcrossABoundOfHeight", {1, 0.5f}, {0, 1.0f}},
+                                           StandingCase{"FarBelow", {1, 0.5f}, {2, -37.25f}},
+                                           StandingCase{"HighUp", {1, 0.5f}, {-4, 12345.5f}},
+                                           StandingCase{"Tall", {1, 9}, {0, 3}},
+                                           StandingCase{"JustShortOfTall", {1, 1.7f}, {0, -0.6f}}),
+                         [](const ::testing::TestParamInfo<StandingCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Two moving colliders that both move onto each other in one step are one contact, and one
 // that is switched off or re-placed while inside another is a new contact when it is back.
 TEST_F(EngineTest, ContactsOfMovingCollidersBeginOnceEachTimeTheyMeet) {
