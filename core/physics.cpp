@@ -367,7 +367,9 @@ struct PhysicsWorld::Impl {
     }
 };
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+// Default-initialised: make_unique would first zero the whole world, Box2D's 100 KB stack
+// allocator included, though every member sets itself up.
+PhysicsWorld::PhysicsWorld() : impl_(new Impl) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Add(Collider& c) {
