@@ -354,6 +354,42 @@ GameObject& PlaceEnemyGround(course::GroundSpawner& spawner, float height) {
 
 // ---- plants and props ----
 
+namespace {
+
+// The petals a shaken plant throws, only drawn: an engine that is never drawn (a replay checked
+// headless) makes none. Nothing else reads them, and the objects made before and after keep
+// their order among themselves.
+void PuffPetals(GameObject& petals, float duration, const Extras& extras) {
+    if (!petals.engine().drawn()) return;
+    const Image* pictures[] = {&extras->petal, &extras->leaf,  &extras->petalPink,
+                               &extras->leaf,  &extras->petal, &extras->petalPink};
+    std::vector<Ref<GameObject>> bits;
+    for (const Image* picture : pictures)
+        bits.emplace_back(&Sprite(petals, "petal", *picture, {}, kWhite, 9).gameObject());
+    auto& burst = petals.Add<core::Animator>();
+    burst.decoration = true;
+    float burstLength = std::max(0.05f, 0.9f * duration);
+    burst.states["Burst"] = {
+        burstLength, false, [bits, burstLength](GameObject&, float t) {
+            float k = std::min(t / burstLength, 1.0f);
+            for (size_t i = 0; i < bits.size(); ++i) {
+                if (!bits[i]) continue;
+                float a = kTwoPi * (static_cast<float>(i) + 0.3f) / static_cast<float>(bits.size());
+                float reach = 0.45f * (1 - (1 - k) * (1 - k));
+                float x = std::cos(a) * reach;
+                float y = std::sin(a) * reach * 0.7f + 0.25f * k - 0.5f * k * k;
+                bits[i]->SetLocalPosition({x, y, 0});
+                bits[i]->SetLocalRotation(240 * k * (i % 2 ? 1.0f : -1.0f));
+                float s = k < 0.7f ? 1.0f : (1 - k) / 0.3f;
+                bits[i]->SetLocalScale({s, s, 1});
+            }
+        }};
+    burst.defaultState = "Burst";
+    burst.playOnEnable = true;
+}
+
+}  // namespace
+
 GameObject& PlantWithPuff(GameObject& ground, const GameData& data, const Extras& extras) {
     float duration = data.tuning.course.plantParticleDuration;
     GameObject& plant = Child(ground, "plant", {0, kSurface, 0.02f});
@@ -381,31 +417,7 @@ GameObject& PlantWithPuff(GameObject& ground, const GameData& data, const Extras
         }};
 
     GameObject& petals = Child(puff, "petals");
-    const Image* pictures[] = {&extras->petal, &extras->leaf,  &extras->petalPink,
-                               &extras->leaf,  &extras->petal, &extras->petalPink};
-    std::vector<Ref<GameObject>> bits;
-    for (const Image* picture : pictures)
-        bits.emplace_back(&Sprite(petals, "petal", *picture, {}, kWhite, 9).gameObject());
-    auto& burst = petals.Add<core::Animator>();
-    burst.decoration = true;
-    float burstLength = std::max(0.05f, 0.9f * duration);
-    burst.states["Burst"] = {
-        burstLength, false, [bits, burstLength](GameObject&, float t) {
-            float k = std::min(t / burstLength, 1.0f);
-            for (size_t i = 0; i < bits.size(); ++i) {
-                if (!bits[i]) continue;
-                float a = kTwoPi * (static_cast<float>(i) + 0.3f) / static_cast<float>(bits.size());
-                float reach = 0.45f * (1 - (1 - k) * (1 - k));
-                float x = std::cos(a) * reach;
-                float y = std::sin(a) * reach * 0.7f + 0.25f * k - 0.5f * k * k;
-                bits[i]->SetLocalPosition({x, y, 0});
-                bits[i]->SetLocalRotation(240 * k * (i % 2 ? 1.0f : -1.0f));
-                float s = k < 0.7f ? 1.0f : (1 - k) / 0.3f;
-                bits[i]->SetLocalScale({s, s, 1});
-            }
-        }};
-    burst.defaultState = "Burst";
-    burst.playOnEnable = true;
+    PuffPetals(petals, duration, extras);
     puff.SetActive(false);
 
     auto& behaviour = plant.Add<course::Plant>();
