@@ -159,7 +159,9 @@ void DressPerfectLine(GameObject& line, const GameData&, Ref<run::PlayerControll
     perfect.player = player;
 
     // The flash: it pops, swells and fades while it rises off the line. At its start it is
-    // hidden, so rewinding it hides it too.
+    // hidden, so rewinding it hides it too. Only drawn: an engine never drawn makes none, and
+    // the line then has no flash to start or stop.
+    if (!line.engine().drawn()) return;
     GameObject& effect = Child(line, "perfectEffect", {0, 0, kEffectZ});
     Ref<core::SpriteRenderer> burst(
         effect.Add<core::SpriteRenderer>(Burst(), WithAlpha(kWhite, 0), 10));

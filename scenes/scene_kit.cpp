@@ -104,7 +104,10 @@ void Limits(GameObject& piece, const CoursePictures& pics, float halfWidth, bool
                                   {side * (halfWidth + 0.12f), kWalkHeight, 0});
         limit.tag = side < 0 ? left : right;
         core::Collider::Box(limit, {.size = {0.24f, 0.8f}, .layers = kCoursePiece});
-        Sprite(limit, "post", post, {0, kSurface - kWalkHeight, -0.01f}, core::colors::White, 1);
+        // Its post is only drawn: nothing reads it, so an engine never drawn makes none.
+        if (piece.engine().drawn())
+            Sprite(limit, "post", post, {0, kSurface - kWalkHeight, -0.01f}, core::colors::White,
+                   1);
     }
 }
 
