@@ -396,7 +396,9 @@ GameObject& PlantWithPuff(GameObject& ground, const GameData& data, const Extras
     plant.tag = tags::kPlant;
     core::Collider::Box(plant,
                         {.size = {0.46f, 0.44f}, .offset = {0, 0.22f}, .layers = kCoursePiece});
-    Ref<GameObject> bush(Sprite(plant, "bush", data.course.plant).gameObject());
+    // The bush is only drawn, like the puff's petals.
+    Ref<GameObject> bush;
+    if (ground.engine().drawn()) bush = &Sprite(plant, "bush", data.course.plant).gameObject();
 
     GameObject& puff = Child(plant, "plantParticle", {0, 0.25f, -0.05f});
     auto& delay = puff.Add<onboarding::DelayDisable>();
