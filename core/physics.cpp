@@ -38,6 +38,8 @@ struct ColliderBinding {
     b2Transform xf;
     float angle = 0;
     b2AABB aabb;
+    // Moving box: its corners' least and greatest coordinates in its own frame.
+    b2Vec2 lowest, highest;
     // Standing: its box padded as the index files it, and its place there.
     b2AABB filed;
     int32 band = 0;
@@ -287,18 +289,34 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // Placed where its object is, as Box2D places a body by its transform.
-    static void Place(internal::ColliderBinding& b, Vec3 p, float angle) {
-        b.xf.Set(b2Vec2(p.x, p.y), angle);
+    // Placed where its object is, as Box2D places a body by its transform. A turn is worked
+    // out only when it changed; an unturned box's corners are its extents moved, which is what
+    // Box2D's sum gives for them, bit for bit (a turn of zero multiplies by exactly 1 and 0).
+    static void Place(internal::ColliderBinding& b, Vec3 p, float angle, bool placed = true) {
+        if (!placed || angle != b.angle) b.xf.q.Set(angle);
+        b.xf.p.Set(p.x, p.y);
         b.angle = angle;
-        b.shape().ComputeAABB(&b.aabb, b.xf, 0);
+        if (b.box.m_count == 4 && b.xf.q.s == 0 && b.xf.q.c == 1) {
+            const b2Vec2 r(b.box.m_radius, b.box.m_radius);
+            b.aabb.lowerBound = (b.lowest + b.xf.p) - r;
+            b.aabb.upperBound = (b.highest + b.xf.p) + r;
+        } else {
+            b.shape().ComputeAABB(&b.aabb, b.xf, 0);
+        }
     }
 
     void CreateMoving(Collider& c, internal::ColliderBinding& b) {
         GameObject& o = c.gameObject();
         Vec3 s = o.lossyScale();
         MakeShape(c, {c.offset().x * s.x, c.offset().y * s.y}, {s.x, s.y}, 0, b);
-        Place(b, o.position(), o.rotation() * kDegToRad);
+        if (b.box.m_count == 4) {
+            b.lowest = b.highest = b.box.m_vertices[0];
+            for (int i = 1; i < 4; ++i) {
+                b.lowest = b2Min(b.lowest, b.box.m_vertices[i]);
+                b.highest = b2Max(b.highest, b.box.m_vertices[i]);
+            }
+        }
+        Place(b, o.position(), o.rotation() * kDegToRad, false);
         auto at =
             std::lower_bound(moving.begin(), moving.end(), c.order(),
                              [](const Collider* m, uint64_t order) { return m->order() < order; });
