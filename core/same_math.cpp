@@ -139,7 +139,7 @@ float Cos(float x) {
     return static_cast<float>(c);
 }
 
-void SinCos(float x, float& s, float& c) {
+void SinCosTurned(float x, float& s, float& c) {
     double sd, cd;
     SinCosWide(x, sd, cd);
     s = static_cast<float>(sd);
