@@ -964,9 +964,11 @@ TEST_F(EngineDeathTest, LoadSceneNowOrFrameInsideAFrameAborts) {
         {"LoadSceneNow called from inside a frame", [](Engine& e) { e.LoadSceneNow(0); }},
         {"Frame called from inside a frame", [](Engine& e) { e.Frame(kStep, {}); }},
     };
-    for (const auto& [message, call] : calls) {
+    // Not a structured binding: clang before 16 captures none in a lambda.
+    for (const auto& entry : calls) {
+        const std::function<void(Engine&)>& call = entry.second;
         Build([&](Engine& e) { e.CreateObject("caller").Add<CallsFromUpdate>(call); });
-        EXPECT_DEATH(Frames(1), message);
+        EXPECT_DEATH(Frames(1), entry.first);
     }
 }
 
