@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/png_writer.hpp"
+#include "platform/triangle_fill.hpp"
 
 #ifndef TUMBLET_FONT_PATH
 #define TUMBLET_FONT_PATH "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -164,6 +165,11 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 bool FillBand(SDL_Surface* surface, int left, int right, int top, int bottom,
               const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices,
               int indexCount) {
+    const SDL_Rect band{left, top, right - left, bottom - top};
+    // The same pixels as SDL's filler below, in a fraction of its time.
+    if (FillTrianglesAsSdl(surface, band, vertices.data(), static_cast<int>(vertices.size()),
+                           indices.data(), indexCount))
+        return true;
     // A surface of its own over the same pixels, so each band has its own clip.
     SurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(surface->pixels, surface->w, surface->h, 32,
                                                        surface->pitch, SDL_PIXELFORMAT_ARGB8888));
@@ -171,7 +177,6 @@ bool FillBand(SDL_Surface* surface, int left, int right, int top, int bottom,
     SDL_Renderer* raster = SDL_CreateSoftwareRenderer(view.get());
     if (raster == nullptr) return false;
     SDL_SetRenderDrawBlendMode(raster, SDL_BLENDMODE_BLEND);
-    const SDL_Rect band{left, top, right - left, bottom - top};
     SDL_RenderSetClipRect(raster, &band);
     SDL_RenderGeometry(raster, nullptr, vertices.data(), static_cast<int>(vertices.size()),
                        indices.data(), indexCount);
