@@ -163,22 +163,66 @@ void FillTriangle(SDL_Surface* surface, const SDL_Rect& clip, FixedPoint d0, Fix
     const int bias2 = TopLeft(d0, d1, clockwise) ? 0 : -1;
 
     auto* row = static_cast<uint8_t*>(surface->pixels) + rect.y * surface->pitch + rect.x * 4;
-    const uint32_t flat = Pack(c0.r, c0.g, c0.b, c0.a);
+    if (uniform) {
+        const uint32_t flat = Pack(c0.r, c0.g, c0.b, c0.a);
+        for (int y = 0; y < rect.h; ++y, row += surface->pitch) {
+            int w0 = w0Row, w1 = w1Row, w2 = w2Row;
+            auto* pixel = reinterpret_cast<uint32_t*>(row);
+            for (int x = 0; x < rect.w; ++x, w0 += d2d1y, w1 += d0d2y, w2 += d1d0y)
+                if (w0 + bias0 >= 0 && w1 + bias1 >= 0 && w2 + bias2 >= 0)
+                    Plot<kBlend>(pixel + x, flat);
+            w0Row += d1d2x, w1Row += d2d0x, w2Row += d0d1x;
+        }
+        return;
+    }
+    // Each channel is (w0 c0 + w1 c1 + w2 c2) / area, rounded down where the pixel is inside
+    // (all weights at least 0). Along a row the sum grows by a constant, so the quotient and
+    // remainder are carried rather than divided anew: the same numbers, four divisions fewer.
+    const SDL_Color colors[3] = {c0, c1, c2};
+    struct Channel {
+        int64_t quotient, remainder, stepQuotient, stepRemainder;
+    };
     const int64_t span = area;
+    const auto floorDiv = [span](int64_t n) {
+        const int64_t q = n / span;
+        return (n % span != 0 && n < 0) ? q - 1 : q;
+    };
+    const auto channel = [&colors](int i, int c) -> int64_t {
+        const SDL_Color& k = colors[i];
+        return c == 0 ? k.r : c == 1 ? k.g : c == 2 ? k.b : k.a;
+    };
+    Channel steps[4];
+    for (int c = 0; c < 4; ++c) {
+        const int64_t step = int64_t{d2d1y} * channel(0, c) + int64_t{d0d2y} * channel(1, c) +
+                             int64_t{d1d0y} * channel(2, c);
+        steps[c].stepQuotient = floorDiv(step);
+        steps[c].stepRemainder = step - steps[c].stepQuotient * span;
+    }
     for (int y = 0; y < rect.h; ++y, row += surface->pitch) {
         int w0 = w0Row, w1 = w1Row, w2 = w2Row;
+        Channel ch[4];
+        for (int c = 0; c < 4; ++c) {
+            const int64_t n = int64_t{w0} * channel(0, c) + int64_t{w1} * channel(1, c) +
+                              int64_t{w2} * channel(2, c);
+            ch[c] = steps[c];
+            ch[c].quotient = floorDiv(n);
+            ch[c].remainder = n - ch[c].quotient * span;
+        }
         auto* pixel = reinterpret_cast<uint32_t*>(row);
         for (int x = 0; x < rect.w; ++x, w0 += d2d1y, w1 += d0d2y, w2 += d1d0y) {
-            if (w0 + bias0 < 0 || w1 + bias1 < 0 || w2 + bias2 < 0) continue;
-            uint32_t color = flat;
-            if (!uniform) {
-                const int64_t a0 = w0, a1 = w1, a2 = w2;
-                color = Pack(static_cast<int>((a0 * c0.r + a1 * c1.r + a2 * c2.r) / span),
-                             static_cast<int>((a0 * c0.g + a1 * c1.g + a2 * c2.g) / span),
-                             static_cast<int>((a0 * c0.b + a1 * c1.b + a2 * c2.b) / span),
-                             static_cast<int>((a0 * c0.a + a1 * c1.a + a2 * c2.a) / span));
+            if (w0 + bias0 >= 0 && w1 + bias1 >= 0 && w2 + bias2 >= 0)
+                Plot<kBlend>(
+                    pixel + x,
+                    Pack(static_cast<int>(ch[0].quotient), static_cast<int>(ch[1].quotient),
+                         static_cast<int>(ch[2].quotient), static_cast<int>(ch[3].quotient)));
+            for (Channel& k : ch) {
+                k.quotient += k.stepQuotient;
+                k.remainder += k.stepRemainder;
+                if (k.remainder >= span) {
+                    k.remainder -= span;
+                    ++k.quotient;
+                }
             }
-            Plot<kBlend>(pixel + x, color);
         }
         w0Row += d1d2x, w1Row += d2d0x, w2Row += d0d1x;
     }
