@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/png_writer.hpp"
+#include "platform/triangle_fill.hpp"
 
 #ifndef TUMBLET_FONT_PATH
 #define TUMBLET_FONT_PATH "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -164,6 +165,11 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 bool FillBand(SDL_Surface* surface, int left, int right, int top, int bottom,
               const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices,
               int indexCount) {
+    const SDL_Rect band{left, top, right - left, bottom - top};
+    // The same pixels as SDL's filler below, in a fraction of its time.
+    if (FillTrianglesAsSdl(surface, band, vertices.data(), static_cast<int>(vertices.size()),
+                           indices.data(), indexCount))
+        return true;
     // A surface of its own over the same pixels, so each band has its own clip.
     SurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(surface->pixels, surface->w, surface->h, 32,
                                                        surface->pitch, SDL_PIXELFORMAT_ARGB8888));
@@ -171,7 +177,6 @@ bool FillBand(SDL_Surface* surface, int left, int right, int top, int bottom,
     SDL_Renderer* raster = SDL_CreateSoftwareRenderer(view.get());
     if (raster == nullptr) return false;
     SDL_SetRenderDrawBlendMode(raster, SDL_BLENDMODE_BLEND);
-    const SDL_Rect band{left, top, right - left, bottom - top};
     SDL_RenderSetClipRect(raster, &band);
     SDL_RenderGeometry(raster, nullptr, vertices.data(), static_cast<int>(vertices.size()),
                        indices.data(), indexCount);
@@ -273,7 +278,10 @@ struct SdlRenderBackend::Impl {
     std::vector<Uint8> backdropPixels;
     size_t rasterised = 0;
     int rasterBands = 0;  // threads a large picture is filled on; 0: as many as there are cores
-    std::vector<Uint32> rasterPixels;  // where pictures are filled before they become textures
+    // Where pictures are filled before they become textures: `rasterSize` pixels, made anew
+    // rather than grown (what it held is not kept, so it is neither copied nor cleared twice).
+    std::unique_ptr<Uint32[]> rasterPixels;
+    size_t rasterSize = 0;
     std::vector<SDL_Texture*> frameTextures;  // drawn this frame only, freed once it is shown
     // More than this is let go at the frame's end rather than kept for the next picture.
     static constexpr size_t kKeptRasterPixels = 1u << 20;
@@ -422,10 +430,14 @@ struct SdlRenderBackend::Impl {
         // Filled in memory kept from the last picture: fresh memory for each was a third of a
         // first frame, the kernel handing out and zeroing its pages.
         const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-        if (rasterPixels.size() < pixels) rasterPixels.resize(pixels);
-        std::fill_n(rasterPixels.begin(), pixels, 0u);
-        SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
-            rasterPixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888));
+        if (rasterSize < pixels) {
+            rasterPixels.reset();
+            rasterPixels.reset(new Uint32[pixels]);
+            rasterSize = pixels;
+        }
+        std::fill_n(rasterPixels.get(), pixels, 0u);
+        SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(rasterPixels.get(), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_ARGB8888));
         if (!surface) return entry;
         vertexBuffer.resize(mesh.vertices.size());
         for (size_t i = 0; i < mesh.vertices.size(); ++i) {
@@ -1132,8 +1144,10 @@ void SdlRenderBackend::EndFrame() {
     for (SDL_Texture* texture : m.frameTextures) SDL_DestroyTexture(texture);
     m.frameTextures.clear();
     m.Evict();
-    if (m.rasterPixels.capacity() > Impl::kKeptRasterPixels)
-        std::vector<Uint32>().swap(m.rasterPixels);
+    if (m.rasterSize > Impl::kKeptRasterPixels) {
+        m.rasterPixels.reset();
+        m.rasterSize = 0;
+    }
     ++m.frame;
     m.inFrame = false;
     m.haveFinishedFrame = true;

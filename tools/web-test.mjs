@@ -187,9 +187,10 @@ server.close();
 // and plays offline; the console stays quiet; the download is small and starts fast.
 async function phonePass() {
   const kPhone = { width: 390, height: 844, phone: true, scale: 3 };
-  // The size at its aim (1.28 MB measured); the start guards against growth at what the page
-  // measures now (a first frame 1.65 to 1.75 times the bare page's, and up to 2.3 while the
-  // machine is loaded with compiles), where the aim is 1.5 times.
+  // The size at its aim (1.29 MB measured). The start guards against growth at what the page
+  // measures now: a first frame 1.4 to 1.5 times the bare page's on a quiet machine (1.47 in
+  // this test), 1.55 to 1.6 while the machine is busy with other builds, and more while it
+  // compiles; the aim is 1.5 times.
   const kSizeLimit = 1.4e6;
   const kStartRatio = 2.5;
   const kFrameRate = 45;

@@ -32,10 +32,25 @@ mergeInto(LibraryManager.library, {
     var claim = async () => {
       // The database is opened (made, on a first visit) while the lock is asked for: only
       // reading it waits for the lock, so nothing is read that another tab is still writing.
-      var opened = new Promise((resolve, reject) => IDBFS.getDB(dir, (e, db) => {
+      var viaIdbfs = () => new Promise((resolve, reject) => IDBFS.getDB(dir, (e, db) => {
         if (e) reject(e);
         else resolve(db);
       }));
+      // The page may have opened it already; it is IDBFS's own once it is the database IDBFS
+      // would have opened, else IDBFS opens its own.
+      var early = (Module['tumbletDatabases'] || {})[dir];
+      var opened = !early ? viaIdbfs() : early.then(db => {
+        if (IDBFS.dbs[dir]) {
+          db.close();
+          return IDBFS.dbs[dir];
+        }
+        if (db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) {
+          IDBFS.dbs[dir] = db;
+          return db;
+        }
+        db.close();
+        return viaIdbfs();
+      }, viaIdbfs);
       // Its failure is this claim's, reported once it is awaited.
       opened.catch(() => {});
       if (navigator.locks) {
@@ -54,20 +69,20 @@ mergeInto(LibraryManager.library, {
       // into the page's file system once the game's memory exists: what FS.syncfs(true) does
       // for a folder that is still empty.
       var db = await opened;
-      var saved = await new Promise((resolve, reject) => {
-        var entries = [];
+      // Read by the page as soon as the lock was held (shell.html), else here: every file in
+      // two requests, in the order of their paths.
+      var read = () => new Promise((resolve, reject) => {
         var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readonly');
+        var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        var keys = store.getAllKeys(), values = store.getAll();
+        transaction.oncomplete = () => resolve(keys.result.map((key, i) => [key, values.result[i]]));
         transaction.onerror = event => {
           reject(transaction.error);
           event.preventDefault();
         };
-        transaction.objectStore(IDBFS.DB_STORE_NAME).openCursor().onsuccess = event => {
-          var cursor = event.target.result;
-          if (!cursor) return resolve(entries);
-          entries.push([cursor.primaryKey, cursor.value]);
-          cursor.continue();
-        };
       });
+      var early = (Module['tumbletSaves'] || {})[dir];
+      var saved = await (early && early.db === db ? early.entries.catch(read) : read());
       if (!runtimeInitialized) await new Promise(resolve => addOnPreRun(resolve));
       FS.mkdirTree(dir);
       FS.mount(IDBFS, {}, dir);
