@@ -1,17 +1,19 @@
 #pragma once
 
 // The creature catalogue: three parallel lists indexed by creature index, filled by the scene data.
+// The pictures are made when first shown.
 
 #include <string>
 #include <vector>
 
+#include "common/made_on_use.hpp"
 #include "core/math.hpp"
 #include "core/mesh.hpp"
 
 namespace common {
 
 struct CharacterInfo {
-    std::vector<core::Image> characterSprites;
+    MadeOnUse<core::Image> characterSprites;
     std::vector<std::string> characterNames;
     std::vector<core::Color> characterColors;
 

@@ -19,15 +19,21 @@ bool MakeGameData(const Tuning& tuning, GameData& out, std::string& error) {
                     look.shape + "\"";
             return false;
         }
-        data.characters.characterSprites.push_back(art::CreatureBody(shape, look.body, look.belly));
-        data.creatureEyes.push_back({art::CreatureEyesShut(shape, look.body),
-                                     art::CreatureEyesLooking(shape, -1),
-                                     art::CreatureEyesLooking(shape, 1)});
+        // A creature's pictures are most of the game's: they are made when first shown.
+        const core::Color body = look.body, belly = look.belly;
+        data.characters.characterSprites.Add(
+            [shape, body, belly] { return art::CreatureBody(shape, body, belly); });
+        data.creatureEyes.Add([shape, body] {
+            return CreatureEyes{art::CreatureEyesShut(shape, body),
+                                art::CreatureEyesLooking(shape, -1),
+                                art::CreatureEyesLooking(shape, 1)};
+        });
         data.characters.characterNames.push_back(look.name);
         data.characters.characterColors.push_back(look.legs);
     }
     for (const TurtleLook& look : tuning.turtles) {
-        data.turtles.characterSprites.push_back(art::Turtle(look.shell, look.skin));
+        const core::Color shell = look.shell, skin = look.skin;
+        data.turtles.characterSprites.Add([shell, skin] { return art::Turtle(shell, skin); });
         data.turtles.characterNames.push_back(look.name);
         data.turtles.characterColors.push_back(look.skin);
     }

@@ -35,7 +35,7 @@ struct CreatureEyes {
 struct GameData {
     Tuning tuning;
     common::CharacterInfo characters;
-    std::vector<CreatureEyes> creatureEyes;  // by creature index
+    common::MadeOnUse<CreatureEyes> creatureEyes;  // by creature index, made when first shown
     // The turtle catalogue: the same three lists, indexed by turtle index (the picture is the
     // whole turtle, the colour its skin).
     common::CharacterInfo turtles;
