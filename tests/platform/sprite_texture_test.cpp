@@ -24,6 +24,7 @@
 #include "platform/sdl_system.hpp"
 #include "scenes/game_data.hpp"
 #include "scenes/tuning.hpp"
+#include "tests/run/run_fixture.hpp"
 
 namespace platform {
 namespace {
@@ -93,13 +94,7 @@ void SaveSideBySide(const SDL_Surface& triangles, const SDL_Surface& textures,
 }
 
 const scenes::GameData& Data() {
-    static const scenes::GameData data = [] {
-        scenes::GameData d;
-        std::string error;
-        EXPECT_TRUE(app::LoadGameData(scenes::DefaultTuningPath(), d, error)) << error;
-        return d;
-    }();
-    return data;
+    return run::fixture::SharedGameData();
 }
 
 struct SceneCase {

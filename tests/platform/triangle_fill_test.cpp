@@ -19,6 +19,7 @@
 #include "core/mesh.hpp"
 #include "scenes/game_data.hpp"
 #include "scenes/tuning.hpp"
+#include "tests/run/run_fixture.hpp"
 
 namespace platform {
 namespace {
@@ -132,13 +133,7 @@ class TriangleFill : public ::testing::Test {
 };
 
 const scenes::GameData& Data() {
-    static const scenes::GameData data = [] {
-        scenes::GameData d;
-        std::string error;
-        EXPECT_TRUE(app::LoadGameData(scenes::DefaultTuningPath(), d, error)) << error;
-        return d;
-    }();
-    return data;
+    return run::fixture::SharedGameData();
 }
 
 TEST_F(TriangleFill, EveryPictureOfTheGameAsSdlFillsIt) {
