@@ -44,7 +44,6 @@ struct ColliderBinding {
     b2AABB filed;
     int32 band = 0;
     uint32 slot = 0;
-    bool standing = false;
     // Moving: its pairs are tested in the next step although it did not move (it is new, or a
     // standing one was made where it may touch it), and what its shape overlapped when they
     // were last tested.
@@ -103,7 +102,6 @@ class StandingIndex {
                      : BandOf(b.filed.lowerBound.y);
         std::vector<Entry>& list = b.band == kTall ? tall_ : bands_[b.band];
         b.slot = static_cast<uint32>(list.size());
-        b.standing = true;
         list.push_back({&c, &b});
     }
 
@@ -118,7 +116,6 @@ class StandingIndex {
         (*list)[b.slot] = last;
         last.binding->slot = b.slot;
         list->pop_back();
-        b.standing = false;
         // Bands left empty go, so a long climb holds only the bands of what still stands.
         if (list->empty() && band != bands_.end()) bands_.erase(band);
     }
@@ -219,8 +216,6 @@ struct PhysicsWorld::Impl {
         uint64_t first, second;
         Ref<GameObject> a, b;
     };
-    static constexpr std::uint16_t kAnyLayer = StandingIndex::kAnyLayer;
-
     b2World world{b2Vec2(0, -9.81f)};
     StandingIndex standing;
     // Walked every step, in creation order so the walk never depends on addresses.
@@ -231,11 +226,6 @@ struct PhysicsWorld::Impl {
     Pool<internal::ColliderBinding> colliderBindings;
     Pool<internal::BodyBinding> bodyBindings;
     std::vector<Collider*> scratch;
-
-    template <class F>
-    void QueryStanding(const b2AABB& box, std::uint16_t meets, F& visit) const {
-        standing.Query(box, meets, visit);
-    }
 
     // Shapes the collider in a frame: world coordinates for a standing one, the object's own
     // frame (scaled, unrotated) for a moving one.
@@ -357,7 +347,7 @@ struct PhysicsWorld::Impl {
             auto keep = [&](Collider* other) {
                 if (c.Meets(*other)) b.nearStanding.push_back(other);
             };
-            QueryStanding(b.reach, c.layers().meets, keep);
+            standing.Query(b.reach, c.layers().meets, keep);
         }
         // Any shape it touches has its filed box overlapping `near`, so this is what a query of
         // `near` would have found.
@@ -502,7 +492,7 @@ GameObject* PhysicsWorld::HitTest(Vec2 point) const {
     b2AABB box;
     box.lowerBound = p - b2Vec2(0.001f, 0.001f);
     box.upperBound = p + b2Vec2(0.001f, 0.001f);
-    impl_->QueryStanding(box, Impl::kAnyLayer, consider);
+    impl_->standing.Query(box, StandingIndex::kAnyLayer, consider);
     for (Collider* c : impl_->moving) consider(c);
     return best ? &best->gameObject() : nullptr;
 }

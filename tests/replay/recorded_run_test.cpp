@@ -175,8 +175,9 @@ std::vector<std::uint64_t> SimulationDigests(const replay::Replay& run, bool dra
 }
 
 // A replay checked headless leaves out what is only drawn (the poses of the creature's legs,
-// the plants' puffs, the beetles' walk, the flags' cloth): none of it may reach a collider or
-// the generator, frame by frame, through a revive and its windows.
+// the plants' puffs, the beetles' walk, the flags' cloth, and the plants' bushes and petals,
+// the limits' posts and the perfect lines' flashes, which it does not make): none of it may
+// reach a collider or the generator, frame by frame, through a revive and its windows.
 TEST(RecordedRunTest, AnUndrawnPlayMovesEveryColliderAsADrawnOne) {
     RecordingGame g(3);
     g.store.SetInt(keys::kNarration, keys::narration::kDone);
