@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
     {
         const auto t = Clock::now();
         const int processes =
-            static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 4));
+            static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2));
         std::cout << "recording what " << o.replays << " lacks of " << total << " runs...\n";
         if (load::RecordReplays(o.replays, total, o.seed, o.recordSeconds, processes, error) > 0) {
             replays = load::ReadReplays(o.replays, total, error);

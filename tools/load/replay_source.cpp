@@ -12,6 +12,8 @@
 #include "core/audio.hpp"
 #include "core/progress_store.hpp"
 #include "replay/replay.hpp"
+#include "run/manager_game.hpp"
+#include "run/player_controller.hpp"
 #include "scenes/tuning.hpp"
 
 namespace load {
@@ -44,28 +46,91 @@ std::vector<std::string> ReadReplays(const std::string& folder, int count, std::
 
 namespace {
 
-// Plays one run headless with a seeded tapper and returns its replay; empty when it never ended.
+// One run in play, frame by frame.
+class Run {
+  public:
+    Run(const scenes::GameData& data, std::uint64_t seed) : game_(store_, audio_, seed, data) {
+        game_.onRunRecorded = [this](const replay::Replay& run, bool) {
+            replay_ = replay::Write(run);
+        };
+        game_.Start(app::kRunScene);
+        manager_ = game_.engine().FindFirst<run::ManagerGame>();
+    }
+    bool Over() const { return !replay_.empty(); }
+    // The creature fell (the run shows its end a moment later).
+    bool Fallen() const {
+        const run::ManagerGame* m = manager_.get();
+        const run::PlayerController* p = m ? m->player.get() : nullptr;
+        return Over() || !p || !p->gameObject().activeSelf();
+    }
+    const std::string& replay() const { return replay_; }
+    std::int64_t frame() const { return frame_; }
+    // Plays `frames` frames, the first with a tap when `tap`; false once the run is over.
+    bool Play(std::int64_t frames, bool tap) {
+        for (std::int64_t k = 0; k < frames && !Over(); ++k, ++frame_) {
+            core::PlatformInput input;
+            if (tap && k == 0) {
+                input.tapBegan = true;
+                input.tapPosition = {core::kScreenWidth / 2, core::kScreenHeight * 0.6f};
+            }
+            game_.Frame(input);
+        }
+        return !Over();
+    }
+
+  private:
+    core::MemoryStore store_;
+    core::NullAudioBackend audio_;
+    app::Game game_;
+    core::Ref<run::ManagerGame> manager_;
+    std::string replay_;
+    std::int64_t frame_ = 0;
+};
+
+// The wait before a tap: the first try is a steady hand's, later ones tap sooner or wait longer.
+std::int64_t Wait(std::mt19937_64& random, int trial) {
+    return trial == 0 ? 20 + static_cast<std::int64_t>(random() % 25)
+                      : static_cast<std::int64_t>(random() % 70);
+}
+
+// Waits `wait` frames and taps: whether the creature still stands.
+bool Stands(Run& run, std::int64_t wait) {
+    return run.Play(wait, false) && !run.Fallen() && run.Play(1, true) && !run.Fallen();
+}
+
+// Plays one run headless for about `seconds` and returns its replay; empty when it never ended.
+// A tapper with a steady hand falls within seconds, so this one searches its taps depth first:
+// where the creature fell, the last tap's wait is tried again with other values, and once five
+// have failed, the tap before it; each retry plays the run again from the start (the game is
+// deterministic, and a run costs only milliseconds). Once the time is up a hurried hand ends the
+// run.
 std::string RecordOne(const scenes::GameData& data, std::uint64_t seed, double seconds) {
-    core::MemoryStore store;
-    core::NullAudioBackend audio;
-    app::Game game(store, audio, seed, data);
-    std::string replay;
-    game.onRunRecorded = [&](const replay::Replay& run, bool) { replay = replay::Write(run); };
-    game.Start(app::kRunScene);
+    constexpr int kTries = 5, kRetries = 3000;
+    struct Tap {
+        std::int64_t wait;
+        int tries;
+    };
     std::mt19937_64 random(seed);
     const std::int64_t calm = static_cast<std::int64_t>(seconds * 60);
-    std::int64_t nextTap = 30;
-    // A tapper with a steady hand until the time is up, then a hurried one: every run ends.
-    for (std::int64_t frame = 0; frame < calm + 60 * 60 && replay.empty(); ++frame) {
-        core::PlatformInput input;
-        if (frame == nextTap) {
-            input.tapBegan = true;
-            input.tapPosition = {core::kScreenWidth / 2, core::kScreenHeight * 0.6f};
-            nextTap += frame < calm ? 20 + static_cast<std::int64_t>(random() % 25) : 3;
+    std::vector<Tap> taps;
+    auto run = std::make_unique<Run>(data, seed);
+    run->Play(30, false);
+    for (int retries = 0; run->frame() < calm;) {
+        taps.push_back({Wait(random, 0), 1});
+        if (Stands(*run, taps.back().wait)) continue;
+        for (bool standing = false; !standing;) {
+            while (!taps.empty() && taps.back().tries == kTries) taps.pop_back();
+            if (taps.empty() || ++retries > kRetries) return {};
+            taps.back().wait = Wait(random, taps.back().tries++);
+            run = std::make_unique<Run>(data, seed);
+            run->Play(30, false);
+            standing = std::all_of(taps.begin(), taps.end(),
+                                   [&run](const Tap& tap) { return Stands(*run, tap.wait); });
         }
-        game.Frame(input);
     }
-    return replay;
+    while (run->frame() < calm + 60 * 60 && run->Play(3, false) && run->Play(1, true)) {
+    }
+    return run->replay();
 }
 
 std::string FileName(int i) {

@@ -10,7 +10,7 @@ namespace load {
 
 std::vector<std::string> ReadReplays(const std::string& folder, int count, std::string& error);
 // Records what `folder` lacks of `count` different runs (files 0000000.json ...), each played
-// by a seeded tapper for about `seconds` at most, in `processes` processes; 0 with `error`.
+// by a seeded tapper for about `seconds`, in `processes` processes; 0 with `error`.
 int RecordReplays(const std::string& folder, int count, std::uint64_t seed, double seconds,
                   int processes, std::string& error);
 
