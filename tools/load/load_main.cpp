@@ -312,16 +312,22 @@ int main(int argc, char** argv) {
     std::vector<std::string> ids(o.players), tokens(o.players);
     {
         std::atomic<int> next{0};
+        std::atomic<bool> failed{false};
+        std::mutex failureMutex;
+        std::string failure;
         std::vector<std::thread> threads;
         for (int c = 0; c < std::min(o.clients, 16); ++c) {
             threads.emplace_back([&] {
                 httplib::Client client("127.0.0.1", o.port);
-                for (int p = next++; p < o.players; p = next++) {
+                for (int p = next++; p < o.players && !failed; p = next++) {
                     const json body{{"name", "load " + std::to_string(p)}};
                     auto r = client.Post("/api/v1/players", body.dump(), "application/json");
                     if (!r || r->status != 201) {
-                        std::cerr << "registering failed\n";
-                        std::exit(1);
+                        std::lock_guard lock(failureMutex);
+                        failed = true;
+                        failure = r ? std::to_string(r->status) + " " + r->body
+                                    : httplib::to_string(r.error());
+                        return;
                     }
                     json j = json::parse(r->body);
                     ids[p] = j["id"];
@@ -330,6 +336,11 @@ int main(int argc, char** argv) {
             });
         }
         for (auto& t : threads) t.join();
+        // The server is stopped on the way out, not left running.
+        if (failed) {
+            std::cerr << "tumblet-load: registering a player failed: " << failure << "\n";
+            return 1;
+        }
     }
 
     // ---- the load: runs, board reads, kills ----
