@@ -117,6 +117,7 @@ bool DrawingReady(Session& s) {
             return false;
         }
         std::cerr << "tumblet: the drawing context is back\n";
+        platform::WebPage::CheckShadersSoon();
     }
     return true;
 }
