@@ -61,6 +61,8 @@ struct Session {
     std::string scriptText;
     std::string saveDir;
     std::unique_ptr<core::SqliteStore> save;
+    // Until the save is claimed (see Rehearse).
+    std::unique_ptr<core::SqliteRehearsal> rehearsal;
     scenes::GameData data;
     std::unique_ptr<platform::SdlSystem> system;
     std::unique_ptr<platform::SdlRenderBackend> render;
@@ -357,6 +359,24 @@ void PageFrame(float seconds) {
     }
 }
 
+// The browser compiles each function of the game's code at its first call, and opening the save
+// is mostly SQLite's parser and engine meeting their first statements. While the browser is still
+// reading the save from its storage, the page rehearses those statements in memory, a step a
+// turn, so that the save opens with that code compiled; the claim's answer never waits behind
+// more than one step.
+void Rehearse() {
+    if (!gSession) return;
+    Session& s = *gSession;
+    std::string error;
+    const bool waiting = gFrame == ClaimFrame &&
+                         platform::WebSave::Claimed(error) == platform::WebSave::Claim::kWaiting;
+    if (waiting && s.rehearsal && s.rehearsal->Step()) {
+        platform::WebPage::Soon(Rehearse);
+        return;
+    }
+    s.rehearsal.reset();
+}
+
 // The rest of the start once the data is read: the window, then the frames, which start the game
 // as soon as the save is claimed.
 void OpenWindowNow() {
@@ -376,6 +396,10 @@ void OpenWindowNow() {
     platform::WebPage::RunFrames(PageFrame);
     // The save may be loaded by now; else the claim's answer starts the game.
     PageFrame(0);
+    if (gFrame == ClaimFrame) {
+        s.rehearsal = std::make_unique<core::SqliteRehearsal>();
+        platform::WebPage::Soon(Rehearse);
+    }
 }
 
 void OpenWindow() {

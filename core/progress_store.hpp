@@ -192,4 +192,25 @@ class SqliteStore final : public ProgressStore {
     std::unique_ptr<Impl> impl_;
 };
 
+// The kinds of statement that opening and writing a save run, one kind a step, on a database in
+// memory that nothing keeps. Where code is compiled at its first call (the browser), a page that
+// is waiting for its storage anyway runs steps until the save arrives, so the save opens with
+// that code ready. Each step is short; Step is false once every one has run.
+class SqliteRehearsal {
+  public:
+    SqliteRehearsal() = default;
+    ~SqliteRehearsal();
+    SqliteRehearsal(const SqliteRehearsal&) = delete;
+    SqliteRehearsal& operator=(const SqliteRehearsal&) = delete;
+    bool Step();
+    // Statements SQLite refused so far: none, unless this build's SQLite lacks a feature the
+    // save uses.
+    int Refused() const { return refused_; }
+
+  private:
+    sqlite3* db_ = nullptr;
+    size_t next_ = 0;
+    int refused_ = 0;
+};
+
 }  // namespace core

@@ -1267,5 +1267,16 @@ TEST(SqliteStore, DefaultDirFollowsXdgThenHome) {
     }
 }
 
+// The rehearsal is only worth its steps if SQLite takes every statement of them.
+TEST(SqliteRehearsal, RunsEveryStatementInSeveralStepsAndThenStops) {
+    SqliteRehearsal rehearsal;
+    int steps = 1;
+    while (rehearsal.Step()) ++steps;
+    EXPECT_GT(steps, 4);
+    EXPECT_EQ(rehearsal.Refused(), 0);
+    EXPECT_FALSE(rehearsal.Step());
+    EXPECT_EQ(rehearsal.Refused(), 0);
+}
+
 }  // namespace
 }  // namespace core
