@@ -39,6 +39,8 @@ constexpr const char* kSaveDir = "/save";
 // Test saves, one folder (and database) each.
 constexpr const char* kTestSaveDir = "/test-saves/";
 constexpr size_t kTestSaveNameMax = 40;
+// Only in the page's memory, never in the browser's storage (see Rehearse).
+constexpr const char* kRehearsalFile = "/tmp/rehearsal.db";
 
 // Letters, digits, '-' and '_': the name becomes a folder and a lock name, nothing more.
 bool UsableTestSaveName(const std::string& name) {
@@ -361,9 +363,9 @@ void PageFrame(float seconds) {
 
 // The browser compiles each function of the game's code at its first call, and opening the save
 // is mostly SQLite's parser and engine meeting their first statements. While the browser is still
-// reading the save from its storage, the page rehearses those statements in memory, a step a
-// turn, so that the save opens with that code compiled; the claim's answer never waits behind
-// more than one step.
+// reading the save from its storage, the page rehearses those statements on a scratch file in
+// its memory, a step a turn, so that the save opens with that code compiled; the claim's answer
+// never waits behind more than one step.
 void Rehearse() {
     if (!gSession) return;
     Session& s = *gSession;
@@ -397,7 +399,7 @@ void OpenWindowNow() {
     // The save may be loaded by now; else the claim's answer starts the game.
     PageFrame(0);
     if (gFrame == ClaimFrame) {
-        s.rehearsal = std::make_unique<core::SqliteRehearsal>();
+        s.rehearsal = std::make_unique<core::SqliteRehearsal>(kRehearsalFile);
         platform::WebPage::Soon(Rehearse);
     }
 }

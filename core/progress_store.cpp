@@ -917,6 +917,8 @@ void SqliteStore::RetryPending() {
 
 SqliteRehearsal::~SqliteRehearsal() {
     sqlite3_close(db_);
+    for (const char* suffix : {"", "-wal", "-journal", "-shm"})
+        std::remove((path_ + suffix).c_str());
 }
 
 bool SqliteRehearsal::Step() {
@@ -940,7 +942,7 @@ bool SqliteRehearsal::Step() {
     };
     if (next_ >= kSteps.size()) return false;
     if (db_ == nullptr &&
-        sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
             SQLITE_OK) {
         ++refused_;
         next_ = kSteps.size();
