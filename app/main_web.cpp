@@ -39,6 +39,8 @@ constexpr const char* kSaveDir = "/save";
 // Test saves, one folder (and database) each.
 constexpr const char* kTestSaveDir = "/test-saves/";
 constexpr size_t kTestSaveNameMax = 40;
+// Only in the page's memory, never in the browser's storage (see Rehearse).
+constexpr const char* kRehearsalFile = "/tmp/rehearsal.db";
 
 // Letters, digits, '-' and '_': the name becomes a folder and a lock name, nothing more.
 bool UsableTestSaveName(const std::string& name) {
@@ -61,6 +63,8 @@ struct Session {
     std::string scriptText;
     std::string saveDir;
     std::unique_ptr<core::SqliteStore> save;
+    // Until the save is claimed (see Rehearse).
+    std::unique_ptr<core::SqliteRehearsal> rehearsal;
     scenes::GameData data;
     std::unique_ptr<platform::SdlSystem> system;
     std::unique_ptr<platform::SdlRenderBackend> render;
@@ -117,6 +121,7 @@ bool DrawingReady(Session& s) {
             return false;
         }
         std::cerr << "tumblet: the drawing context is back\n";
+        platform::WebPage::CheckShadersSoon();
     }
     return true;
 }
@@ -356,6 +361,24 @@ void PageFrame(float seconds) {
     }
 }
 
+// The browser compiles each function of the game's code at its first call, and opening the save
+// is mostly SQLite's parser and engine meeting their first statements. While the browser is still
+// reading the save from its storage, the page rehearses those statements on a scratch file in
+// its memory, a step a turn, so that the save opens with that code compiled; the claim's answer
+// never waits behind more than one step.
+void Rehearse() {
+    if (!gSession) return;
+    Session& s = *gSession;
+    std::string error;
+    const bool waiting = gFrame == ClaimFrame &&
+                         platform::WebSave::Claimed(error) == platform::WebSave::Claim::kWaiting;
+    if (waiting && s.rehearsal && s.rehearsal->Step()) {
+        platform::WebPage::Soon(Rehearse);
+        return;
+    }
+    s.rehearsal.reset();
+}
+
 // The rest of the start once the data is read: the window, then the frames, which start the game
 // as soon as the save is claimed.
 void OpenWindowNow() {
@@ -375,6 +398,10 @@ void OpenWindowNow() {
     platform::WebPage::RunFrames(PageFrame);
     // The save may be loaded by now; else the claim's answer starts the game.
     PageFrame(0);
+    if (gFrame == ClaimFrame) {
+        s.rehearsal = std::make_unique<core::SqliteRehearsal>(kRehearsalFile);
+        platform::WebPage::Soon(Rehearse);
+    }
 }
 
 void OpenWindow() {

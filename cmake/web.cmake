@@ -96,7 +96,10 @@ function(tumblet_web_page target)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html"
                                              RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/out")
   # Nothing in the page waits: the save loads and a script plays across the browser's frames.
+  # WebGL's extensions are left off: SDL's renderer uses none, and switching on every one the
+  # browser has took two waits for the browser each, a third of making the window.
   target_link_options(${target} PRIVATE ${tumblet_web_common_links} -lidbfs.js
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
     "--shell-file=${CMAKE_SOURCE_DIR}/web/shell.html"
     "--preload-file=${CMAKE_SOURCE_DIR}/data@/data")
   tumblet_web_fonts_for(${target})

@@ -913,4 +913,49 @@ void SqliteStore::RetryPending() {
     impl_->Flush(failure);
 }
 
+// ---- rehearsal ----
+
+SqliteRehearsal::~SqliteRehearsal() {
+    sqlite3_close(db_);
+    for (const char* suffix : {"", "-wal", "-journal", "-shm"})
+        std::remove((path_ + suffix).c_str());
+}
+
+bool SqliteRehearsal::Step() {
+    // As Connect and a first write run them: the checks, the table made, the writes, the read.
+    static const std::string kCreate = std::string("CREATE TABLE ") + kTable;
+    static const std::string kStamp = "PRAGMA application_id = " + std::to_string(kApplicationId);
+    static const std::vector<std::vector<const char*>> kSteps = {
+        {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT"},
+        {"PRAGMA integrity_check"},
+        {"PRAGMA application_id",
+         "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+         "SELECT type FROM sqlite_master WHERE name = 'progress' COLLATE NOCASE"},
+        {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"},
+        {"BEGIN IMMEDIATE", kCreate.c_str(), kStamp.c_str(), "COMMIT"},
+        {"SELECT name || ':' || upper(type) || ':' || \"notnull\" || ':' || pk "
+         "FROM pragma_table_info('progress') ORDER BY cid"},
+        {"INSERT INTO progress(key, value) VALUES('a', 1) "
+         "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+         "DELETE FROM progress WHERE key = 'b'"},
+        {"SELECT key, value FROM progress"},
+    };
+    if (next_ >= kSteps.size()) return false;
+    if (db_ == nullptr &&
+        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK) {
+        ++refused_;
+        next_ = kSteps.size();
+        return false;
+    }
+    for (const char* sql : kSteps[next_]) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) rc = SQLITE_OK;
+        if (rc != SQLITE_DONE) ++refused_;
+        sqlite3_finalize(stmt);
+    }
+    return ++next_ < kSteps.size();
+}
+
 }  // namespace core

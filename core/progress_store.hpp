@@ -192,4 +192,27 @@ class SqliteStore final : public ProgressStore {
     std::unique_ptr<Impl> impl_;
 };
 
+// The kinds of statement that opening and writing a save run, one kind a step, on a scratch
+// file at `path` that is removed again (with its log) when the rehearsal ends. Where code is
+// compiled at its first call (the browser), a page that is waiting for its storage anyway runs
+// steps until the save arrives, so the save opens with that code ready, its file and log
+// handling included. Each step is short; Step is false once every one has run.
+class SqliteRehearsal {
+  public:
+    explicit SqliteRehearsal(std::string path) : path_(std::move(path)) {}
+    ~SqliteRehearsal();
+    SqliteRehearsal(const SqliteRehearsal&) = delete;
+    SqliteRehearsal& operator=(const SqliteRehearsal&) = delete;
+    bool Step();
+    // Statements SQLite refused so far: none, unless this build's SQLite lacks a feature the
+    // save uses.
+    int Refused() const { return refused_; }
+
+  private:
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    size_t next_ = 0;
+    int refused_ = 0;
+};
+
 }  // namespace core

@@ -137,6 +137,9 @@ void WebPage::StopFrames() {
     emscripten_cancel_main_loop();
 }
 
+// web/library.js: the renderer's shaders are compiled without waiting; this asks after them.
+extern "C" void tumblet_check_shaders_soon();
+
 namespace {
 bool gFirstFrameShown = false;
 }  // namespace
@@ -148,6 +151,7 @@ bool WebPage::FirstFrameWasShown() {
 void WebPage::FirstFrameShown() {
     if (gFirstFrameShown) return;
     gFirstFrameShown = true;
+    CheckShadersSoon();
     // clang-format off
     EM_ASM({
         const loading = document.getElementById('loading');
@@ -155,6 +159,10 @@ void WebPage::FirstFrameShown() {
         console.log('tumblet: first frame after ' + Math.round(performance.now()) + ' ms');
     });
     // clang-format on
+}
+
+void WebPage::CheckShadersSoon() {
+    tumblet_check_shaders_soon();
 }
 
 void WebPage::Soon(void (*task)()) {

@@ -42,6 +42,10 @@ class WebPage {
     // The game's first picture is on the canvas: the page's loading text goes, and the console
     // is told how long it took. Later calls do nothing.
     static void FirstFrameShown();
+    // The renderer's shaders compile without being waited for (web/library.js); this asks after
+    // them in an idle moment and names on the console any that failed. Called for the first
+    // frame, and again for a renderer made anew.
+    static void CheckShadersSoon();
     static bool FirstFrameWasShown();
 
     // Runs `task` in a turn of the browser's own, once what is due before it has run.

@@ -188,9 +188,9 @@ server.close();
 async function phonePass() {
   const kPhone = { width: 390, height: 844, phone: true, scale: 3 };
   // The size at its aim (1.29 MB measured). The start guards against growth at what the page
-  // measures now: a first frame 1.4 to 1.5 times the bare page's on a quiet machine (1.47 in
-  // this test), 1.55 to 1.6 while the machine is busy with other builds, and more while it
-  // compiles; the aim is 1.5 times.
+  // measures now: a first frame 1.25 to 1.4 times the bare page's while the machine has cores
+  // to spare (1.26 in this test), but 1.5 to 1.7 (1.63 in this test) when it has more to do
+  // than cores; the aim is 1.5 times.
   const kSizeLimit = 1.4e6;
   const kStartRatio = 2.5;
   const kFrameRate = 45;

@@ -124,6 +124,51 @@ mergeInto(LibraryManager.library, {
     return state === undefined ? -1 : state;
   },
 
+  // SDL's renderer compiles its shaders as it is made and asks after each one at once, and each
+  // answer waits for the browser to finish compiling it: a third of making the window. Here the
+  // answer is yes without waiting, so they compile while the start goes on; a shader that did
+  // not compile fails its program's link, which SDL checks, and once the first frame is shown
+  // the page asks after each for real and names any failure.
+  emscripten_glGetShaderiv__deps: ['$GL'],
+  emscripten_glGetShaderiv: function(shader, pname, p) {
+    if (!p) {
+      GL.recordError(0x501 /* GL_INVALID_VALUE */);
+      return;
+    }
+    var object = GL.shaders[shader];
+    if (pname == 0x8B81 /* GL_COMPILE_STATUS */ && object) {
+      (GL.tumbletUnasked = GL.tumbletUnasked || []).push(object);
+      HEAP32[p >> 2] = 1;
+    } else if (pname == 0x8B84 /* GL_INFO_LOG_LENGTH */) {
+      var log = GLctx.getShaderInfoLog(object);
+      if (log === null) log = '(unknown error)';
+      HEAP32[p >> 2] = log ? log.length + 1 : 0;
+    } else if (pname == 0x8B88 /* GL_SHADER_SOURCE_LENGTH */) {
+      var source = GLctx.getShaderSource(object);
+      HEAP32[p >> 2] = source ? source.length + 1 : 0;
+    } else {
+      HEAP32[p >> 2] = GLctx.getShaderParameter(object, pname);
+    }
+  },
+  // Asks, in an idle moment, after the shaders whose compiling was not waited for.
+  tumblet_check_shaders_soon__deps: ['$GL'],
+  tumblet_check_shaders_soon: function() {
+    var check = () => {
+      var unasked = GL.tumbletUnasked || [];
+      GL.tumbletUnasked = [];
+      var gl = GLctx;
+      if (!gl || gl.isContextLost()) return;
+      for (var shader of unasked) {
+        if (!gl.isShader(shader) || gl.getShaderParameter(shader, 0x8B81 /* GL_COMPILE_STATUS */))
+          continue;
+        console.error('tumblet: error: a shader of the renderer did not compile: ' +
+                      gl.getShaderInfoLog(shader));
+      }
+    };
+    if (typeof requestIdleCallback == 'function') requestIdleCallback(check, { timeout: 2000 });
+    else setTimeout(check, 500);
+  },
+
   // SDL sizes the canvas's drawing buffer by the device's pixel ratio. Every picture and label
   // is drawn for the game's 540 x 960 logical screen, so more drawing pixels than that add no
   // sharpness and cost the frame rate (a 3x phone would draw nine times the pixels): the ratio

@@ -1267,5 +1267,23 @@ TEST(SqliteStore, DefaultDirFollowsXdgThenHome) {
     }
 }
 
+// The rehearsal is only worth its steps if SQLite takes every statement of them, and it leaves
+// no file behind.
+TEST(SqliteRehearsal, RunsEveryStatementInSeveralStepsThenStopsAndLeavesNoFile) {
+    TempDir dir;
+    const std::string path = dir.path() + "/scratch.db";
+    {
+        SqliteRehearsal rehearsal(path);
+        int steps = 1;
+        while (rehearsal.Step()) ++steps;
+        EXPECT_GT(steps, 4);
+        EXPECT_EQ(rehearsal.Refused(), 0);
+        EXPECT_FALSE(rehearsal.Step());
+        EXPECT_EQ(rehearsal.Refused(), 0);
+        EXPECT_TRUE(fs::exists(path));
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
 }  // namespace
 }  // namespace core
