@@ -235,6 +235,28 @@ const std::vector<std::string> kColumns = {"key:TEXT:1:1", "value::1:0"};
 // Earlier builds left out NOT NULL on the key; such a save is moved into the current layout.
 const std::vector<std::string> kEarlierColumns = {"key:TEXT:0:1", "value::1:0"};
 
+// The statements opening a save runs, named once: the rehearsal (below) runs the same texts.
+constexpr const char* kIntegrityCheck = "PRAGMA integrity_check";
+constexpr const char* kApplicationIdQuery = "PRAGMA application_id";
+constexpr const char* kOtherTablesQuery =
+    "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+constexpr const char* kProgressKindQuery =
+    "SELECT type FROM sqlite_master WHERE name = 'progress' COLLATE NOCASE";
+constexpr const char* kColumnsQuery =
+    "SELECT name || ':' || upper(type) || ':' || \"notnull\" || ':' || pk "
+    "FROM pragma_table_info('progress') ORDER BY cid";
+constexpr const char* kUpsert =
+    "INSERT INTO progress(key, value) VALUES(?1, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+constexpr const char* kRemove = "DELETE FROM progress WHERE key = ?1";
+constexpr const char* kLoadAll = "SELECT key, value FROM progress";
+
+// A new save's table, stamped as ours, in one transaction.
+std::string CreateStampedTable() {
+    return std::string("BEGIN IMMEDIATE; CREATE TABLE ") + kTable +
+           "; PRAGMA application_id = " + std::to_string(kApplicationId) + "; COMMIT";
+}
+
 // Renames a -wal SQLite can't replay to a free "<wal>.damaged-<time>[-N]" name. A rename needs
 // no free space, which a full disk may not have.
 bool MoveWalAside(const std::string& wal, std::string& backup, std::string& error) {
@@ -371,18 +393,14 @@ struct SqliteStore::Impl {
     int SchemaProblem(std::string& problem, bool& earlier) const {
         earlier = false;
         std::vector<std::string> kind;
-        int rc =
-            Rows("SELECT type FROM sqlite_master WHERE name = 'progress' COLLATE NOCASE", kind);
+        int rc = Rows(kProgressKindQuery, kind);
         if (rc != SQLITE_OK || kind.empty()) return rc;
         if (kind.front() != "table") {
             problem = "'progress' is a " + kind.front() + ", not a table";
             return SQLITE_OK;
         }
         std::vector<std::string> columns;
-        rc = Rows(
-            "SELECT name || ':' || upper(type) || ':' || \"notnull\" || ':' || pk "
-            "FROM pragma_table_info('progress') ORDER BY cid",
-            columns);
+        rc = Rows(kColumnsQuery, columns);
         if (rc != SQLITE_OK) return rc;
         earlier = columns == kEarlierColumns;
         if (columns != kColumns && !earlier) {
@@ -396,7 +414,7 @@ struct SqliteStore::Impl {
     int ForeignFile(bool& foreign) const {
         foreign = false;
         std::vector<std::string> rows;
-        int rc = Rows("PRAGMA application_id", rows);
+        int rc = Rows(kApplicationIdQuery, rows);
         if (rc != SQLITE_OK) return rc;
         // Ours, or unstamped as the saves of earlier builds are.
         if (!rows.empty() && rows.front() != "0") {
@@ -404,8 +422,7 @@ struct SqliteStore::Impl {
             return SQLITE_OK;
         }
         std::vector<std::string> counts;
-        rc = Rows("SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-                  counts);
+        rc = Rows(kOtherTablesQuery, counts);
         if (rc != SQLITE_OK) return rc;
         std::vector<std::string> ours;
         rc =
@@ -433,7 +450,7 @@ struct SqliteStore::Impl {
 
     int LoadCache() {
         sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM progress", -1, &stmt, nullptr);
+        int rc = sqlite3_prepare_v2(db, kLoadAll, -1, &stmt, nullptr);
         while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
             std::string key(keyText ? keyText : "", sqlite3_column_bytes(stmt, 0));
@@ -502,7 +519,7 @@ struct SqliteStore::Impl {
         // one: only it finds an index that disagrees with its rows, through which a write would
         // land beside the value it should replace. The file is small.
         std::vector<std::string> check;
-        if ((rc = Rows("PRAGMA integrity_check", check)) != SQLITE_OK) return Classify(rc);
+        if ((rc = Rows(kIntegrityCheck, check)) != SQLITE_OK) return Classify(rc);
         if (check != std::vector<std::string>{"ok"}) {
             return {Outcome::Damaged, check.empty() ? "integrity check failed" : check.front()};
         }
@@ -525,10 +542,7 @@ struct SqliteStore::Impl {
         rc = Rows("SELECT name FROM sqlite_master WHERE name = 'progress' COLLATE NOCASE", tables);
         if (rc != SQLITE_OK) return Classify(rc);
         if (tables.empty()) {
-            const std::string create =
-                std::string("BEGIN IMMEDIATE; CREATE TABLE ") + kTable +
-                "; PRAGMA application_id = " + std::to_string(kApplicationId) + "; COMMIT";
-            rc = Exec(create.c_str());
+            rc = Exec(CreateStampedTable().c_str());
             if (rc != SQLITE_OK) {
                 if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
                 return Classify(rc);
@@ -537,12 +551,9 @@ struct SqliteStore::Impl {
         const auto prepare = [this](const char* sql, sqlite3_stmt** stmt) {
             return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
         };
-        rc = prepare(
-            "INSERT INTO progress(key, value) VALUES(?1, ?2) "
-            "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-            &upsert);
+        rc = prepare(kUpsert, &upsert);
         if (rc != SQLITE_OK) return Classify(rc);
-        if ((rc = prepare("DELETE FROM progress WHERE key = ?1", &remove)) != SQLITE_OK) {
+        if ((rc = prepare(kRemove, &remove)) != SQLITE_OK) {
             return Classify(rc);
         }
         if ((rc = LoadCache()) != SQLITE_OK) return Classify(rc);
@@ -923,22 +934,16 @@ SqliteRehearsal::~SqliteRehearsal() {
 
 bool SqliteRehearsal::Step() {
     // As Connect and a first write run them: the checks, the table made, the writes, the read.
-    static const std::string kCreate = std::string("CREATE TABLE ") + kTable;
-    static const std::string kStamp = "PRAGMA application_id = " + std::to_string(kApplicationId);
+    static const std::string kCreate = CreateStampedTable();
     static const std::vector<std::vector<const char*>> kSteps = {
         {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT"},
-        {"PRAGMA integrity_check"},
-        {"PRAGMA application_id",
-         "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-         "SELECT type FROM sqlite_master WHERE name = 'progress' COLLATE NOCASE"},
+        {kIntegrityCheck},
+        {kApplicationIdQuery, kOtherTablesQuery, kProgressKindQuery},
         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"},
-        {"BEGIN IMMEDIATE", kCreate.c_str(), kStamp.c_str(), "COMMIT"},
-        {"SELECT name || ':' || upper(type) || ':' || \"notnull\" || ':' || pk "
-         "FROM pragma_table_info('progress') ORDER BY cid"},
-        {"INSERT INTO progress(key, value) VALUES('a', 1) "
-         "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-         "DELETE FROM progress WHERE key = 'b'"},
-        {"SELECT key, value FROM progress"},
+        {kCreate.c_str()},
+        {kColumnsQuery},
+        {kUpsert, kRemove},
+        {kLoadAll},
     };
     if (next_ >= kSteps.size()) return false;
     if (db_ == nullptr &&
@@ -949,11 +954,24 @@ bool SqliteRehearsal::Step() {
         return false;
     }
     for (const char* sql : kSteps[next_]) {
-        sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
-        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) rc = SQLITE_OK;
-        if (rc != SQLITE_DONE) ++refused_;
-        sqlite3_finalize(stmt);
+        // Every statement of the text, its parameters given a key and a value.
+        for (const char* rest = sql; rest != nullptr && *rest != '\0';) {
+            sqlite3_stmt* stmt = nullptr;
+            int rc = sqlite3_prepare_v2(db_, rest, -1, &stmt, &rest);
+            if (rc == SQLITE_OK && stmt == nullptr) break;  // only a trailing space was left
+            if (rc == SQLITE_OK) {
+                const int parameters = sqlite3_bind_parameter_count(stmt);
+                if (parameters >= 1) sqlite3_bind_text(stmt, 1, "a", -1, SQLITE_STATIC);
+                if (parameters >= 2) sqlite3_bind_int(stmt, 2, 1);
+                while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                }
+            }
+            sqlite3_finalize(stmt);
+            if (rc != SQLITE_DONE) {
+                ++refused_;
+                break;
+            }
+        }
     }
     return ++next_ < kSteps.size();
 }
