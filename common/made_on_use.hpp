@@ -19,10 +19,6 @@ class MadeOnUse {
   public:
     // An entry that `make` makes when it is first read.
     void Add(std::function<T()> make) { state_->entries.emplace_back(std::move(make)); }
-    // An entry made already.
-    void push_back(T value) {
-        Add([value = std::move(value)] { return value; });
-    }
 
     const T& operator[](std::size_t i) const {
         Entry& e = state_->entries[i];
@@ -37,7 +33,6 @@ class MadeOnUse {
         return (*this)[i];
     }
     std::size_t size() const { return state_->entries.size(); }
-    bool empty() const { return state_->entries.empty(); }
 
   private:
     struct Entry {
